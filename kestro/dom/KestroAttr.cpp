@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroAttr.hpp"
+
+namespace kestro {
+
+KestroAttr::~KestroAttr() = default;
+
+} // namespace kestro

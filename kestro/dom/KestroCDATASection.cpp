@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroCDATASection.hpp"
+
+namespace kestro {
+
+KestroCDATASection::~KestroCDATASection() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroCharacterData.hpp"
+
+namespace kestro {
+
+KestroCharacterData::~KestroCharacterData() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroComment.hpp"
+
+namespace kestro {
+
+KestroComment::~KestroComment() = default;
+
+} // namespace kestro

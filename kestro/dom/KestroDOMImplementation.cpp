@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroDOMImplementation.hpp"
+
+namespace kestro {
+
+KestroDOMImplementation::~KestroDOMImplementation() = default;
+
+} // namespace kestro

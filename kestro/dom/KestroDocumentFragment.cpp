@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroDocumentFragment.hpp"
+
+namespace kestro {
+
+KestroDocumentFragment::~KestroDocumentFragment() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroDocumentType.hpp"
+
+namespace kestro {
+
+KestroDocumentType::~KestroDocumentType() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroElement.hpp"
+
+namespace kestro {
+
+KestroElement::~KestroElement() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroEntity.hpp"
+
+namespace kestro {
+
+KestroEntity::~KestroEntity() = default;
+
+} // namespace kestro

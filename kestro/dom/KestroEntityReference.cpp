@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroEntityReference.hpp"
+
+namespace kestro {
+
+KestroEntityReference::~KestroEntityReference() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroNamedNodeMap.hpp"
+
+namespace kestro {
+
+KestroNamedNodeMap::~KestroNamedNodeMap() = default;
+
+} // namespace kestro

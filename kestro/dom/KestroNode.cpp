@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroNode.hpp"
+
+namespace kestro {
+
+KestroNode::~KestroNode() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroNodeList.hpp"
+
+namespace kestro {
+
+KestroNodeList::~KestroNodeList() = default;
+
+} // namespace kestro

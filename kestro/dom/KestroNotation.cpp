@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroNotation.hpp"
+
+namespace kestro {
+
+KestroNotation::~KestroNotation() = default;
+
+} // namespace kestro

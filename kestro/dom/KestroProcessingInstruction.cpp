@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroProcessingInstruction.hpp"
+
+namespace kestro {
+
+KestroProcessingInstruction::~KestroProcessingInstruction() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/dom/KestroText.hpp"
+
+namespace kestro {
+
+KestroText::~KestroText() = default;
+
+} // namespace kestro
