@@ -6,10 +6,11 @@ namespace kestro {
 /// Names for the indexes of the message catalogue (KestroMsgContainer). Each
 /// enumerator is followed by the text it stands for; a suffix `_<n>Param` tells how
 /// many substitution texts the message takes ({0} to {n-1}). Pass a code and its
-/// texts to KestroMessageLoader::getMessage to build the message.
+/// texts to KestroMessageLoader::getMessage to build the message. The underlying
+/// type is fixed so that a code the catalogue does not hold is still a valid value.
 class KestroMessages {
 public:
-  enum Codes {
+  enum Codes : int {
     // clang-format off
     SystemErrorCode_1Param = 0, ///< "The system error code (errno) is {0}."
     EncodingNotSupported_1Param = 1, ///< "The encoding '{0}' is not supported."
