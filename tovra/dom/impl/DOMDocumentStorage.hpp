@@ -1,0 +1,66 @@
+// Everything a DOM document owns besides its nodes' own fields.
+#pragma once
+
+#include "tovra/dom/impl/DOMArena.hpp"
+#include "tovra/dom/impl/DOMManagerAllocator.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace tovra {
+class DOMElement;
+class DOMDocument;
+} // namespace tovra
+
+namespace tovra::impl {
+
+/// The arena that holds every node and string of one document, the pool that
+/// makes equal names share storage, and the ID index behind getElementById.
+/// Destroying it frees the whole tree at once.
+class DOMDocumentStorage {
+public:
+  explicit DOMDocumentStorage(MemoryManager *manager);
+  ~DOMDocumentStorage();
+  DOMDocumentStorage(const DOMDocumentStorage &) = delete;
+  DOMDocumentStorage &operator=(const DOMDocumentStorage &) = delete;
+
+  void *allocate(std::size_t size) { return fArena.allocate(size); }
+  /// A terminated copy of `length` units in the arena (not pooled).
+  XMLCh *copy(const XMLCh *s, XMLSize_t length);
+  /// The document's one copy of this text; null gives null.
+  const XMLCh *pool(const XMLCh *s);
+  const XMLCh *pool(std::u16string_view s);
+
+  /// Storage from the manager that the document must free when it goes
+  /// (a document type made before its document, then attached to it).
+  void adoptBlock(void *block);
+
+  /// The element carrying ID `id`, first in document order; the index is
+  /// rebuilt when the tree changed since it was last built.
+  DOMElement *findById(const DOMDocument &document, std::u16string_view id, std::uint64_t stamp);
+
+  MemoryManager *getMemoryManager() const { return fArena.getMemoryManager(); }
+
+private:
+  void rebuildIds(const DOMDocument &document);
+
+  using ViewAlloc = DOMManagerAllocator<std::u16string_view>;
+  using IdAlloc = DOMManagerAllocator<std::pair<const std::u16string_view, DOMElement *>>;
+
+  DOMArena fArena;
+  std::unordered_set<std::u16string_view, std::hash<std::u16string_view>,
+                     std::equal_to<std::u16string_view>, ViewAlloc>
+      fPool;
+  std::unordered_map<std::u16string_view, DOMElement *, std::hash<std::u16string_view>,
+                     std::equal_to<std::u16string_view>, IdAlloc>
+      fIds;
+  bool fIdsValid = false;
+  std::uint64_t fIdStamp = 0;
+  std::vector<void *, DOMManagerAllocator<void *>> fAdopted;
+};
+
+} // namespace tovra::impl
