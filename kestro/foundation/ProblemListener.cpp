@@ -1,0 +1,7 @@
+#include "kestro/foundation/ProblemListener.hpp"
+
+namespace kestro {
+
+ProblemListener::~ProblemListener() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/foundation/ProblemListenerWriter.hpp"
+
+namespace kestro {
+
+ProblemListenerWriter::~ProblemListenerWriter() = default;
+
+} // namespace kestro
