@@ -1,0 +1,7 @@
+#include "kestro/xpath/KestroQNameByReference.hpp"
+
+namespace kestro {
+
+KestroQNameByReference::~KestroQNameByReference() = default;
+
+} // namespace kestro

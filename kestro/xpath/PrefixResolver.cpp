@@ -1,0 +1,7 @@
+#include "kestro/xpath/PrefixResolver.hpp"
+
+namespace kestro {
+
+PrefixResolver::~PrefixResolver() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/xpath/XPathConstructionContext.hpp"
+
+namespace kestro {
+
+XPathConstructionContext::~XPathConstructionContext() = default;
+
+} // namespace kestro

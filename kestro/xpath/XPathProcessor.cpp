@@ -1,0 +1,7 @@
+#include "kestro/xpath/XPathProcessor.hpp"
+
+namespace kestro {
+
+XPathProcessor::~XPathProcessor() = default;
+
+} // namespace kestro
