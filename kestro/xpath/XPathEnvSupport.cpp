@@ -1,0 +1,7 @@
+#include "kestro/xpath/XPathEnvSupport.hpp"
+
+namespace kestro {
+
+XPathEnvSupport::~XPathEnvSupport() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/xpath/XPathExecutionContext.hpp"
+
+namespace kestro {
+
+XPathExecutionContext::~XPathExecutionContext() = default;
+
+} // namespace kestro
