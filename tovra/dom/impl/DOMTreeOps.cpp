@@ -73,6 +73,12 @@ void DOMTreeOps::checkInsert(const DOMNode *parent, const DOMNode *child, const 
   if (isReadOnly(parent))
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
 
+  const auto parentType = parent->getNodeType();
+  // Kinds that can never be children are refused before anything else.
+  if (child->getNodeType() != DOMNode::DOCUMENT_FRAGMENT_NODE &&
+      !allowedChild(parentType, child->getNodeType()))
+    throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
+
   const DOMDocument *doc = documentOf(parent);
   const bool orphanDoctype =
       child->getNodeType() == DOMNode::DOCUMENT_TYPE_NODE && child->fOwner == nullptr;
@@ -84,7 +90,6 @@ void DOMTreeOps::checkInsert(const DOMNode *parent, const DOMNode *child, const 
     if (a == child)
       throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
 
-  const auto parentType = parent->getNodeType();
   if (child->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE) {
     XMLSize_t elements = 0;
     for (const DOMNode *c = child->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
@@ -97,8 +102,6 @@ void DOMTreeOps::checkInsert(const DOMNode *parent, const DOMNode *child, const 
       checkDocumentSlot(parent, DOMNode::ELEMENT_NODE, nullptr, replaced, elements);
     return;
   }
-  if (!allowedChild(parentType, child->getNodeType()))
-    throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
   if (parentType == DOMNode::DOCUMENT_NODE)
     checkDocumentSlot(parent, child->getNodeType(), child, replaced, 1);
   if (child->getParentNode() != nullptr && isReadOnly(child->getParentNode()))
