@@ -129,27 +129,12 @@ double outOfRange(const char *text, std::size_t length) {
   return negative ? -0.0 : 0.0;
 }
 
-double convertDecimal(const KestroDOMChar *text, const NumberSpan &span, MemoryManager &manager) {
-  const std::size_t start = span.first;
-  const std::size_t count = span.last - span.first;
-
-  constexpr std::size_t scratchSize = 200;
-  char scratch[scratchSize];
-  struct Release {
-    MemoryManager &manager;
-    void operator()(char *p) const { manager.deallocate(p); }
-  };
-  std::unique_ptr<char, Release> allocated(nullptr, Release{manager});
-  char *narrow = scratch;
-  if (count > scratchSize) {
-    allocated.reset(static_cast<char *>(manager.allocate(count)));
-    narrow = allocated.get();
-  }
-  // Validation let through only '-', '.' and ASCII digits, so narrowing is exact.
+// Validation let through only '-', '.' and ASCII digits, so narrowing into
+// `narrow` (which holds `count` chars) is exact.
+double parseDecimal(const KestroDOMChar *units, std::size_t count, char *narrow) {
   for (std::size_t i = 0; i < count; ++i) {
-    narrow[i] = static_cast<char>(text[start + i]);
+    narrow[i] = static_cast<char>(units[i]);
   }
-
   double value = 0.0;
   const std::from_chars_result result =
       std::from_chars(narrow, narrow + count, value, std::chars_format::fixed);
@@ -160,6 +145,23 @@ double convertDecimal(const KestroDOMChar *text, const NumberSpan &span, MemoryM
     return DoubleSupport::getNaN();
   }
   return value;
+}
+
+double convertDecimal(const KestroDOMChar *text, const NumberSpan &span, MemoryManager &manager) {
+  const KestroDOMChar *units = text + span.first;
+  const std::size_t count = span.last - span.first;
+  constexpr std::size_t scratchSize = 200;
+  if (count <= scratchSize) {
+    char scratch[scratchSize];
+    return parseDecimal(units, count, scratch);
+  }
+  struct Release {
+    MemoryManager &manager;
+    void operator()(char *p) const { manager.deallocate(p); }
+  };
+  const std::unique_ptr<char, Release> allocated(static_cast<char *>(manager.allocate(count)),
+                                                 Release{manager});
+  return parseDecimal(units, count, allocated.get());
 }
 
 bool isInt32(double x) { return x >= -2147483648.0 && x <= 2147483647.0 && x == std::trunc(x); }

@@ -34,9 +34,9 @@ public:
   static const NumberUnion s_positiveZero;
   static const NumberUnion s_negativeZero;
 
-  /// The longest text `formatNumber` writes, in UTF-16 units: a sign, 309
-  /// integer digits for the largest doubles, or "0." followed by up to 340
-  /// decimals for the smallest ones. A caller's buffer of this size always fits.
+  /// Room for the text `formatNumber` writes, in UTF-16 units. The longest
+  /// texts are 327 units: a sign, "0.", 307 zeros and 17 digits near the
+  /// smallest normal double; the largest doubles take a sign and 309 digits.
   static constexpr std::size_t s_maxFormattedLength = 345;
 
   /// The constants are fixed at load time; these exist for the library's

@@ -1,4 +1,5 @@
 #include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/foundation/KestroDOMString.hpp"
 
 #include "tovra/util/PlatformUtils.hpp"
 
@@ -13,6 +14,7 @@
 
 using kestro::DoubleSupport;
 using kestro::KestroDOMChar;
+using kestro::KestroDOMString;
 
 namespace {
 
@@ -194,6 +196,23 @@ TEST(DoubleSupportToDouble, Table) {
   }
   EXPECT_TRUE(std::isnan(
       DoubleSupport::toDouble(static_cast<const KestroDOMChar *>(nullptr), defaultManager())));
+}
+
+TEST(DoubleSupportToDouble, StringFormsAgreeWithTheUnitForms) {
+  const char *texts[] = {" 12.5 ", "-.5", "1e3", "", "-", "007", "9999999999", "1 2"};
+  for (const char *text : texts) {
+    const std::u16string units = utf16(text);
+    const KestroDOMString string(units.c_str(), defaultManager());
+    EXPECT_EQ(DoubleSupport::isValid(units.c_str()), DoubleSupport::isValid(string)) << text;
+    EXPECT_TRUE(sameNumber(toDouble(text), DoubleSupport::toDouble(string, defaultManager())))
+        << text;
+  }
+  // A string may hold a zero unit; it is not a terminator there, and not a number.
+  const KestroDOMChar withZero[] = {u'1', 0, u'2'};
+  const KestroDOMString string(withZero, defaultManager(), 3);
+  EXPECT_FALSE(DoubleSupport::isValid(string));
+  EXPECT_TRUE(std::isnan(DoubleSupport::toDouble(string, defaultManager())));
+  EXPECT_EQ(1.0, DoubleSupport::toDouble(withZero, defaultManager()));
 }
 
 TEST(DoubleSupportToDouble, LengthFormStopsAtTheGivenLength) {

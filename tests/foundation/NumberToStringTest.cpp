@@ -172,6 +172,30 @@ TEST(NumberToStringFormat, AppendsToAString) {
   EXPECT_EQ(std::u16string(u"x=-0.1250"), std::u16string(result.c_str(), result.length()));
 }
 
+// Records every call the way a result-event listener would receive text.
+struct RecordingListener {
+  void characters(const KestroDOMChar *units, KestroDOMString::size_type length) {
+    ++calls;
+    text.assign(units, units + length);
+  }
+  int calls = 0;
+  std::u16string text;
+};
+
+TEST(NumberToStringFormat, NumberToCharactersSendsTheSameTextInOneCall) {
+  const double values[] = {0.1 + 0.2, -0.0, -Inf, NaN, 1e21, -DBL_MIN, -DBL_MAX, 42};
+  for (double x : values) {
+    RecordingListener listener;
+    kestro::DOMStringHelper::NumberToCharacters(x, listener, &RecordingListener::characters);
+    KestroDOMString expected(defaultManager());
+    kestro::NumberToDOMString(x, expected);
+    EXPECT_EQ(1, listener.calls);
+    EXPECT_EQ(std::u16string(expected.c_str(), expected.length()), listener.text);
+    const std::string plain = fast(x);
+    EXPECT_EQ(std::u16string(plain.begin(), plain.end()), listener.text);
+  }
+}
+
 // The longest renderings are the negative numbers just below the smallest
 // normal double and the largest doubles; all must fit the documented size.
 TEST(NumberToStringFormat, LongestRenderingsFitTheDocumentedBuffer) {
@@ -195,8 +219,8 @@ TEST(NumberToStringFormat, LongestRenderingsFitTheDocumentedBuffer) {
     // Negative subnormals and the lowest normal binades.
     check(-fromBits(random() % 0x0030000000000000ULL));
   }
-  // Seeing the 309-digit integers shows the sweep reached the long end.
-  EXPECT_GE(longest, 310u);
+  // -DBL_MIN itself: a sign, "0.", 307 zeros and 17 digits.
+  EXPECT_EQ(327u, longest);
 }
 
 // Text -> number gives back exactly the double that was written, for bit
