@@ -2,6 +2,7 @@
 
 #include "kestro/catalogue/KestroMsgContainer.hpp"
 #include "kestro/foundation/KestroInMemoryMessageLoader.hpp"
+#include "tovra/util/XMLString.hpp"
 
 #include <new>
 
@@ -49,36 +50,6 @@ private:
   std::size_t m_length = 0;
   bool m_full = false;
 };
-
-/// Replaces each {0} to {3} of the terminated text in `buffer` by the matching text.
-/// A placeholder whose text is null stays as it is; substituted texts are not
-/// searched for placeholders again.
-void replacePlaceholders(KestroDOMChar *buffer, std::size_t size,
-                         const KestroDOMChar *const texts[4]) {
-  KestroDOMChar pattern[KestroMessageLoader::s_bufferSize];
-  std::size_t patternLength = 0;
-  while (patternLength + 1 < sizeof(pattern) / sizeof(pattern[0]) && buffer[patternLength] != 0) {
-    pattern[patternLength] = buffer[patternLength];
-    ++patternLength;
-  }
-  pattern[patternLength] = 0;
-
-  BoundedWriter out(buffer, size);
-  for (std::size_t i = 0; i < patternLength; ++i) {
-    const KestroDOMChar unit = pattern[i];
-    if (unit == u'{' && i + 2 < patternLength && pattern[i + 1] >= u'0' && pattern[i + 1] <= u'3' &&
-        pattern[i + 2] == u'}') {
-      const KestroDOMChar *text = texts[pattern[i + 1] - u'0'];
-      if (text != nullptr) {
-        out.put(text);
-        i += 2;
-        continue;
-      }
-    }
-    out.put(unit);
-  }
-  out.finish();
-}
 
 /// Appends one code point as UTF-16.
 void appendCodePoint(KestroDOMString &result, char32_t codePoint) {
@@ -211,14 +182,14 @@ bool KestroMessageLoader::loadText(KestroMessages::Codes code, KestroDOMChar *bu
   return s_msgLoader->loadMsg(code, buffer, size);
 }
 
-bool KestroMessageLoader::load(KestroMessages::Codes code, MemoryManager &, KestroDOMChar *buffer,
-                               size_type size, const KestroDOMChar *text1,
+bool KestroMessageLoader::load(KestroMessages::Codes code, MemoryManager &manager,
+                               KestroDOMChar *buffer, size_type size, const KestroDOMChar *text1,
                                const KestroDOMChar *text2, const KestroDOMChar *text3,
                                const KestroDOMChar *text4) {
   if (!loadText(code, buffer, size))
     return false;
-  const KestroDOMChar *const texts[4] = {text1, text2, text3, text4};
-  replacePlaceholders(buffer, size, texts);
+  // A result cut to the buffer is still a usable message, so the cut is not a failure.
+  tovra::XMLString::replaceTokens(buffer, size, text1, text2, text3, text4, &manager);
   return true;
 }
 

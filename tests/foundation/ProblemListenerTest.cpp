@@ -2,9 +2,11 @@
 #include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/ProblemListenerDefault.hpp"
+#include "kestro/foundation/ProblemListenerStreamWriter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 using kestro::KestroDOMString;
@@ -15,6 +17,7 @@ using kestro::KestroNode;
 using kestro::MemoryManager;
 using kestro::ProblemListenerBase;
 using kestro::ProblemListenerDefault;
+using kestro::ProblemListenerStreamWriter;
 using kestro::ProblemListenerWriter;
 using tovra::XMLCh;
 using tovra::XMLFileLoc;
@@ -209,6 +212,17 @@ TEST_F(ProblemListeners, ElementReportNamesStyleAndSourceNodes) {
       message, nullptr, s_unknown, s_unknown);
   EXPECT_EQ(writer.out, u"XSLT warning: Bad thing. (Occurred in an unknown entity, at an unknown "
                         u"location.)\n");
+}
+
+TEST_F(ProblemListeners, StreamWriterWritesLocalCodePageLines) {
+  std::ostringstream bytes;
+  ProblemListenerStreamWriter stream(bytes, manager);
+  ProblemListenerDefault listener(manager, &stream);
+  const KestroDOMString text(u"caf\u00E9 \U0001F600 lone \xD800 end", manager);
+  listener.problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eWARNING, text, &node);
+  EXPECT_EQ(bytes.str(), "XSLT warning: caf\xC3\xA9 \xF0\x9F\x98\x80 lone ? end\n"
+                         "Source tree node: para.\n");
+  EXPECT_EQ(&stream.getStream(), &bytes);
 }
 
 } // namespace
