@@ -37,6 +37,7 @@ protected:
   friend class DOMElement;
   friend class DOMNamedNodeMap;
   friend class impl::DOMTreeOps;
+  friend class impl::DOMTreeBuilder;
 };
 
 } // namespace tovra

@@ -31,6 +31,7 @@ protected:
   friend class DOMNode;
   friend class DOMDocument;
   friend class impl::DOMTreeOps;
+  friend class impl::DOMTreeBuilder;
 };
 
 } // namespace tovra

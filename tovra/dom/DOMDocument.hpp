@@ -20,6 +20,7 @@ class DOMText;
 
 namespace impl {
 class DOMDocumentStorage;
+class DOMTreeBuilder;
 }
 
 /// A document and the factory of its nodes. Made by TovraDOMParser or by
@@ -112,6 +113,7 @@ protected:
   friend class DOMImplementation;
   friend class impl::DOMNodeCopier;
   friend class impl::DOMTreeOps;
+  friend class impl::DOMTreeBuilder;
 };
 
 } // namespace tovra

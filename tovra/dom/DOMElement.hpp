@@ -68,6 +68,7 @@ protected:
   friend class DOMNamedNodeMap;
   friend class impl::DOMNodeCopier;
   friend class impl::DOMTreeOps;
+  friend class impl::DOMTreeBuilder;
 };
 
 } // namespace tovra

@@ -50,6 +50,7 @@ protected:
   friend class DOMDocumentType;
   friend class DOMImplementation;
   friend class impl::DOMNodeCopier;
+  friend class impl::DOMTreeBuilder;
 };
 
 } // namespace tovra

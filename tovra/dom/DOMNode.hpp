@@ -18,6 +18,7 @@ class DOMDocumentType;
 namespace impl {
 class DOMNodeCopier;
 class DOMTreeOps;
+class DOMTreeBuilder;
 /// First and last child of a node kind that can have children, plus the child
 /// list object made the first time someone asks for it.
 struct DOMChildLinks {
@@ -166,6 +167,7 @@ protected:
   friend class DOMImplementation;
   friend class impl::DOMNodeCopier;
   friend class impl::DOMTreeOps;
+  friend class impl::DOMTreeBuilder;
 };
 
 } // namespace tovra
