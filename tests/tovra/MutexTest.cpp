@@ -31,8 +31,9 @@ TEST(Mutex, ScopedLocksSerialiseUpdates) {
       }
     });
   }
-  for (auto &th : threads)
+  for (auto &th : threads) {
     th.join();
+  }
   EXPECT_EQ(counter, long(kThreads) * kRounds);
 }
 

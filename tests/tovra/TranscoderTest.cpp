@@ -24,8 +24,9 @@ namespace {
 // Messages are ASCII apart from the names they quote.
 std::string narrow(const XMLCh *s) {
   std::string out;
-  for (; *s != 0; ++s)
+  for (; *s != 0; ++s) {
     out += *s < 0x80 ? static_cast<char>(*s) : '?';
+  }
   return out;
 }
 
@@ -42,8 +43,9 @@ std::string hex(const Bytes &b) {
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
   for (XMLByte x : b) {
-    if (!out.empty())
+    if (!out.empty()) {
       out += ' ';
+    }
     out += digits[x >> 4];
     out += digits[x & 0xF];
   }
@@ -108,10 +110,11 @@ Bytes encodeChunked(XMLTranscoder &t, const std::u16string &text, XMLSize_t wind
       // otherwise the destination is too small for the next character.
       bool cutPair = text[pos + count - 1] >= 0xD800 && text[pos + count - 1] <= 0xDBFF &&
                      pos + count < text.size();
-      if (cutPair)
+      if (cutPair) {
         ++wider;
-      else
+      } else {
         ++extra;
+      }
       continue;
     }
     stalls = 0;
@@ -139,8 +142,9 @@ std::u16string decodeChunked(XMLTranscoder &t, const Bytes &bytes, XMLSize_t win
     EXPECT_LE(n, buf.size());
     EXPECT_LE(eaten, count);
     XMLSize_t sum = 0;
-    for (XMLSize_t i = 0; i < n; ++i)
+    for (XMLSize_t i = 0; i < n; ++i) {
       sum += sizes[i];
+    }
     // Only a shift sequence with no character after it is eaten without a
     // unit to carry its size.
     if (n > 0) {
@@ -309,8 +313,9 @@ TEST(Transcoder, RepresentabilityAgreesWithConversion) {
     auto t = make(encoding);
     ASSERT_NE(t, nullptr);
     for (unsigned int cp = 0x20; cp < 0x3100; ++cp) {
-      if (cp >= 0xD800 && cp <= 0xDFFF)
+      if (cp >= 0xD800 && cp <= 0xDFFF) {
         continue;
+      }
       char16_t unit = static_cast<char16_t>(cp);
       XMLByte out[16];
       XMLSize_t eaten = 0;
@@ -438,8 +443,9 @@ TEST(Transcoder, SmallDestinationStopsBeforeTheCharacter) {
                                  XMLTranscoder::UnRep_Throw);
     EXPECT_EQ(n, c.bytes);
     EXPECT_EQ(eaten, c.eaten);
-    for (XMLSize_t i = c.room; i < out.size(); ++i)
+    for (XMLSize_t i = c.room; i < out.size(); ++i) {
       EXPECT_EQ(out[i], 0xEE) << "written past maxBytes at " << i;
+    }
   }
 }
 
@@ -513,8 +519,9 @@ TEST(Transcoder, DecodeSmallDestinationAndPartialInput) {
         t->transcodeFrom(c.bytes.data(), c.bytes.size(), out.data(), c.room, eaten, nullptr);
     EXPECT_EQ(n, c.chars);
     EXPECT_EQ(eaten, c.eaten);
-    for (XMLSize_t i = c.room; i < out.size(); ++i)
+    for (XMLSize_t i = c.room; i < out.size(); ++i) {
       EXPECT_EQ(out[i], u'\xEEEE') << "written past maxChars at " << i;
+    }
   }
 }
 

@@ -18,8 +18,9 @@ namespace {
 // Messages are ASCII apart from the names they quote.
 std::string narrow(const XMLCh *s) {
   std::string out;
-  for (; *s != 0; ++s)
+  for (; *s != 0; ++s) {
     out += *s < 0x80 ? static_cast<char>(*s) : '?';
+  }
   return out;
 }
 
@@ -185,8 +186,9 @@ TEST(XMLString, ReplaceTokens) {
     EXPECT_EQ(std::u16string(buf.data()), c.expected)
         << std::string(c.pattern.begin(), c.pattern.end());
     EXPECT_EQ(ok, c.ok);
-    for (XMLSize_t i = c.maxChars; i < buf.size() && i > c.pattern.size(); ++i)
+    for (XMLSize_t i = c.maxChars; i < buf.size() && i > c.pattern.size(); ++i) {
       EXPECT_EQ(buf[i], u'Z') << "written past the capacity at " << i;
+    }
   }
 }
 
@@ -251,7 +253,7 @@ TEST(XMLString, WhiteSpaceAndTrim) {
   for (const auto &c : cases) {
     std::u16string s = c.in;
     XMLString::trim(s.data());
-    EXPECT_EQ(std::u16string(s.c_str()), c.out);
+    EXPECT_EQ(std::u16string(s), c.out);
   }
   char narrow[] = " \tabc \n";
   XMLString::trim(narrow);

@@ -30,14 +30,16 @@ public:
   Scratch(const Scratch &) = delete;
   Scratch &operator=(const Scratch &) = delete;
   ~Scratch() {
-    if (m_data != nullptr)
+    if (m_data != nullptr) {
       m_manager->deallocate(m_data);
+    }
   }
   T *reserve(XMLSize_t count) {
     if (count > m_capacity) {
       T *fresh = static_cast<T *>(m_manager->allocate(count * sizeof(T)));
-      if (m_data != nullptr)
+      if (m_data != nullptr) {
         m_manager->deallocate(m_data);
+      }
       m_data = fresh;
       m_capacity = count;
     }
@@ -86,13 +88,15 @@ bool isStateless(UConverterType type) {
 UConverter *openConverter(const XMLCh *encodingName, XMLTransService::Codes &resultCode) {
   resultCode = XMLTransService::UnsupportedEncoding;
   XMLSize_t length = XMLString::stringLen(encodingName);
-  if (length == 0 || length > 96)
+  if (length == 0 || length > 96) {
     return nullptr;
+  }
   char name[100];
   for (XMLSize_t i = 0; i < length; ++i) {
     XMLCh c = encodingName[i];
-    if (c >= 0x80 || c == u',' || c == u'=')
+    if (c >= 0x80 || c == u',' || c == u'=') {
       return nullptr;
+    }
     name[i] = static_cast<char>(c);
   }
   name[length] = 0;
@@ -132,10 +136,11 @@ public:
     // Replacement follows the encoding's own repertoire: U+FFFD where it is
     // there (the Unicode forms, GB18030), else '?', else the converter's
     // substitution bytes through its callback.
-    if (uset_contains(m_roundTrip, 0xFFFD))
+    if (uset_contains(m_roundTrip, 0xFFFD)) {
       m_replacement = 0xFFFD;
-    else if (uset_contains(m_roundTrip, u'?'))
+    } else if (uset_contains(m_roundTrip, u'?')) {
       m_replacement = u'?';
+    }
   }
 
   ~IcuTranscoder() override {
@@ -144,8 +149,9 @@ public:
   }
 
   bool canTranscodeTo(unsigned int toCheck) override {
-    if (toCheck > 0x10FFFF || (toCheck >= 0xD800 && toCheck <= 0xDFFF))
+    if (toCheck > 0x10FFFF || (toCheck >= 0xD800 && toCheck <= 0xDFFF)) {
       return false;
+    }
     return uset_contains(m_roundTrip, static_cast<UChar32>(toCheck));
   }
 
@@ -178,8 +184,9 @@ private:
 
 void IcuTranscoder::throwUnrepresentable(UChar32 cp) const {
   std::u16string message = u"The character U+" + hexText(static_cast<unsigned long>(cp), 4);
-  if (cp >= 0xD800 && cp <= 0xDFFF)
+  if (cp >= 0xD800 && cp <= 0xDFFF) {
     message += u" (a lone surrogate)";
+  }
   message += u" cannot be represented in the encoding '";
   message += getEncodingName();
   message += u"'";
@@ -188,8 +195,9 @@ void IcuTranscoder::throwUnrepresentable(UChar32 cp) const {
 
 void IcuTranscoder::throwInvalidBytes(const char *bytes, int8_t length) const {
   std::u16string message = u"The byte sequence";
-  for (int8_t i = 0; i < length; ++i)
+  for (int8_t i = 0; i < length; ++i) {
     message += u" 0x" + hexText(static_cast<unsigned char>(bytes[i]), 2);
+  }
   message += u" is not valid in the encoding '";
   message += getEncodingName();
   message += u"'";
@@ -245,15 +253,17 @@ void IcuTranscoder::advanceToUnicode(const char *bytes, XMLSize_t length) {
 XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, XMLByte *toFill,
                                      XMLSize_t maxBytes, XMLSize_t &charsEaten, UnRepOpts options) {
   charsEaten = 0;
-  if (srcData == nullptr || toFill == nullptr || srcCount == 0 || maxBytes == 0)
+  if (srcData == nullptr || toFill == nullptr || srcCount == 0 || maxBytes == 0) {
     return 0;
+  }
   maxBytes = std::min(maxBytes, kMaxBytesPerCall);
 
   // A high surrogate that ends the input may be the first half of a pair whose
   // second half comes with the next call: it is not eaten.
   XMLSize_t count = srcCount;
-  if (U16_IS_LEAD(srcData[count - 1]))
+  if (U16_IS_LEAD(srcData[count - 1])) {
     --count;
+  }
 
   // Every character takes at least one byte, so no more than maxBytes of them
   // can be written. The work text holds the characters to hand to the
@@ -280,8 +290,9 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
         workIndex[workLength++] = scanned;
       }
     } else if (options == UnRep_Throw) {
-      if (scanned == 0)
+      if (scanned == 0) {
         throwUnrepresentable(cp);
+      }
       break;
     } else {
       // Without a replacement character of its own, a lone surrogate makes
@@ -293,8 +304,9 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
     scanned += units;
   }
   workIndex[workLength] = scanned;
-  if (workLength == 0)
+  if (workLength == 0) {
     return 0;
+  }
 
   // Convert into scratch with room to spare, so that the character that
   // crosses maxBytes is seen whole and can be left out.
@@ -303,11 +315,12 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
   char *bytes = m_bytes.reserve(capacity);
   int32_t *offsets = m_offsets.reserve(capacity);
   UErrorCode err = U_ZERO_ERROR;
-  if (options == UnRep_Throw)
+  if (options == UnRep_Throw) {
     ucnv_setFromUCallBack(m_converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-  else
+  } else {
     ucnv_setFromUCallBack(m_converter, UCNV_FROM_U_CALLBACK_SUBSTITUTE, nullptr, nullptr, nullptr,
                           &err);
+  }
   // A stateless converter starts every call afresh; a shift-state one is
   // tried on a copy and then moved over the accepted part only.
   std::optional<TrialConverter> trial;
@@ -322,7 +335,7 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
   char *target = bytes;
   const UChar *source = work;
   ucnv_fromUnicode(converter, &target, bytes + capacity, &source, work + workLength, offsets,
-                   m_stateless, &err);
+                   static_cast<UBool>(m_stateless), &err);
   const XMLSize_t produced = static_cast<XMLSize_t>(target - bytes);
   const bool overflow = err == U_BUFFER_OVERFLOW_ERROR;
 
@@ -336,8 +349,9 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
     ucnv_getInvalidUChars(converter, invalid, &invalidLength, &ignored);
     XMLSize_t consumed = static_cast<XMLSize_t>(source - work);
     workEnd = consumed >= static_cast<XMLSize_t>(invalidLength) ? consumed - invalidLength : 0;
-    if (workEnd == 0)
+    if (workEnd == 0) {
       throwUnrepresentable(invalidLength > 0 ? invalid[0] : 0xFFFD);
+    }
   }
 
   // Output bytes come in runs, one run per source character (offsets name the
@@ -349,8 +363,9 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
   while (j < produced) {
     int32_t start = offsets[j] >= 0 ? offsets[j] : 0;
     XMLSize_t k = j + 1;
-    while (k < produced && (offsets[k] == offsets[j] || offsets[k] < 0))
+    while (k < produced && (offsets[k] == offsets[j] || offsets[k] < 0)) {
       ++k;
+    }
     bool whole = k < produced || !overflow;
     if (!whole || k > maxBytes) {
       workEnd = static_cast<XMLSize_t>(start);
@@ -361,8 +376,9 @@ XMLSize_t IcuTranscoder::transcodeTo(const XMLCh *srcData, XMLSize_t srcCount, X
   }
 
   std::memcpy(toFill, bytes, accepted);
-  if (!m_stateless)
+  if (!m_stateless) {
     advanceFromUnicode(work, workEnd);
+  }
   XMLSize_t written = accepted;
   charsEaten = workIndex[workEnd];
   return written;
@@ -372,8 +388,9 @@ XMLSize_t IcuTranscoder::transcodeFrom(const XMLByte *srcData, XMLSize_t srcCoun
                                        XMLSize_t maxChars, XMLSize_t &bytesEaten,
                                        unsigned char *charSizes) {
   bytesEaten = 0;
-  if (srcData == nullptr || toFill == nullptr || srcCount == 0 || maxChars == 0)
+  if (srcData == nullptr || toFill == nullptr || srcCount == 0 || maxChars == 0) {
     return 0;
+  }
   maxChars = std::min(maxChars, kMaxUnitsPerCall);
   srcCount = std::min(srcCount, kMaxBytesPerCall);
 
@@ -409,8 +426,9 @@ XMLSize_t IcuTranscoder::transcodeFrom(const XMLByte *srcData, XMLSize_t srcCoun
   if (U_SUCCESS(err)) {
     UErrorCode ignored = U_ZERO_ERROR;
     int32_t pending = ucnv_toUCountPending(converter, &ignored);
-    if (U_SUCCESS(ignored) && pending > 0)
+    if (U_SUCCESS(ignored) && pending > 0) {
       validEnd = consumed - std::min(consumed, static_cast<XMLSize_t>(pending));
+    }
   } else if (!overflow) {
     invalidLength = sizeof invalid;
     UErrorCode ignored = U_ZERO_ERROR;
@@ -429,19 +447,22 @@ XMLSize_t IcuTranscoder::transcodeFrom(const XMLByte *srcData, XMLSize_t srcCoun
   while (j < produced) {
     XMLSize_t start = offsets[j] >= 0 ? static_cast<XMLSize_t>(offsets[j]) : previousStart;
     XMLSize_t k = j + 1;
-    while (k < produced && (offsets[k] == offsets[j] || offsets[k] < 0))
+    while (k < produced && (offsets[k] == offsets[j] || offsets[k] < 0)) {
       ++k;
+    }
     bool whole = k < produced || !overflow;
     if (!whole || k > maxChars) {
       eaten = start;
       break;
     }
     if (charSizes != nullptr) {
-      if (anyGroup)
+      if (anyGroup) {
         charSizes[previousFirstUnit] =
             static_cast<unsigned char>(std::min<XMLSize_t>(start - previousStart, 255));
-      for (XMLSize_t u = j; u < k; ++u)
+      }
+      for (XMLSize_t u = j; u < k; ++u) {
         charSizes[u] = 0;
+      }
     }
     // The first character also accounts for bytes before it that gave no
     // output (a shift sequence).
@@ -451,16 +472,19 @@ XMLSize_t IcuTranscoder::transcodeFrom(const XMLByte *srcData, XMLSize_t srcCoun
     accepted = k;
     j = k;
   }
-  if (charSizes != nullptr && anyGroup)
+  if (charSizes != nullptr && anyGroup) {
     charSizes[previousFirstUnit] =
         static_cast<unsigned char>(std::min<XMLSize_t>(eaten - previousStart, 255));
+  }
 
-  if (eaten == 0 && accepted == 0 && invalidLength > 0)
+  if (eaten == 0 && accepted == 0 && invalidLength > 0) {
     throwInvalidBytes(invalid, invalidLength);
+  }
 
   std::memcpy(toFill, units, accepted * sizeof(XMLCh));
-  if (!m_stateless)
+  if (!m_stateless) {
     advanceToUnicode(begin, eaten);
+  }
   bytesEaten = eaten;
   return accepted;
 }
@@ -470,8 +494,9 @@ XMLSize_t IcuTranscoder::transcodeFrom(const XMLByte *srcData, XMLSize_t srcCoun
 XMLTranscoder *makeIcuTranscoder(const XMLCh *encodingName, XMLTransService::Codes &resultCode,
                                  XMLSize_t blockSize, MemoryManager *manager) {
   UConverter *converter = openConverter(encodingName, resultCode);
-  if (converter == nullptr)
+  if (converter == nullptr) {
     return nullptr;
+  }
   UErrorCode err = U_ZERO_ERROR;
   USet *roundTrip = uset_openEmpty();
   ucnv_getUnicodeSet(converter, roundTrip, UCNV_ROUNDTRIP_SET, &err);
@@ -495,16 +520,18 @@ XMLTranscoder *makeIcuTranscoder(const XMLCh *encodingName, XMLTransService::Cod
 XMLCh *icuCanonicalName(const XMLCh *encodingName, MemoryManager *manager) {
   XMLTransService::Codes code = XMLTransService::Ok;
   UConverter *converter = openConverter(encodingName, code);
-  if (converter == nullptr)
+  if (converter == nullptr) {
     return nullptr;
+  }
   UErrorCode err = U_ZERO_ERROR;
   const char *name = ucnv_getName(converter, &err);
   XMLCh *result = nullptr;
   if (U_SUCCESS(err) && name != nullptr) {
     XMLSize_t length = std::strlen(name);
     result = static_cast<XMLCh *>(manager->allocate((length + 1) * sizeof(XMLCh)));
-    for (XMLSize_t i = 0; i <= length; ++i)
+    for (XMLSize_t i = 0; i <= length; ++i) {
       result[i] = static_cast<unsigned char>(name[i]);
+    }
   }
   ucnv_close(converter);
   return result;

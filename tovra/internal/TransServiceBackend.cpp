@@ -28,11 +28,13 @@ public:
       if (ca != cb) {
         ca = u_foldCase(ca, U_FOLD_CASE_DEFAULT);
         cb = u_foldCase(cb, U_FOLD_CASE_DEFAULT);
-        if (ca != cb)
+        if (ca != cb) {
           return ca < cb ? -1 : 1;
+        }
       }
-      if (ca == 0)
+      if (ca == 0) {
         return 0;
+      }
     }
   }
 
@@ -53,11 +55,13 @@ private:
   // The code point at `index` (0 at the terminator or at `limit`), advancing
   // the index; a pair cut by the limit is read as its lone first half.
   static UChar32 nextCodePoint(const XMLCh *s, XMLSize_t &index, XMLSize_t limit) {
-    if (index >= limit || s[index] == 0)
+    if (index >= limit || s[index] == 0) {
       return 0;
+    }
     UChar32 c = s[index++];
-    if (U16_IS_LEAD(c) && index < limit && U16_IS_TRAIL(s[index]))
+    if (U16_IS_LEAD(c) && index < limit && U16_IS_TRAIL(s[index])) {
       c = U16_GET_SUPPLEMENTARY(c, s[index++]);
+    }
     return c;
   }
 };

@@ -9,15 +9,17 @@ namespace {
 // options to the back end ("UTF-16,version=1"), so they are refused with
 // everything else outside the name characters.
 bool isAcceptableName(const XMLCh *name) {
-  if (name == nullptr || *name == 0)
+  if (name == nullptr || *name == 0) {
     return false;
+  }
   for (; *name != 0; ++name) {
     XMLCh c = *name;
     bool ok = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
               c == u'-' || c == u'_' || c == u'.' || c == u':' || c == u'+' || c == u'(' ||
               c == u')';
-    if (!ok)
+    if (!ok) {
       return false;
+    }
   }
   return true;
 }
@@ -27,8 +29,9 @@ XMLTransService::~XMLTransService() = default;
 
 XMLTranscoder *XMLTransService::makeNewTranscoderFor(const XMLCh *encodingName, Codes &resultCode,
                                                      XMLSize_t blockSize, MemoryManager *manager) {
-  if (manager == nullptr)
+  if (manager == nullptr) {
     manager = XMLPlatformUtils::fgMemoryManager;
+  }
   if (!isAcceptableName(encodingName)) {
     resultCode = UnsupportedEncoding;
     return nullptr;
@@ -38,8 +41,9 @@ XMLTranscoder *XMLTransService::makeNewTranscoderFor(const XMLCh *encodingName, 
 
 XMLTranscoder *XMLTransService::makeNewTranscoderFor(const char *encodingName, Codes &resultCode,
                                                      XMLSize_t blockSize, MemoryManager *manager) {
-  if (manager == nullptr)
+  if (manager == nullptr) {
     manager = XMLPlatformUtils::fgMemoryManager;
+  }
   if (encodingName == nullptr || *encodingName == 0) {
     resultCode = UnsupportedEncoding;
     return nullptr;

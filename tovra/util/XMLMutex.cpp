@@ -6,20 +6,20 @@ namespace tovra {
 // object; std::mutex itself needs no storage of its own.
 XMLMutex::XMLMutex(MemoryManager *) {}
 
-XMLMutex::~XMLMutex() = default;
-
 void XMLMutex::lock() { m_mutex.lock(); }
 
 void XMLMutex::unlock() { m_mutex.unlock(); }
 
 XMLMutexLock::XMLMutexLock(XMLMutex *toLock) : m_toLock(toLock) {
-  if (m_toLock != nullptr)
+  if (m_toLock != nullptr) {
     m_toLock->lock();
+  }
 }
 
 XMLMutexLock::~XMLMutexLock() {
-  if (m_toLock != nullptr)
+  if (m_toLock != nullptr) {
     m_toLock->unlock();
+  }
 }
 
 } // namespace tovra

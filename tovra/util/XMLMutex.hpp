@@ -14,7 +14,7 @@ public:
   explicit XMLMutex(MemoryManager *manager = nullptr);
   XMLMutex(const XMLMutex &) = delete;
   XMLMutex &operator=(const XMLMutex &) = delete;
-  ~XMLMutex();
+  ~XMLMutex() = default;
 
   void lock();
   void unlock();

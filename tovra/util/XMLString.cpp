@@ -88,24 +88,27 @@ int decodeUtf8(const unsigned char *s, char32_t &cp) {
   }
   auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
   if (in(b0, 0xC2, 0xDF)) {
-    if (!in(s[1], 0x80, 0xBF))
+    if (!in(s[1], 0x80, 0xBF)) {
       return 0;
+    }
     cp = (char32_t(b0 & 0x1F) << 6) | (s[1] & 0x3F);
     return 2;
   }
   if (in(b0, 0xE0, 0xEF)) {
     unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
     unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-    if (!in(s[1], lo, hi) || !in(s[2], 0x80, 0xBF))
+    if (!in(s[1], lo, hi) || !in(s[2], 0x80, 0xBF)) {
       return 0;
+    }
     cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
     return 3;
   }
   if (in(b0, 0xF0, 0xF4)) {
     unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
     unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    if (!in(s[1], lo, hi) || !in(s[2], 0x80, 0xBF) || !in(s[3], 0x80, 0xBF))
+    if (!in(s[1], lo, hi) || !in(s[2], 0x80, 0xBF) || !in(s[3], 0x80, 0xBF)) {
       return 0;
+    }
     cp = (char32_t(b0 & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
          (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
     return 4;
@@ -176,11 +179,13 @@ std::u16string decimal(XMLSize_t value) {
 
 bool formatNumber(unsigned long long magnitude, bool negative, XMLCh *toFill, XMLSize_t maxChars,
                   unsigned int radix) {
-  if (toFill == nullptr)
+  if (toFill == nullptr) {
     return false;
+  }
   toFill[0] = 0;
-  if (radix < 2 || radix > 36)
+  if (radix < 2 || radix > 36) {
     return false;
+  }
   static const char16_t kDigits[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   XMLCh scratch[72];
   XMLSize_t n = 0;
@@ -188,12 +193,15 @@ bool formatNumber(unsigned long long magnitude, bool negative, XMLCh *toFill, XM
     scratch[n++] = kDigits[magnitude % radix];
     magnitude /= radix;
   } while (magnitude != 0);
-  if (negative)
+  if (negative) {
     scratch[n++] = u'-';
-  if (n > maxChars)
+  }
+  if (n > maxChars) {
     return false;
-  for (XMLSize_t i = 0; i < n; ++i)
+  }
+  for (XMLSize_t i = 0; i < n; ++i) {
     toFill[i] = scratch[n - 1 - i];
+  }
   toFill[n] = 0;
   return true;
 }
@@ -208,19 +216,22 @@ unsigned long long magnitudeOf(long long value) {
 // --- lengths, copies, release ------------------------------------------------------------
 
 XMLSize_t XMLString::stringLen(const XMLCh *src) {
-  if (src == nullptr)
+  if (src == nullptr) {
     return 0;
+  }
   const XMLCh *p = src;
-  while (*p != 0)
+  while (*p != 0) {
     ++p;
+  }
   return static_cast<XMLSize_t>(p - src);
 }
 
 XMLSize_t XMLString::stringLen(const char *src) { return src == nullptr ? 0 : std::strlen(src); }
 
 XMLCh *XMLString::replicate(const XMLCh *toRep, MemoryManager *manager) {
-  if (toRep == nullptr)
+  if (toRep == nullptr) {
     return nullptr;
+  }
   XMLSize_t length = stringLen(toRep);
   auto *copy = static_cast<XMLCh *>(orDefault(manager)->allocate((length + 1) * sizeof(XMLCh)));
   std::memcpy(copy, toRep, (length + 1) * sizeof(XMLCh));
@@ -228,8 +239,9 @@ XMLCh *XMLString::replicate(const XMLCh *toRep, MemoryManager *manager) {
 }
 
 char *XMLString::replicate(const char *toRep, MemoryManager *manager) {
-  if (toRep == nullptr)
+  if (toRep == nullptr) {
     return nullptr;
+  }
   XMLSize_t length = stringLen(toRep);
   auto *copy = static_cast<char *>(orDefault(manager)->allocate(length + 1));
   std::memcpy(copy, toRep, length + 1);
@@ -245,8 +257,9 @@ void XMLString::release(char **buf, MemoryManager *manager) {
 }
 
 void XMLString::release(void **buf, MemoryManager *manager) {
-  if (buf == nullptr || *buf == nullptr)
+  if (buf == nullptr || *buf == nullptr) {
     return;
+  }
   orDefault(manager)->deallocate(*buf);
   *buf = nullptr;
 }
@@ -266,8 +279,9 @@ bool XMLString::copyNString(XMLCh *target, const XMLCh *src, XMLSize_t maxChars)
   XMLSize_t length = stringLen(src);
   bool fits = length <= maxChars;
   XMLSize_t n = fits ? length : maxChars;
-  if (!fits && n > 0 && isHighSurrogate(src[n - 1]) && isLowSurrogate(src[n]))
+  if (!fits && n > 0 && isHighSurrogate(src[n - 1]) && isLowSurrogate(src[n])) {
     --n;
+  }
   std::memmove(target, src, n * sizeof(XMLCh));
   target[n] = 0;
   return fits;
@@ -284,8 +298,9 @@ void XMLString::catString(char *target, const char *src) {
 bool XMLString::subString(XMLCh *target, const XMLCh *src, XMLSize_t startIndex,
                           XMLSize_t endIndex) {
   XMLSize_t length = stringLen(src);
-  if (startIndex > endIndex || endIndex > length)
+  if (startIndex > endIndex || endIndex > length) {
     return false;
+  }
   std::memmove(target, src + startIndex, (endIndex - startIndex) * sizeof(XMLCh));
   target[endIndex - startIndex] = 0;
   return true;
@@ -317,10 +332,12 @@ int XMLString::compareNString(const XMLCh *str1, const XMLCh *str2, XMLSize_t ma
   str1 = orEmpty(str1);
   str2 = orEmpty(str2);
   for (XMLSize_t i = 0; i < maxChars; ++i) {
-    if (str1[i] != str2[i])
+    if (str1[i] != str2[i]) {
       return static_cast<int>(str1[i]) - static_cast<int>(str2[i]);
-    if (str1[i] == 0)
+    }
+    if (str1[i] == 0) {
       return 0;
+    }
   }
   return 0;
 }
@@ -330,17 +347,20 @@ int XMLString::compareIString(const XMLCh *str1, const XMLCh *str2) {
 }
 
 int XMLString::compareNIString(const XMLCh *str1, const XMLCh *str2, XMLSize_t maxChars) {
-  if (XMLPlatformUtils::fgTransService != nullptr)
+  if (XMLPlatformUtils::fgTransService != nullptr) {
     return XMLPlatformUtils::fgTransService->compareNIString(str1, str2, maxChars);
+  }
   str1 = orEmpty(str1);
   str2 = orEmpty(str2);
   for (XMLSize_t i = 0; i < maxChars; ++i) {
     XMLCh a = foldASCII(str1[i]);
     XMLCh b = foldASCII(str2[i]);
-    if (a != b)
+    if (a != b) {
       return static_cast<int>(a) - static_cast<int>(b);
-    if (a == 0)
+    }
+    if (a == 0) {
       return 0;
+    }
   }
   return 0;
 }
@@ -351,8 +371,9 @@ int XMLString::compareIString(const char *str1, const char *str2) {
   for (;; ++a, ++b) {
     int ca = (*a >= 'a' && *a <= 'z') ? *a - 0x20 : *a;
     int cb = (*b >= 'a' && *b <= 'z') ? *b - 0x20 : *b;
-    if (ca != cb || ca == 0)
+    if (ca != cb || ca == 0) {
       return ca - cb;
+    }
   }
 }
 
@@ -365,8 +386,9 @@ bool XMLString::startsWithI(const XMLCh *toTest, const XMLCh *prefix) {
   toTest = orEmpty(toTest);
   prefix = orEmpty(prefix);
   for (; *prefix != 0; ++prefix, ++toTest) {
-    if (*toTest == 0 || foldASCII(*toTest) != foldASCII(*prefix))
+    if (*toTest == 0 || foldASCII(*toTest) != foldASCII(*prefix)) {
       return false;
+    }
   }
   return true;
 }
@@ -382,8 +404,9 @@ bool XMLString::endsWith(const XMLCh *toTest, const XMLCh *suffix) {
 int XMLString::indexOf(const XMLCh *toSearch, XMLCh ch) {
   toSearch = orEmpty(toSearch);
   for (int i = 0; toSearch[i] != 0; ++i) {
-    if (toSearch[i] == ch)
+    if (toSearch[i] == ch) {
       return i;
+    }
   }
   return -1;
 }
@@ -391,8 +414,9 @@ int XMLString::indexOf(const XMLCh *toSearch, XMLCh ch) {
 int XMLString::indexOf(const char *toSearch, char ch) {
   toSearch = orEmpty(toSearch);
   for (int i = 0; toSearch[i] != 0; ++i) {
-    if (toSearch[i] == ch)
+    if (toSearch[i] == ch) {
       return i;
+    }
   }
   return -1;
 }
@@ -401,8 +425,9 @@ int XMLString::lastIndexOf(const XMLCh *toSearch, XMLCh ch) {
   toSearch = orEmpty(toSearch);
   int found = -1;
   for (int i = 0; toSearch[i] != 0; ++i) {
-    if (toSearch[i] == ch)
+    if (toSearch[i] == ch) {
       found = i;
+    }
   }
   return found;
 }
@@ -410,11 +435,13 @@ int XMLString::lastIndexOf(const XMLCh *toSearch, XMLCh ch) {
 int XMLString::patternMatch(const XMLCh *toSearch, const XMLCh *pattern) {
   XMLSize_t length = stringLen(toSearch);
   XMLSize_t n = stringLen(pattern);
-  if (n > length)
+  if (n > length) {
     return -1;
+  }
   for (XMLSize_t i = 0; i + n <= length; ++i) {
-    if (compareNString(toSearch + i, pattern, n) == 0)
+    if (compareNString(toSearch + i, pattern, n) == 0) {
       return static_cast<int>(i);
+    }
   }
   return -1;
 }
@@ -423,49 +450,58 @@ int XMLString::patternMatch(const XMLCh *toSearch, const XMLCh *pattern) {
 
 bool XMLString::isAllWhiteSpace(const XMLCh *toCheck) {
   for (toCheck = orEmpty(toCheck); *toCheck != 0; ++toCheck) {
-    if (!isXMLSpace(*toCheck))
+    if (!isXMLSpace(*toCheck)) {
       return false;
+    }
   }
   return true;
 }
 
 void XMLString::trim(XMLCh *toTrim) {
-  if (toTrim == nullptr)
+  if (toTrim == nullptr) {
     return;
+  }
   XMLSize_t length = stringLen(toTrim);
   XMLSize_t start = 0;
-  while (start < length && isXMLSpace(toTrim[start]))
+  while (start < length && isXMLSpace(toTrim[start])) {
     ++start;
+  }
   XMLSize_t end = length;
-  while (end > start && isXMLSpace(toTrim[end - 1]))
+  while (end > start && isXMLSpace(toTrim[end - 1])) {
     --end;
+  }
   std::memmove(toTrim, toTrim + start, (end - start) * sizeof(XMLCh));
   toTrim[end - start] = 0;
 }
 
 void XMLString::trim(char *toTrim) {
-  if (toTrim == nullptr)
+  if (toTrim == nullptr) {
     return;
+  }
   XMLSize_t length = stringLen(toTrim);
   XMLSize_t start = 0;
-  while (start < length && isXMLSpace(static_cast<unsigned char>(toTrim[start])))
+  while (start < length && isXMLSpace(static_cast<unsigned char>(toTrim[start]))) {
     ++start;
+  }
   XMLSize_t end = length;
-  while (end > start && isXMLSpace(static_cast<unsigned char>(toTrim[end - 1])))
+  while (end > start && isXMLSpace(static_cast<unsigned char>(toTrim[end - 1]))) {
     --end;
+  }
   std::memmove(toTrim, toTrim + start, end - start);
   toTrim[end - start] = 0;
 }
 
 void XMLString::upperCaseASCII(XMLCh *toUpperCase) {
-  for (; toUpperCase != nullptr && *toUpperCase != 0; ++toUpperCase)
+  for (; toUpperCase != nullptr && *toUpperCase != 0; ++toUpperCase) {
     *toUpperCase = foldASCII(*toUpperCase);
+  }
 }
 
 void XMLString::lowerCaseASCII(XMLCh *toLowerCase) {
   for (; toLowerCase != nullptr && *toLowerCase != 0; ++toLowerCase) {
-    if (*toLowerCase >= u'A' && *toLowerCase <= u'Z')
+    if (*toLowerCase >= u'A' && *toLowerCase <= u'Z') {
       *toLowerCase = static_cast<XMLCh>(*toLowerCase + 0x20);
+    }
   }
 }
 
@@ -501,20 +537,25 @@ bool XMLString::binToText(long long toFormat, XMLCh *toFill, XMLSize_t maxChars,
 
 bool XMLString::textToBin(const XMLCh *toConvert, unsigned int &toFill) {
   const XMLCh *p = orEmpty(toConvert);
-  while (isXMLSpace(*p))
+  while (isXMLSpace(*p)) {
     ++p;
-  if (*p < u'0' || *p > u'9')
+  }
+  if (*p < u'0' || *p > u'9') {
     return false;
+  }
   unsigned long long value = 0;
   for (; *p >= u'0' && *p <= u'9'; ++p) {
     value = value * 10 + (*p - u'0');
-    if (value > 0xFFFFFFFFULL)
+    if (value > 0xFFFFFFFFULL) {
       return false;
+    }
   }
-  while (isXMLSpace(*p))
+  while (isXMLSpace(*p)) {
     ++p;
-  if (*p != 0)
+  }
+  if (*p != 0) {
     return false;
+  }
   toFill = static_cast<unsigned int>(value);
   return true;
 }
@@ -523,54 +564,62 @@ bool XMLString::textToBin(const XMLCh *toConvert, unsigned int &toFill) {
 
 bool XMLString::transcode(const XMLCh *toTranscode, char *toFill, XMLSize_t maxChars,
                           MemoryManager *) {
-  if (toFill == nullptr)
+  if (toFill == nullptr) {
     return false;
+  }
   toFill[0] = 0;
   XMLSize_t length = 0;
   XMLSize_t bad = 0;
-  if (!utf8Length(orEmpty(toTranscode), length, bad) || length > maxChars)
+  if (!utf8Length(orEmpty(toTranscode), length, bad) || length > maxChars) {
     return false;
+  }
   writeUtf8(orEmpty(toTranscode), toFill);
   return true;
 }
 
 bool XMLString::transcode(const char *toTranscode, XMLCh *toFill, XMLSize_t maxChars,
                           MemoryManager *) {
-  if (toFill == nullptr)
+  if (toFill == nullptr) {
     return false;
+  }
   toFill[0] = 0;
   XMLSize_t length = 0;
   XMLSize_t bad = 0;
-  if (!utf16Length(orEmpty(toTranscode), length, bad) || length > maxChars)
+  if (!utf16Length(orEmpty(toTranscode), length, bad) || length > maxChars) {
     return false;
+  }
   writeUtf16(orEmpty(toTranscode), toFill);
   return true;
 }
 
 char *XMLString::transcode(const XMLCh *toTranscode, MemoryManager *manager) {
-  if (toTranscode == nullptr)
+  if (toTranscode == nullptr) {
     return nullptr;
+  }
   XMLSize_t length = 0;
   XMLSize_t bad = 0;
-  if (!utf8Length(toTranscode, length, bad))
+  if (!utf8Length(toTranscode, length, bad)) {
     throwTranscoding(u"The lone surrogate U+" + hex(toTranscode[bad], 4) + u" at index " +
                          decimal(bad) + u" cannot be written in UTF-8",
                      manager);
+  }
   auto *out = static_cast<char *>(orDefault(manager)->allocate(length + 1));
   writeUtf8(toTranscode, out);
   return out;
 }
 
 XMLCh *XMLString::transcode(const char *toTranscode, MemoryManager *manager) {
-  if (toTranscode == nullptr)
+  if (toTranscode == nullptr) {
     return nullptr;
+  }
   XMLSize_t length = 0;
   XMLSize_t bad = 0;
-  if (!utf16Length(toTranscode, length, bad))
+  if (!utf16Length(toTranscode, length, bad)) {
     throwTranscoding(u"The byte 0x" + hex(static_cast<unsigned char>(toTranscode[bad]), 2) +
                          u" at offset " + decimal(bad) +
                          u" does not start a well-formed UTF-8 sequence",
                      manager);
+  }
   auto *out = static_cast<XMLCh *>(orDefault(manager)->allocate((length + 1) * sizeof(XMLCh)));
   writeUtf16(toTranscode, out);
   return out;
@@ -581,8 +630,9 @@ XMLCh *XMLString::transcode(const char *toTranscode, MemoryManager *manager) {
 bool XMLString::replaceTokens(XMLCh *errText, XMLSize_t maxChars, const XMLCh *text1,
                               const XMLCh *text2, const XMLCh *text3, const XMLCh *text4,
                               MemoryManager *manager) {
-  if (errText == nullptr || maxChars == 0)
+  if (errText == nullptr || maxChars == 0) {
     return false;
+  }
   manager = orDefault(manager);
   // The text is rewritten in place, so the pattern is read from a copy.
   XMLCh *pattern = replicate(errText, manager);
@@ -611,8 +661,9 @@ bool XMLString::replaceTokens(XMLCh *errText, XMLSize_t maxChars, const XMLCh *t
     put(*p++);
   }
   // A pair whose low half did not fit is dropped whole.
-  if (cut && out > 0 && isHighSurrogate(errText[out - 1]))
+  if (cut && out > 0 && isHighSurrogate(errText[out - 1])) {
     --out;
+  }
   errText[out] = 0;
   release(&pattern, manager);
   return !cut;
