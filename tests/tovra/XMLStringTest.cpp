@@ -253,7 +253,7 @@ TEST(XMLString, WhiteSpaceAndTrim) {
   for (const auto &c : cases) {
     std::u16string s = c.in;
     XMLString::trim(s.data());
-    EXPECT_EQ(std::u16string(s), c.out);
+    EXPECT_EQ(s.substr(0, XMLString::stringLen(s.c_str())), c.out);
   }
   char narrow[] = " \tabc \n";
   XMLString::trim(narrow);
