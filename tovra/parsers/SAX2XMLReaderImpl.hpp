@@ -52,6 +52,7 @@ public:
 private:
   MemoryManager *fMemoryManager;
   detail::XmlParseDriver *fDriver;
+  bool fDynamic = false;
 };
 
 } // namespace tovra

@@ -1,0 +1,179 @@
+// URL parsing and RFC 3986 resolution, and which URLs the layer opens.
+#include "tovra/framework/BinInputStream.hpp"
+#include "tovra/util/PlatformUtils.hpp"
+#include "tovra/util/XMLException.hpp"
+#include "tovra/util/XMLURL.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace tovra;
+
+namespace {
+
+std::string text(const XMLCh *s) {
+  std::string out;
+  for (; s != nullptr && *s != 0; ++s)
+    out += static_cast<char>(*s);
+  return out;
+}
+
+std::u16string wide(const std::string &s) { return std::u16string(s.begin(), s.end()); }
+
+struct Resolution {
+  const char *relative;
+  const char *expected;
+};
+
+// RFC 3986 section 5.4: normal and abnormal examples against one base.
+const Resolution kRfcExamples[] = {
+    {"g:h", "g:h"},
+    {"g", "http://a/b/c/g"},
+    {"./g", "http://a/b/c/g"},
+    {"g/", "http://a/b/c/g/"},
+    {"/g", "http://a/g"},
+    {"//g", "http://g"},
+    {"?y", "http://a/b/c/d;p?y"},
+    {"g?y", "http://a/b/c/g?y"},
+    {"#s", "http://a/b/c/d;p?q#s"},
+    {"g#s", "http://a/b/c/g#s"},
+    {"g?y#s", "http://a/b/c/g?y#s"},
+    {";x", "http://a/b/c/;x"},
+    {"g;x", "http://a/b/c/g;x"},
+    {"g;x?y#s", "http://a/b/c/g;x?y#s"},
+    {"", "http://a/b/c/d;p?q"},
+    {".", "http://a/b/c/"},
+    {"./", "http://a/b/c/"},
+    {"..", "http://a/b/"},
+    {"../", "http://a/b/"},
+    {"../g", "http://a/b/g"},
+    {"../..", "http://a/"},
+    {"../../", "http://a/"},
+    {"../../g", "http://a/g"},
+    {"../../../g", "http://a/g"},
+    {"../../../../g", "http://a/g"},
+    {"/./g", "http://a/g"},
+    {"/../g", "http://a/g"},
+    {"g.", "http://a/b/c/g."},
+    {".g", "http://a/b/c/.g"},
+    {"g..", "http://a/b/c/g.."},
+    {"..g", "http://a/b/c/..g"},
+    {"./../g", "http://a/b/g"},
+    {"./g/.", "http://a/b/c/g/"},
+    {"g/./h", "http://a/b/c/g/h"},
+    {"g/../h", "http://a/b/c/h"},
+    {"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+    {"g;x=1/../y", "http://a/b/c/y"},
+    {"g?y/./x", "http://a/b/c/g?y/./x"},
+    {"g#s/../x", "http://a/b/c/g#s/../x"},
+};
+
+class UrlResolution : public ::testing::TestWithParam<Resolution> {};
+
+TEST_P(UrlResolution, AgainstRfcBase) {
+  const Resolution &r = GetParam();
+  XMLURL url(u"http://a/b/c/d;p?q", wide(r.relative).c_str());
+  EXPECT_EQ(r.expected, text(url.getURLText())) << "relative: " << r.relative;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc3986, UrlResolution, ::testing::ValuesIn(kRfcExamples));
+
+TEST(Url, ComponentsOfAnAbsoluteUrl) {
+  XMLURL url(u"HTTP://user:pw@Example.org:8080/p/a/../q.xml?k=v#frag");
+  EXPECT_EQ(XMLURL::HTTP, url.getProtocol());
+  EXPECT_EQ("http", text(url.getProtocolName()));
+  EXPECT_EQ("user", text(url.getUser()));
+  EXPECT_EQ("pw", text(url.getPassword()));
+  EXPECT_EQ("Example.org", text(url.getHost()));
+  EXPECT_EQ(8080u, url.getPortNum());
+  EXPECT_EQ("/p/q.xml", text(url.getPath()));
+  EXPECT_EQ("k=v", text(url.getQuery()));
+  EXPECT_EQ("frag", text(url.getFragment()));
+  EXPECT_EQ("http://user:pw@Example.org:8080/p/q.xml?k=v#frag", text(url.getURLText()));
+}
+
+TEST(Url, FilePathsAndFileUrls) {
+  const struct {
+    const char16_t *base;
+    const char16_t *rel;
+    const char *expected;
+  } cases[] = {
+      {u"/tmp/a/b.xml", u"../c.xml", "file:///tmp/c.xml"},
+      {u"/tmp/a/b.xml", u"sub/./d.xml", "file:///tmp/a/sub/d.xml"},
+      {u"file:///tmp/a/b.xml", u"/etc/x", "file:///etc/x"},
+      {u"file:/tmp/a/b.xml", u"c.xml", "file:/tmp/a/c.xml"},
+      {nullptr, u"/abs/path.xml", "file:///abs/path.xml"},
+      {u"/tmp/with space/b.xml", u"c.xml", "file:///tmp/with%20space/c.xml"},
+      {u"file:///tmp/a/b.xml", u"http://h/x", "http://h/x"},
+  };
+  for (const auto &c : cases) {
+    XMLURL url(c.base, c.rel);
+    EXPECT_EQ(c.expected, text(url.getURLText())) << text(c.rel);
+  }
+  XMLURL spaced(u"file:///tmp/with%20space/c%C3%A9.xml");
+  std::unique_ptr<XMLCh, void (*)(XMLCh *)> local(
+      spaced.getLocalPath(), [](XMLCh *p) { XMLPlatformUtils::fgMemoryManager->deallocate(p); });
+  EXPECT_EQ(u"/tmp/with space/c\u00e9.xml", std::u16string(local.get()));
+}
+
+TEST(Url, MalformedInputsThrow) {
+  EXPECT_THROW(XMLURL(u"relative/only.xml"), MalformedURLException);
+  EXPECT_THROW(XMLURL(nullptr, u"relative.xml"), MalformedURLException);
+  EXPECT_THROW(XMLURL(u"http://h:99999/x"), MalformedURLException);
+  EXPECT_THROW(XMLURL(u"http://h:8x/x"), MalformedURLException);
+  XMLURL out;
+  EXPECT_FALSE(XMLURL::parse(u"no-scheme", out));
+  EXPECT_TRUE(XMLURL::parse(u"urn:isbn:123", out));
+  EXPECT_EQ(XMLURL::Unknown, out.getProtocol());
+}
+
+TEST(Url, LookupByName) {
+  EXPECT_EQ(XMLURL::File, XMLURL::lookupByName(u"file"));
+  EXPECT_EQ(XMLURL::HTTP, XMLURL::lookupByName(u"HTTP"));
+  EXPECT_EQ(XMLURL::HTTPS, XMLURL::lookupByName(u"https"));
+  EXPECT_EQ(XMLURL::FTP, XMLURL::lookupByName(u"ftp"));
+  EXPECT_EQ(XMLURL::Unknown, XMLURL::lookupByName(u"gopher"));
+  EXPECT_EQ(XMLURL::Unknown, XMLURL::lookupByName(u"fil"));
+  EXPECT_EQ(XMLURL::Unknown, XMLURL::lookupByName(nullptr));
+}
+
+TEST(Url, OnlyFileUrlsAreOpened) {
+  for (const char16_t *u :
+       {u"http://127.0.0.1:9/x.xml", u"https://example.invalid/x", u"ftp://example.invalid/x",
+        u"urn:x:y", u"file://otherhost/etc/hosts"}) {
+    XMLURL url(u);
+    EXPECT_THROW(delete url.makeNewStream(), NetAccessorException) << text(u);
+  }
+  const std::string path = ::testing::TempDir() + "url-open-test.xml";
+  {
+    std::ofstream out(path);
+    out << "<r/>";
+  }
+  XMLURL url(wide(path).c_str());
+  EXPECT_EQ("file://" + path, text(url.getURLText()));
+  std::unique_ptr<BinInputStream> stream(url.makeNewStream());
+  XMLByte buf[16];
+  const XMLSize_t n = stream->readBytes(buf, sizeof buf);
+  EXPECT_EQ("<r/>", std::string(reinterpret_cast<char *>(buf), n));
+  EXPECT_EQ(4u, stream->curPos());
+  EXPECT_EQ(0u, stream->readBytes(buf, sizeof buf));
+  std::remove(path.c_str());
+  EXPECT_THROW(delete url.makeNewStream(), IOException);
+}
+
+TEST(Url, CopyAndCompare) {
+  XMLURL a(u"file:///x/y.xml");
+  XMLURL b(a);
+  EXPECT_TRUE(a == b);
+  XMLURL c(a, u"z.xml");
+  EXPECT_EQ("file:///x/z.xml", text(c.getURLText()));
+  EXPECT_TRUE(a != c);
+  c = a;
+  EXPECT_TRUE(a == c);
+}
+
+} // namespace
