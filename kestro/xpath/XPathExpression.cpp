@@ -256,6 +256,14 @@ XPathExpression::OpCodeMapValueType XPathExpression::insertOpCode(OpCodeMapValue
   return length;
 }
 
+void XPathExpression::insertOpCodeSlots(OpCodeMapPositionType position, OpCodeMapSizeType count) {
+  if (position < 2 || position > opCodeMapSize() || count < 0) {
+    throwInvalidOpCode(opEnd);
+  }
+  m_opMap.insert(m_opMap.begin() + position, static_cast<std::size_t>(count), opEnd);
+  m_opMap[s_opCodeMapLengthIndex] += count;
+}
+
 void XPathExpression::replaceOpCode(OpCodeMapPositionType position, OpCodeMapValueType oldOpCode,
                                     OpCodeMapValueType newOpCode) {
   if (!isValidOpCodePosition(position) || m_opMap[position] != oldOpCode ||

@@ -261,6 +261,10 @@ public:
   OpCodeMapPositionType appendOpCode(OpCodeMapValueType opCode,
                                      const KestroVector<OpCodeMapValueType> &args);
   OpCodeMapValueType insertOpCode(OpCodeMapValueType opCode, OpCodeMapPositionType position);
+  /// Opens a gap of `count` entries (holding opEnd) at `position` and adds `count` to
+  /// the op map length, for a caller that writes several op codes there at once:
+  /// one shift instead of one per op code keeps long operator chains linear.
+  void insertOpCodeSlots(OpCodeMapPositionType position, OpCodeMapSizeType count);
   void replaceOpCode(OpCodeMapPositionType position, OpCodeMapValueType oldOpCode,
                      OpCodeMapValueType newOpCode);
   void setOpCodeArgs(OpCodeMapValueType opCode, OpCodeMapPositionType position,

@@ -198,8 +198,8 @@ XPathProcessorImpl::XPathProcessorImpl(MemoryManager &manager)
     : m_token(manager), m_tokenChar(0), m_xpath(nullptr), m_expression(nullptr),
       m_constructionContext(nullptr), m_prefixResolver(nullptr), m_locator(nullptr),
       m_requireLiterals(false), m_isMatchPattern(false), m_allowVariableReferences(true),
-      m_allowKeyFunction(true), m_nestingDepth(0), m_namespaces(manager),
-      m_positionPredicateStack(manager) {}
+      m_allowKeyFunction(true), m_nestingDepth(0), m_afterVariableMark(false),
+      m_namespaces(manager), m_positionPredicateStack(manager) {}
 
 XPathProcessorImpl::~XPathProcessorImpl() = default;
 
@@ -236,6 +236,7 @@ void XPathProcessorImpl::beginParse(XPath &path, XPathConstructionContext &const
   m_isMatchPattern = isMatchPattern;
   m_requireLiterals = false;
   m_nestingDepth = 0;
+  m_afterVariableMark = false;
   m_namespaces.clear();
   m_positionPredicateStack.clear();
   m_token.clear();
@@ -385,8 +386,19 @@ void XPathProcessorImpl::tokenize(const KestroDOMString &patternText) {
 
 void XPathProcessorImpl::addToTokenQueue(const KestroDOMString &pattern, size_type start,
                                          size_type end) {
-  m_expression->pushToken(
-      m_constructionContext->getPooledString(pattern.c_str() + start, end - start));
+  pushTokenText(m_constructionContext->getPooledString(pattern.c_str() + start, end - start),
+                false);
+}
+
+void XPathProcessorImpl::pushTokenText(const KestroDOMString &pooledText, bool isPrefix) {
+  // An unprefixed variable name gets an empty namespace token in front of it. It is
+  // put in place here rather than inserted while parsing, which would move the rest
+  // of the queue once per variable.
+  if (m_afterVariableMark && !isPrefix) {
+    m_expression->pushToken(KestroQName::s_emptyString);
+  }
+  m_afterVariableMark = pooledText.length() == 1 && pooledText[0] == KestroUnicode::charDollarSign;
+  m_expression->pushToken(pooledText);
 }
 
 void XPathProcessorImpl::mapNSTokens(const KestroDOMString &pattern, size_type start,
@@ -409,7 +421,7 @@ void XPathProcessorImpl::mapNSTokens(const KestroDOMString &pattern, size_type s
     m_namespaces.push_back(NamespaceEntry{&pooledPrefix, &pooledURI});
   }
 
-  m_expression->pushToken(pooledPrefix);
+  pushTokenText(pooledPrefix, true);
   addToTokenQueue(pattern, separator, separator + 1);
   if (separator + 1 < end) {
     const KestroDOMString local(pattern, manager, separator + 1, end - separator - 1);
@@ -533,12 +545,48 @@ void XPathProcessorImpl::AndExpr() {
   }
 }
 
-// The binary operators of one precedence level associate to the left: each operator
-// is inserted in front of everything parsed so far at this level, and its extent
-// is fixed as soon as its right operand is complete, so 1 - 2 - 3 is (1 - 2) - 3.
+// The binary operators of one precedence level associate to the left: in
+// 1 - 2 - 3 the outer operator comes first in the op map and its extent covers the
+// inner one. The operands are parsed in order and the operators put in front of them
+// in one go once the chain is complete, so a long chain costs one shift of the map.
+class XPathProcessorImpl::OperatorChain {
+public:
+  OperatorChain(XPathExpression &expression, OpCodeMapPositionType start)
+      : m_expression(expression), m_start(start), m_operators(expression.getMemoryManager()),
+        m_operandEnds(expression.getMemoryManager()) {}
+  OperatorChain(const OperatorChain &) = delete;
+  OperatorChain &operator=(const OperatorChain &) = delete;
+
+  /// Records an operator whose right operand has just been parsed.
+  void add(int opCode) {
+    m_operators.push_back(opCode);
+    m_operandEnds.push_back(m_expression.opCodeMapLength());
+  }
+
+  void finish() {
+    const int count = static_cast<int>(m_operators.size());
+    if (count == 0) {
+      return;
+    }
+    const int slots = 2 * count;
+    m_expression.insertOpCodeSlots(m_start, slots);
+    for (int j = 0; j < count; ++j) {
+      const int i = count - 1 - j;
+      const OpCodeMapPositionType position = m_start + 2 * j;
+      m_expression.setOpCodeMapValue(position, m_operators[i]);
+      m_expression.setOpCodeMapValue(position + 1, m_operandEnds[i] + slots - position);
+    }
+  }
+
+private:
+  XPathExpression &m_expression;
+  const OpCodeMapPositionType m_start;
+  KestroVector<int> m_operators;
+  KestroVector<OpCodeMapPositionType> m_operandEnds;
+};
 
 void XPathProcessorImpl::EqualityExpr() {
-  const OpCodeMapPositionType start = m_expression->opCodeMapLength();
+  OperatorChain chain(*m_expression, m_expression->opCodeMapLength());
   RelationalExpr();
   for (;;) {
     int opCode = -1;
@@ -548,20 +596,20 @@ void XPathProcessorImpl::EqualityExpr() {
     } else if (tokenIs(u'=')) {
       opCode = XE::opEquals;
     } else {
-      return;
+      break;
     }
     nextToken();
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
-    m_expression->insertOpCode(opCode, start);
     RelationalExpr();
-    m_expression->updateOpCodeLength(opCode, start);
+    chain.add(opCode);
   }
+  chain.finish();
 }
 
 void XPathProcessorImpl::RelationalExpr() {
-  const OpCodeMapPositionType start = m_expression->opCodeMapLength();
+  OperatorChain chain(*m_expression, m_expression->opCodeMapLength());
   AdditiveExpr();
   for (;;) {
     int opCode = -1;
@@ -570,7 +618,7 @@ void XPathProcessorImpl::RelationalExpr() {
     } else if (tokenIs(u'>')) {
       opCode = XE::opGreater;
     } else {
-      return;
+      break;
     }
     nextToken();
     if (tokenIs(u'=')) {
@@ -580,14 +628,14 @@ void XPathProcessorImpl::RelationalExpr() {
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
-    m_expression->insertOpCode(opCode, start);
     AdditiveExpr();
-    m_expression->updateOpCodeLength(opCode, start);
+    chain.add(opCode);
   }
+  chain.finish();
 }
 
 void XPathProcessorImpl::AdditiveExpr() {
-  const OpCodeMapPositionType start = m_expression->opCodeMapLength();
+  OperatorChain chain(*m_expression, m_expression->opCodeMapLength());
   MultiplicativeExpr();
   for (;;) {
     int opCode = -1;
@@ -596,20 +644,20 @@ void XPathProcessorImpl::AdditiveExpr() {
     } else if (tokenIs(u'-')) {
       opCode = XE::opMinus;
     } else {
-      return;
+      break;
     }
     nextToken();
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
-    m_expression->insertOpCode(opCode, start);
     MultiplicativeExpr();
-    m_expression->updateOpCodeLength(opCode, start);
+    chain.add(opCode);
   }
+  chain.finish();
 }
 
 void XPathProcessorImpl::MultiplicativeExpr() {
-  const OpCodeMapPositionType start = m_expression->opCodeMapLength();
+  OperatorChain chain(*m_expression, m_expression->opCodeMapLength());
   UnaryExpr();
   for (;;) {
     int opCode = -1;
@@ -620,16 +668,16 @@ void XPathProcessorImpl::MultiplicativeExpr() {
     } else if (tokenIs(u"mod")) {
       opCode = XE::opMod;
     } else {
-      return;
+      break;
     }
     nextToken();
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
-    m_expression->insertOpCode(opCode, start);
     UnaryExpr();
-    m_expression->updateOpCodeLength(opCode, start);
+    chain.add(opCode);
   }
+  chain.finish();
 }
 
 void XPathProcessorImpl::UnaryExpr() {
@@ -737,10 +785,14 @@ void XPathProcessorImpl::PrimaryExpr() {
 }
 
 void XPathProcessorImpl::QName() {
-  if (!hasToken()) {
+  const XE::XToken *handedOut = m_expression->getToken(m_expression->getTokenPosition() - 1);
+  if (handedOut != nullptr && handedOut->str().empty()) {
+    // The empty namespace token the tokenizer put in front of an unprefixed name.
+    m_expression->pushCurrentTokenOnOpCodeMap();
+    nextToken();
+  } else if (!hasToken()) {
     error(KestroMessages::UnexpectedEndOfExpression);
-  }
-  if (lookahead(u':', 1)) {
+  } else if (lookahead(u':', 1)) {
     replacePrefixByNamespace();
     m_expression->pushCurrentTokenOnOpCodeMap();
     nextToken();

@@ -20,7 +20,7 @@ namespace kestro {
 class XPathProcessorImpl : public XPathProcessor {
 public:
   /// The deepest nesting of expressions inside expressions that is compiled.
-  static constexpr int s_maxNestingDepth = 256;
+  static constexpr int s_maxNestingDepth = 512;
 
   explicit XPathProcessorImpl(MemoryManager &manager);
   ~XPathProcessorImpl() override;
@@ -83,6 +83,7 @@ private:
   void tokenize(const KestroDOMString &pattern);
   void addToTokenQueue(const KestroDOMString &pattern, KestroDOMString::size_type start,
                        KestroDOMString::size_type end);
+  void pushTokenText(const KestroDOMString &pooledText, bool isPrefix);
   void mapNSTokens(const KestroDOMString &pattern, KestroDOMString::size_type start,
                    KestroDOMString::size_type separator, KestroDOMString::size_type end);
   const KestroDOMString *findNamespace(const KestroDOMString &prefix) const;
@@ -104,6 +105,7 @@ private:
   void Expr();
   void OrExpr();
   void AndExpr();
+  class OperatorChain;
   void EqualityExpr();
   void RelationalExpr();
   void AdditiveExpr();
@@ -151,6 +153,7 @@ private:
   bool m_allowVariableReferences;
   bool m_allowKeyFunction;
   int m_nestingDepth;
+  bool m_afterVariableMark;
   KestroVector<NamespaceEntry> m_namespaces;
   KestroVector<bool> m_positionPredicateStack;
 };
