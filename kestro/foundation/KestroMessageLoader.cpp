@@ -26,20 +26,23 @@ public:
   BoundedWriter(KestroDOMChar *buffer, std::size_t size) : m_buffer(buffer), m_limit(size - 1) {}
 
   void put(KestroDOMChar unit) {
-    if (m_full)
+    if (m_full) {
       return;
+    }
     if (m_length == m_limit) {
       m_full = true;
-      if (m_length > 0 && isHighSurrogate(m_buffer[m_length - 1]) && isLowSurrogate(unit))
+      if (m_length > 0 && isHighSurrogate(m_buffer[m_length - 1]) && isLowSurrogate(unit)) {
         --m_length;
+      }
       return;
     }
     m_buffer[m_length++] = unit;
   }
 
   void put(const KestroDOMChar *units) {
-    for (; *units != 0 && !m_full; ++units)
+    for (; *units != 0 && !m_full; ++units) {
       put(*units);
+    }
   }
 
   void finish() { m_buffer[m_length] = 0; }
@@ -83,17 +86,21 @@ void decodeSubstituting(const char *bytes, KestroDOMString &result) {
     } else if (lead >= 0xE0 && lead <= 0xEF) {
       trail = 2;
       codePoint = lead & 0x0F;
-      if (lead == 0xE0)
+      if (lead == 0xE0) {
         low = 0xA0; // overlong
-      if (lead == 0xED)
+      }
+      if (lead == 0xED) {
         high = 0x9F; // surrogates
+      }
     } else if (lead >= 0xF0 && lead <= 0xF4) {
       trail = 3;
       codePoint = lead & 0x07;
-      if (lead == 0xF0)
+      if (lead == 0xF0) {
         low = 0x90; // overlong
-      if (lead == 0xF4)
+      }
+      if (lead == 0xF4) {
         high = 0x8F; // above U+10FFFF
+      }
     } else {
       result.push_back(u'?');
       ++p;
@@ -111,10 +118,11 @@ void decodeSubstituting(const char *bytes, KestroDOMString &result) {
       }
       codePoint = (codePoint << 6) | (next & 0x3F);
     }
-    if (good)
+    if (good) {
       appendCodePoint(result, codePoint);
-    else
+    } else {
       result.push_back(u'?');
+    }
   }
 }
 
@@ -134,8 +142,9 @@ void widen(const char *bytes, KestroDOMString &result) {
 KestroMessageLoader::~KestroMessageLoader() = default;
 
 void KestroMessageLoader::initialize(MemoryManager &manager) {
-  if (s_msgLoader != nullptr)
+  if (s_msgLoader != nullptr) {
     return;
+  }
   void *storage = manager.allocate(sizeof(KestroInMemoryMessageLoader));
   try {
     s_msgLoader = new (storage) KestroInMemoryMessageLoader(manager);
@@ -147,8 +156,9 @@ void KestroMessageLoader::initialize(MemoryManager &manager) {
 }
 
 void KestroMessageLoader::terminate() {
-  if (s_msgLoader == nullptr)
+  if (s_msgLoader == nullptr) {
     return;
+  }
   KestroMessageLoader *loader = s_msgLoader;
   MemoryManager *manager = s_msgLoaderManager;
   s_msgLoader = nullptr;
@@ -160,8 +170,9 @@ void KestroMessageLoader::terminate() {
 bool KestroMessageLoader::loadFromCatalogue(KestroMessages::Codes code,
                                             const KestroDOMChar *fallback, KestroDOMChar *buffer,
                                             size_type size) {
-  if (buffer == nullptr || size == 0)
+  if (buffer == nullptr || size == 0) {
     return false;
+  }
   // Negative codes are as unknown as codes past the end.
   const unsigned long index = code < 0 ? ~0UL : static_cast<unsigned long>(code);
   const KestroDOMChar *text = index > KestroMsgContainer::getMessageCount()
@@ -177,8 +188,9 @@ bool KestroMessageLoader::loadText(KestroMessages::Codes code, KestroDOMChar *bu
                                    size_type size) {
   // Before start-up or after shut-down there is no loader; a failure reported then
   // must still say what went wrong, so read the catalogue as the loader would.
-  if (s_msgLoader == nullptr)
+  if (s_msgLoader == nullptr) {
     return loadFromCatalogue(code, s_notFoundText, buffer, size);
+  }
   return s_msgLoader->loadMsg(code, buffer, size);
 }
 
@@ -186,8 +198,9 @@ bool KestroMessageLoader::load(KestroMessages::Codes code, MemoryManager &manage
                                KestroDOMChar *buffer, size_type size, const KestroDOMChar *text1,
                                const KestroDOMChar *text2, const KestroDOMChar *text3,
                                const KestroDOMChar *text4) {
-  if (!loadText(code, buffer, size))
+  if (!loadText(code, buffer, size)) {
     return false;
+  }
   // A result cut to the buffer is still a usable message, so the cut is not a failure.
   tovra::XMLString::replaceTokens(buffer, size, text1, text2, text3, text4, &manager);
   return true;
@@ -201,8 +214,9 @@ bool KestroMessageLoader::load(KestroMessages::Codes code, MemoryManager &manage
                              KestroDOMString(manager), KestroDOMString(manager)};
   const KestroDOMChar *texts[4] = {nullptr, nullptr, nullptr, nullptr};
   for (int i = 0; i < 4; ++i) {
-    if (narrow[i] == nullptr)
+    if (narrow[i] == nullptr) {
       continue;
+    }
     widen(narrow[i], wide[i]);
     texts[i] = wide[i].c_str();
   }
@@ -212,10 +226,11 @@ bool KestroMessageLoader::load(KestroMessages::Codes code, MemoryManager &manage
 KestroDOMString &KestroMessageLoader::getMessage(KestroDOMString &result,
                                                  KestroMessages::Codes code) {
   KestroDOMChar buffer[s_bufferSize];
-  if (loadText(code, buffer, s_bufferSize))
+  if (loadText(code, buffer, s_bufferSize)) {
     result.assign(buffer);
-  else
+  } else {
     result.clear();
+  }
   return result;
 }
 
@@ -245,10 +260,11 @@ KestroDOMString &KestroMessageLoader::getMessage(KestroDOMString &result,
                                                  const char *text2, const char *text3,
                                                  const char *text4) {
   KestroDOMChar buffer[s_bufferSize];
-  if (load(code, result.getMemoryManager(), buffer, s_bufferSize, text1, text2, text3, text4))
+  if (load(code, result.getMemoryManager(), buffer, s_bufferSize, text1, text2, text3, text4)) {
     result.assign(buffer);
-  else
+  } else {
     result.clear();
+  }
   return result;
 }
 
@@ -257,10 +273,11 @@ KestroMessageLoader::getMessage(KestroDOMString &result, KestroMessages::Codes c
                                 const KestroDOMChar *text1, const KestroDOMChar *text2,
                                 const KestroDOMChar *text3, const KestroDOMChar *text4) {
   KestroDOMChar buffer[s_bufferSize];
-  if (load(code, result.getMemoryManager(), buffer, s_bufferSize, text1, text2, text3, text4))
+  if (load(code, result.getMemoryManager(), buffer, s_bufferSize, text1, text2, text3, text4)) {
     result.assign(buffer);
-  else
+  } else {
     result.clear();
+  }
   return result;
 }
 

@@ -22,8 +22,9 @@ KestroDOMString &ProblemListenerBase::getHeading(eSource source, eClassification
 
 void ProblemListenerBase::writeSourceNode(ProblemListenerWriter &writer,
                                           const KestroNode *sourceNode, MemoryManager &manager) {
-  if (sourceNode == nullptr)
+  if (sourceNode == nullptr) {
     return;
+  }
   KestroDOMString line(manager);
   KestroMessageLoader::getMessage(line, KestroMessages::SourceTreeNode_1Param,
                                   sourceNode->getNodeName());

@@ -13,15 +13,17 @@ ProblemListenerDefault::~ProblemListenerDefault() = default;
 
 void ProblemListenerDefault::problem(eSource source, eClassification classification,
                                      const KestroDOMString &message, const KestroNode *sourceNode) {
-  if (m_printWriter != nullptr)
+  if (m_printWriter != nullptr) {
     defaultFormat(*m_printWriter, source, classification, message, sourceNode);
+  }
 }
 
 void ProblemListenerDefault::problem(eSource source, eClassification classification,
                                      const KestroDOMString &message, const Locator *locator,
                                      const KestroNode *sourceNode) {
-  if (m_printWriter != nullptr)
+  if (m_printWriter != nullptr) {
     defaultFormat(*m_printWriter, source, classification, message, locator, sourceNode);
+  }
 }
 
 void ProblemListenerDefault::setPrintWriter(ProblemListenerWriter *writer) {

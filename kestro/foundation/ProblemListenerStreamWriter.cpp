@@ -15,8 +15,9 @@ ProblemListenerStreamWriter::~ProblemListenerStreamWriter() = default;
 void ProblemListenerStreamWriter::print(const KestroDOMString &text) {
   m_bytes.clear();
   TranscodeToLocalCodePage(text, m_bytes, false, '?');
-  if (!m_bytes.empty())
+  if (!m_bytes.empty()) {
     m_stream.write(m_bytes.data(), static_cast<std::streamsize>(m_bytes.size()));
+  }
 }
 
 void ProblemListenerStreamWriter::println(const KestroDOMString &text) {

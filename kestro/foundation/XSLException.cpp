@@ -13,8 +13,9 @@ void appendDecimal(tovra::XMLFileLoc value, KestroDOMString &result) {
     digits[count++] = static_cast<KestroDOMChar>(u'0' + value % 10);
     value /= 10;
   } while (value != 0);
-  while (count > 0)
+  while (count > 0) {
     result.push_back(digits[--count]);
+  }
 }
 
 void appendLocation(const KestroDOMChar *uri, KestroDOMString::size_type uriLength,
@@ -24,22 +25,24 @@ void appendLocation(const KestroDOMChar *uri, KestroDOMString::size_type uriLeng
   KestroDOMString text(manager);
   const bool haveURI = uriLength != 0;
   if (KestroLocator::isUnknownValue(lineNumber)) {
-    if (haveURI)
+    if (haveURI) {
       KestroMessageLoader::getMessage(text, KestroMessages::LocationEntityOnly_1Param,
                                       KestroDOMString(uri, manager, uriLength));
-    else
+    } else {
       KestroMessageLoader::getMessage(text, KestroMessages::LocationUnknown);
+    }
   } else {
     KestroDOMString line(manager);
     KestroDOMString column(manager);
     appendDecimal(lineNumber, line);
     appendDecimal(columnNumber, column);
-    if (haveURI)
+    if (haveURI) {
       KestroMessageLoader::getMessage(text, KestroMessages::LocationEntityLineColumn_3Param,
                                       KestroDOMString(uri, manager, uriLength), line, column);
-    else
+    } else {
       KestroMessageLoader::getMessage(text, KestroMessages::LocationLineColumnOnly_2Param, line,
                                       column);
+    }
   }
   result.append(text);
 }
@@ -101,8 +104,9 @@ void XSLException::defaultFormat(const KestroDOMChar *message, size_type message
     result.append(type, typeLength);
     result.append(u": ");
   }
-  if (message != nullptr && messageLength != 0)
+  if (message != nullptr && messageLength != 0) {
     result.append(message, messageLength);
+  }
   result.append(u" (");
   appendLocation(uri, uri == nullptr ? 0 : uriLength, lineNumber, columnNumber, result);
   result.push_back(u')');

@@ -83,12 +83,14 @@ std::map<unsigned long, std::u16string> loadExpected() {
   EXPECT_TRUE(file.good()) << "cannot open " << s_dataFile;
   std::string line;
   while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#')
+    if (line.empty() || line[0] == '#') {
       continue;
+    }
     const std::size_t tab = line.find('\t');
     EXPECT_NE(tab, std::string::npos) << "no tab in line: " << line;
-    if (tab == std::string::npos)
+    if (tab == std::string::npos) {
       continue;
+    }
     const unsigned long code = std::stoul(line.substr(0, tab));
     const bool fresh = expected.emplace(code, fromUtf8(unescape(line.substr(tab + 1)))).second;
     EXPECT_TRUE(fresh) << "code " << code << " appears twice in the data file";
@@ -100,8 +102,9 @@ std::u16string message(unsigned long code) { return KestroMsgContainer::getMessa
 
 std::string narrow(const std::u16string &s) {
   std::string out;
-  for (char16_t c : s)
+  for (char16_t c : s) {
     out += c < 0x80 ? static_cast<char>(c) : '?';
+  }
   return out;
 }
 
@@ -141,21 +144,24 @@ TEST(KestroMsgContainer, SpotChecksByLiteral) {
       {184, u"Error "},
       {199, u"The fragment '{0}' was not found in the document '{1}'."},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(message(c.code), c.text) << "code " << c.code;
+  }
 }
 
 TEST(KestroMsgContainer, CodesOutsideTheTableAreNotDefined) {
-  for (unsigned long code :
-       {200UL, 201UL, 1000UL, static_cast<unsigned long>(UINT_MAX) + 1UL, ULONG_MAX - 1, ULONG_MAX})
+  for (unsigned long code : {200UL, 201UL, 1000UL, static_cast<unsigned long>(UINT_MAX) + 1UL,
+                             ULONG_MAX - 1, ULONG_MAX}) {
     EXPECT_EQ(message(code), u"Message not defined") << "code " << code;
+  }
 }
 
 TEST(KestroMsgContainer, TextsFitTheLoaderBuffer) {
   // The loader builds messages in a 1024-unit buffer; a catalogue text must leave room for
   // substitution.
-  for (unsigned long code = 0; code < KestroMsgContainer::getMessageCount(); ++code)
+  for (unsigned long code = 0; code < KestroMsgContainer::getMessageCount(); ++code) {
     EXPECT_LE(message(code).size(), 158U) << "code " << code;
+  }
 }
 
 TEST(KestroMsgContainer, TextsAreStableConstantData) {
@@ -183,8 +189,9 @@ TEST(KestroMessages, EnumerationHeaderAgreesWithTheCatalogue) {
   unsigned long next = 0;
   while (std::getline(file, line)) {
     std::smatch m;
-    if (!std::regex_match(line, m, entry))
+    if (!std::regex_match(line, m, entry)) {
       continue;
+    }
     const unsigned long code = std::stoul(m[3]);
     EXPECT_EQ(code, next) << m[1];
     next = code + 1;
@@ -192,8 +199,9 @@ TEST(KestroMessages, EnumerationHeaderAgreesWithTheCatalogue) {
     int highest = 0;
     const std::string text = m[4];
     for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder);
-         it != std::sregex_iterator(); ++it)
+         it != std::sregex_iterator(); ++it) {
       highest = std::max(highest, std::stoi((*it)[1]) + 1);
+    }
     EXPECT_EQ(m[2].matched ? std::stoi(m[2]) : 0, highest) << m[1];
   }
   EXPECT_EQ(next, 200UL);

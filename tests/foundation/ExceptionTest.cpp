@@ -139,6 +139,7 @@ TEST_F(Exceptions, CopiesAndThrowsAsValues) {
     EXPECT_EQ(str(copy.defaultFormat(other)), str(caught.defaultFormat(result)));
   }
   const XSLTProcessorException bare(message, manager);
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is under test.
   const XSLTProcessorException bareCopy(bare);
   EXPECT_EQ(str(bareCopy.defaultFormat(result)), u"Something broke.");
 }

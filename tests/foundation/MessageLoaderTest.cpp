@@ -28,13 +28,15 @@ public:
   void *allocate(tovra::XMLSize_t size) override {
     ++allocations;
     void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
+    if (p == nullptr) {
       throw std::bad_alloc();
+    }
     return p;
   }
   void deallocate(void *p) override {
-    if (p != nullptr)
+    if (p != nullptr) {
       ++deallocations;
+    }
     std::free(p);
   }
   int allocations = 0;
@@ -123,11 +125,12 @@ TEST_F(MessageLoader, SubstitutesUnitTexts) {
        {u"n", nullptr, nullptr, nullptr},
        u" name=\"n\" "},
   };
-  for (const auto &c : cases)
+  for (const auto &c : cases) {
     EXPECT_EQ(str(KestroMessageLoader::getMessage(result, c.code, c.texts[0], c.texts[1],
                                                   c.texts[2], c.texts[3])),
               c.expected)
         << c.code;
+  }
 }
 
 TEST_F(MessageLoader, SubstitutesStringTexts) {
@@ -253,8 +256,9 @@ public:
 TEST(InMemoryMessageLoader, LoadsIntoTheGivenBufferSize) {
   Probe probe;
   KestroDOMChar buffer[8];
-  for (auto &unit : buffer)
+  for (auto &unit : buffer) {
     unit = u'#';
+  }
   EXPECT_FALSE(probe.loadMsg(KestroMessages::XSLTError, nullptr, 8));
   EXPECT_FALSE(probe.loadMsg(KestroMessages::XSLTError, buffer, 0));
   EXPECT_EQ(buffer[0], u'#');
