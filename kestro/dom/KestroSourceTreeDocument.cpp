@@ -1,0 +1,608 @@
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+
+#include "kestro/dom/KestroSourceTreeAttrNS.hpp"
+#include "kestro/dom/KestroSourceTreeComment.hpp"
+#include "kestro/dom/KestroSourceTreeElementANS.hpp"
+#include "kestro/dom/KestroSourceTreeElementNANS.hpp"
+#include "kestro/dom/KestroSourceTreeHelper.hpp"
+#include "kestro/dom/KestroSourceTreeProcessingInstruction.hpp"
+#include "kestro/dom/KestroSourceTreeTextIWS.hpp"
+#include "kestro/serializer/FormatterListener.hpp"
+#include "kestro/xpath/PrefixResolver.hpp"
+#include "tovra/sax/AttributeList.hpp"
+#include "tovra/sax2/Attributes.hpp"
+
+#include <limits>
+#include <new>
+
+namespace kestro {
+
+namespace {
+
+constexpr KestroNode::IndexType s_documentIndex = 1;
+
+// Arena block sizes (nodes per block).
+constexpr std::size_t s_attributeBlock = 100;
+constexpr std::size_t s_attributeNSBlock = 50;
+constexpr std::size_t s_commentBlock = 10;
+constexpr std::size_t s_elementBlock = 100;
+constexpr std::size_t s_piBlock = 10;
+constexpr std::size_t s_textBlock = 100;
+constexpr std::size_t s_attributeArrayBlock = 500;
+
+const KestroDOMChar s_xmlnsXml[] = u"xmlns:xml";
+const KestroDOMChar s_xmlns[] = u"xmlns";
+const KestroDOMChar s_xml[] = u"xml";
+const KestroDOMChar s_xmlNamespaceURI[] = u"http://www.w3.org/XML/1998/namespace";
+const KestroDOMChar s_xmlnsNamespaceURI[] = u"http://www.w3.org/2000/xmlns/";
+const KestroDOMChar s_idType[] = u"ID";
+
+constexpr KestroDOMString::size_type lengthOf(const KestroDOMChar *units) {
+  KestroDOMString::size_type n = 0;
+  while (units[n] != 0) {
+    ++n;
+  }
+  return n;
+}
+
+bool isEmpty(const KestroDOMChar *units) { return units == nullptr || units[0] == 0; }
+
+bool equalsText(const KestroDOMChar *units, const KestroDOMChar *text) {
+  return units != nullptr && KestroDOMString::equals(units, text);
+}
+
+bool isNamespaceDeclaration(const KestroDOMChar *qname) {
+  // "xmlns" alone or "xmlns:" followed by the declared prefix.
+  for (KestroDOMString::size_type i = 0; i < 5; ++i) {
+    if (qname[i] != s_xmlns[i]) {
+      return false;
+    }
+  }
+  return qname[5] == 0 || qname[5] == u':';
+}
+
+const KestroDOMChar *findColon(const KestroDOMChar *qname) {
+  for (const KestroDOMChar *p = qname; *p != 0; ++p) {
+    if (*p == u':') {
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+template <class T, class... Args> T *construct(ArenaAllocator<T> &arena, Args &&...args) {
+  T *const slot = arena.allocateBlock();
+  new (slot) T(std::forward<Args>(args)...);
+  arena.commitAllocation(slot);
+  return slot;
+}
+
+struct StaticStrings {
+  MemoryManager *manager = nullptr;
+  KestroDOMString *documentName = nullptr;
+  KestroDOMString *commentName = nullptr;
+  KestroDOMString *textName = nullptr;
+  KestroDOMString *rawTarget = nullptr;
+  KestroDOMString *rawData = nullptr;
+};
+
+StaticStrings s_statics;
+
+KestroDOMString *makeStatic(MemoryManager &manager, const KestroDOMChar *text) {
+  void *const storage = manager.allocate(sizeof(KestroDOMString));
+  return new (storage) KestroDOMString(text, manager);
+}
+
+void freeStatic(MemoryManager &manager, KestroDOMString *&string) {
+  if (string != nullptr) {
+    string->~KestroDOMString();
+    manager.deallocate(string);
+    string = nullptr;
+  }
+}
+
+} // namespace
+
+bool KestroSourceTreeDocument::s_poolAllTextNodes = false;
+
+KestroSourceTreeDocument *
+KestroSourceTreeDocument::create(MemoryManager &manager, bool poolAllText, size_type namesBlockSize,
+                                 size_type namesBucketCount, size_type namesBucketSize,
+                                 size_type valuesBlockSize, size_type valuesBucketCount,
+                                 size_type valuesBucketSize) {
+  void *const storage = manager.allocate(sizeof(KestroSourceTreeDocument));
+  try {
+    return new (storage) KestroSourceTreeDocument(
+        manager, poolAllText, namesBlockSize, namesBucketCount, namesBucketSize, valuesBlockSize,
+        valuesBucketCount, valuesBucketSize);
+  } catch (...) {
+    manager.deallocate(storage);
+    throw;
+  }
+}
+
+void KestroSourceTreeDocument::destroy(KestroSourceTreeDocument *document) {
+  if (document == nullptr) {
+    return;
+  }
+  MemoryManager &manager = document->getMemoryManager();
+  document->~KestroSourceTreeDocument();
+  manager.deallocate(document);
+}
+
+KestroSourceTreeDocument::KestroSourceTreeDocument(
+    MemoryManager &manager, bool poolAllText, size_type namesBlockSize, size_type namesBucketCount,
+    size_type namesBucketSize, size_type valuesBlockSize, size_type valuesBucketCount,
+    size_type valuesBucketSize)
+    : m_attributeAllocator(manager, s_attributeBlock),
+      m_attributeNSAllocator(manager, s_attributeNSBlock),
+      m_commentAllocator(manager, s_commentBlock), m_elementAAllocator(manager, s_elementBlock),
+      m_elementANSAllocator(manager, s_elementBlock), m_elementNAAllocator(manager, s_elementBlock),
+      m_elementNANSAllocator(manager, s_elementBlock), m_piAllocator(manager, s_piBlock),
+      m_textAllocator(manager, s_textBlock), m_textIWSAllocator(manager, s_textBlock),
+      m_namesStringPool(manager, namesBlockSize, namesBucketCount, namesBucketSize),
+      m_valuesStringPool(manager, valuesBlockSize, valuesBucketCount, valuesBucketSize),
+      m_attributesVector(manager, s_attributeArrayBlock), m_poolAllText(poolAllText),
+      m_elementsByID(
+          0, ViewHash(), std::equal_to<std::u16string_view>(),
+          KestroAllocator<std::pair<const std::u16string_view, KestroSourceTreeElement *>>(
+              manager)),
+      m_unparsedEntityURIs(
+          0, ViewHash(), std::equal_to<std::u16string_view>(),
+          KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
+      m_stringStorage(manager, valuesBlockSize), m_manager(manager),
+      m_documentNumber(allocateDocumentNumber()) {}
+
+KestroSourceTreeDocument::~KestroSourceTreeDocument() = default;
+
+// --- KestroNode ---------------------------------------------------------------------------
+
+const KestroDOMString &KestroSourceTreeDocument::getNodeName() const {
+  return *s_statics.documentName;
+}
+
+const KestroDOMString &KestroSourceTreeDocument::getNodeValue() const {
+  return KestroSourceTreeHelper::s_emptyString;
+}
+
+KestroNode::NodeType KestroSourceTreeDocument::getNodeType() const { return DOCUMENT_NODE; }
+
+KestroNode *KestroSourceTreeDocument::getParentNode() const { return nullptr; }
+
+const KestroNodeList *KestroSourceTreeDocument::getChildNodes() const {
+  throw KestroDOMException(KestroDOMException::NOT_SUPPORTED_ERR);
+}
+
+KestroNode *KestroSourceTreeDocument::getFirstChild() const { return m_firstChild; }
+
+KestroNode *KestroSourceTreeDocument::getLastChild() const {
+  return KestroSourceTreeHelper::getLastSibling(m_firstChild);
+}
+
+KestroNode *KestroSourceTreeDocument::getPreviousSibling() const { return nullptr; }
+
+KestroNode *KestroSourceTreeDocument::getNextSibling() const { return nullptr; }
+
+const KestroNamedNodeMap *KestroSourceTreeDocument::getAttributes() const { return nullptr; }
+
+KestroDocument *KestroSourceTreeDocument::getOwnerDocument() const { return nullptr; }
+
+const KestroDOMString &KestroSourceTreeDocument::getNamespaceURI() const {
+  return KestroSourceTreeHelper::s_emptyString;
+}
+
+const KestroDOMString &KestroSourceTreeDocument::getPrefix() const {
+  return KestroSourceTreeHelper::s_emptyString;
+}
+
+const KestroDOMString &KestroSourceTreeDocument::getLocalName() const {
+  return KestroSourceTreeHelper::s_emptyString;
+}
+
+bool KestroSourceTreeDocument::isIndexed() const { return true; }
+
+KestroNode::IndexType KestroSourceTreeDocument::getIndex() const { return s_documentIndex; }
+
+// --- KestroDocument -----------------------------------------------------------------------
+
+KestroElement *KestroSourceTreeDocument::getDocumentElement() const { return m_documentElement; }
+
+KestroElement *KestroSourceTreeDocument::getElementById(const KestroDOMString &id) const {
+  const auto found = m_elementsByID.find(std::u16string_view(id.c_str(), id.length()));
+  return found == m_elementsByID.end() ? nullptr : found->second;
+}
+
+std::uint64_t KestroSourceTreeDocument::getDocumentNumber() const { return m_documentNumber; }
+
+// --- Building -----------------------------------------------------------------------------
+
+KestroNode::IndexType KestroSourceTreeDocument::takeIndex() {
+  if (m_nextIndex == std::numeric_limits<IndexType>::max()) {
+    // Document order would wrap around; refuse rather than number two nodes alike.
+    throw KestroDOMException(KestroDOMException::INDEX_SIZE_ERR);
+  }
+  return m_nextIndex++;
+}
+
+const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMChar *units,
+                                                               size_type length) {
+  return m_namesStringPool.get(units, length);
+}
+
+const KestroDOMString &KestroSourceTreeDocument::getPooledValue(const KestroDOMChar *units,
+                                                                size_type length) {
+  return m_valuesStringPool.get(units, length);
+}
+
+const KestroDOMString &KestroSourceTreeDocument::prefixOf(const KestroDOMChar *qname) {
+  const KestroDOMChar *const colon = findColon(qname);
+  if (colon == nullptr) {
+    return KestroSourceTreeHelper::s_emptyString;
+  }
+  return m_namesStringPool.get(qname, static_cast<size_type>(colon - qname));
+}
+
+KestroNode *KestroSourceTreeDocument::parentOrSelf(KestroSourceTreeElement *parent) {
+  return parent != nullptr ? static_cast<KestroNode *>(parent) : this;
+}
+
+KestroSourceTreeAttr **KestroSourceTreeDocument::allocateAttributeArray(size_type count) {
+  return m_attributesVector.allocate(count);
+}
+
+KestroSourceTreeAttr *KestroSourceTreeDocument::createXMLNamespaceAttribute(IndexType index) {
+  return construct(m_attributeNSAllocator, m_namesStringPool.get(s_xmlnsXml, lengthOf(s_xmlnsXml)),
+                   m_namesStringPool.get(s_xml, lengthOf(s_xml)),
+                   m_namesStringPool.get(s_xmlnsNamespaceURI, lengthOf(s_xmlnsNamespaceURI)),
+                   m_namesStringPool.get(s_xmlns, lengthOf(s_xmlns)),
+                   m_valuesStringPool.get(s_xmlNamespaceURI, lengthOf(s_xmlNamespaceURI)), nullptr,
+                   index);
+}
+
+KestroSourceTreeAttr *KestroSourceTreeDocument::createAttribute(const KestroDOMChar *qname,
+                                                                const KestroDOMChar *uri,
+                                                                const KestroDOMChar *localName,
+                                                                const KestroDOMChar *value,
+                                                                IndexType index) {
+  const KestroDOMString &name = m_namesStringPool.get(qname, KestroDOMString::npos);
+  const KestroDOMString &pooledValue =
+      m_valuesStringPool.get(value == nullptr ? u"" : value, KestroDOMString::npos);
+  if (isEmpty(uri)) {
+    return construct(m_attributeAllocator, name, pooledValue, nullptr, index);
+  }
+  const KestroDOMChar *local = localName;
+  if (isEmpty(local)) {
+    const KestroDOMChar *const colon = findColon(qname);
+    local = colon == nullptr ? qname : colon + 1;
+  }
+  return construct(m_attributeNSAllocator, name,
+                   m_namesStringPool.get(local, KestroDOMString::npos),
+                   m_namesStringPool.get(uri, KestroDOMString::npos), prefixOf(qname), pooledValue,
+                   nullptr, index);
+}
+
+KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
+    const KestroDOMString &tagName, const KestroDOMString *localName,
+    const KestroDOMString *namespaceURI, const KestroDOMString *prefix,
+    KestroSourceTreeAttr **attributes, size_type count, KestroSourceTreeElement *parent,
+    KestroNode *previousSibling, KestroNode *nextSibling, IndexType index) {
+  KestroNode *const parentNode = parentOrSelf(parent);
+  KestroSourceTreeElement *element = nullptr;
+  if (count == 0) {
+    if (namespaceURI == nullptr) {
+      element =
+          construct(m_elementNAAllocator, tagName, parentNode, previousSibling, nextSibling, index);
+    } else {
+      element = construct(m_elementNANSAllocator, tagName, *localName, *namespaceURI, *prefix,
+                          parentNode, previousSibling, nextSibling, index);
+    }
+    return element;
+  }
+  if (namespaceURI == nullptr) {
+    element = construct(m_elementAAllocator, tagName, attributes, count, parentNode,
+                        previousSibling, nextSibling, index);
+  } else {
+    element = construct(m_elementANSAllocator, tagName, *localName, *namespaceURI, *prefix,
+                        attributes, count, parentNode, previousSibling, nextSibling, index);
+  }
+  for (size_type i = 0; i < count; ++i) {
+    attributes[i]->setOwnerElement(element);
+  }
+  return element;
+}
+
+KestroSourceTreeElement *KestroSourceTreeDocument::createElementNode(
+    const KestroDOMChar *uri, const KestroDOMChar *localName, const KestroDOMChar *qname,
+    const AttributesType &attrs, KestroSourceTreeElement *parent, KestroNode *previousSibling,
+    KestroNode *nextSibling, bool addXMLNamespaceAttribute) {
+  const auto saxCount = static_cast<size_type>(attrs.getLength());
+  bool addXML = addXMLNamespaceAttribute;
+  if (addXML) {
+    for (size_type i = 0; i < saxCount; ++i) {
+      if (equalsText(attrs.getQName(i), s_xmlnsXml)) {
+        addXML = false;
+        break;
+      }
+    }
+  }
+  const size_type count = saxCount + (addXML ? 1 : 0);
+
+  // The element's index comes before those of its attributes.
+  const IndexType index = takeIndex();
+  KestroSourceTreeAttr **attributes = nullptr;
+  if (count != 0) {
+    attributes = allocateAttributeArray(count);
+    size_type stored = 0;
+    if (addXML) {
+      attributes[stored++] = createXMLNamespaceAttribute(takeIndex());
+    }
+    // Namespace declarations first, then the other attributes, each in start-tag order.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_type i = 0; i < saxCount; ++i) {
+        const KestroDOMChar *const attrName = attrs.getQName(i);
+        if (isNamespaceDeclaration(attrName) != (pass == 0)) {
+          continue;
+        }
+        attributes[stored++] = createAttribute(attrName, attrs.getURI(i), attrs.getLocalName(i),
+                                               attrs.getValue(i), takeIndex());
+      }
+    }
+  }
+
+  KestroSourceTreeElement *element = nullptr;
+  if (isEmpty(uri)) {
+    element = makeElement(m_namesStringPool.get(qname, KestroDOMString::npos), nullptr, nullptr,
+                          nullptr, attributes, count, parent, previousSibling, nextSibling, index);
+  } else {
+    const KestroDOMChar *local = localName;
+    if (isEmpty(local)) {
+      const KestroDOMChar *const colon = findColon(qname);
+      local = colon == nullptr ? qname : colon + 1;
+    }
+    element = makeElement(m_namesStringPool.get(qname, KestroDOMString::npos),
+                          &m_namesStringPool.get(local, KestroDOMString::npos),
+                          &m_namesStringPool.get(uri, KestroDOMString::npos), &prefixOf(qname),
+                          attributes, count, parent, previousSibling, nextSibling, index);
+  }
+
+  for (size_type i = 0; i < saxCount; ++i) {
+    if (equalsText(attrs.getType(i), s_idType)) {
+      const KestroDOMString &value = m_valuesStringPool.get(
+          attrs.getValue(i) == nullptr ? u"" : attrs.getValue(i), KestroDOMString::npos);
+      // emplace keeps an existing entry: the first element with a given ID wins.
+      m_elementsByID.emplace(std::u16string_view(value.c_str(), value.length()), element);
+    }
+  }
+  return element;
+}
+
+KestroSourceTreeElement *KestroSourceTreeDocument::createElementNode(
+    const KestroDOMChar *qname, const AttributesType &attrs, KestroSourceTreeElement *parent,
+    KestroNode *previousSibling, KestroNode *nextSibling, bool addXMLNamespaceAttribute) {
+  return createElementNode(u"", u"", qname, attrs, parent, previousSibling, nextSibling,
+                           addXMLNamespaceAttribute);
+}
+
+KestroSourceTreeElement *KestroSourceTreeDocument::createElementNode(
+    const KestroDOMChar *qname, const AttributeListType &attrs, KestroSourceTreeElement *parent,
+    KestroNode *previousSibling, KestroNode *nextSibling, bool addXMLNamespaceAttribute) {
+  return createElementFromList(qname, attrs, nullptr, parent, previousSibling, nextSibling,
+                               addXMLNamespaceAttribute);
+}
+
+KestroSourceTreeElement *KestroSourceTreeDocument::createElementNode(
+    const KestroDOMChar *qname, const AttributeListType &attrs, const PrefixResolver &resolver,
+    KestroSourceTreeElement *parent, KestroNode *previousSibling, KestroNode *nextSibling,
+    bool addXMLNamespaceAttribute) {
+  return createElementFromList(qname, attrs, &resolver, parent, previousSibling, nextSibling,
+                               addXMLNamespaceAttribute);
+}
+
+KestroSourceTreeElement *KestroSourceTreeDocument::createElementFromList(
+    const KestroDOMChar *qname, const AttributeListType &attrs, const PrefixResolver *resolver,
+    KestroSourceTreeElement *parent, KestroNode *previousSibling, KestroNode *nextSibling,
+    bool addXMLNamespaceAttribute) {
+  const auto listCount = static_cast<size_type>(attrs.getLength());
+  bool addXML = addXMLNamespaceAttribute;
+  if (addXML) {
+    for (size_type i = 0; i < listCount; ++i) {
+      if (equalsText(attrs.getName(i), s_xmlnsXml)) {
+        addXML = false;
+        break;
+      }
+    }
+  }
+  const size_type count = listCount + (addXML ? 1 : 0);
+
+  // Resolves the prefix of a name; empty when there is no resolver or no binding.
+  KestroDOMString scratch(m_manager);
+  const auto resolve = [&](const KestroDOMChar *name, bool useDefault) -> const KestroDOMString * {
+    if (resolver == nullptr) {
+      return nullptr;
+    }
+    const KestroDOMChar *const colon = findColon(name);
+    if (colon == nullptr) {
+      if (!useDefault) {
+        return nullptr;
+      }
+      scratch.clear();
+    } else {
+      scratch.assign(name, static_cast<size_type>(colon - name));
+    }
+    const KestroDOMString *const uri = resolver->getNamespaceForPrefix(scratch);
+    return uri == nullptr || uri->empty() ? nullptr : uri;
+  };
+
+  const IndexType index = takeIndex();
+  KestroSourceTreeAttr **attributes = nullptr;
+  if (count != 0) {
+    attributes = allocateAttributeArray(count);
+    size_type stored = 0;
+    if (addXML) {
+      attributes[stored++] = createXMLNamespaceAttribute(takeIndex());
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      for (size_type i = 0; i < listCount; ++i) {
+        const KestroDOMChar *const attrName = attrs.getName(i);
+        const bool declaration = isNamespaceDeclaration(attrName);
+        if (declaration != (pass == 0)) {
+          continue;
+        }
+        const KestroDOMString *const uri = declaration ? nullptr : resolve(attrName, false);
+        attributes[stored++] = createAttribute(attrName, uri == nullptr ? u"" : uri->c_str(),
+                                               nullptr, attrs.getValue(i), takeIndex());
+      }
+    }
+  }
+
+  const KestroDOMString &tagName = m_namesStringPool.get(qname, KestroDOMString::npos);
+  const KestroDOMString *const uri = resolve(qname, true);
+  if (uri == nullptr) {
+    return makeElement(tagName, nullptr, nullptr, nullptr, attributes, count, parent,
+                       previousSibling, nextSibling, index);
+  }
+  const KestroDOMChar *const colon = findColon(qname);
+  const KestroDOMChar *const local = colon == nullptr ? qname : colon + 1;
+  return makeElement(tagName, &m_namesStringPool.get(local, KestroDOMString::npos),
+                     &m_namesStringPool.get(uri->c_str(), uri->length()), &prefixOf(qname),
+                     attributes, count, parent, previousSibling, nextSibling, index);
+}
+
+KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMChar *units,
+                                                               size_type length,
+                                                               KestroSourceTreeElement *parent,
+                                                               KestroNode *previousSibling,
+                                                               KestroNode *nextSibling) {
+  if (KestroSourceTreeHelper::isXMLWhitespace(units, length)) {
+    return createTextIWSNode(units, length, parent, previousSibling, nextSibling);
+  }
+  const KestroDOMString &data =
+      m_poolAllText ? m_valuesStringPool.get(units, length) : m_stringStorage.create(units, length);
+  return construct(m_textAllocator, data, parentOrSelf(parent), previousSibling, nextSibling,
+                   takeIndex());
+}
+
+KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDOMChar *units,
+                                                                  size_type length,
+                                                                  KestroSourceTreeElement *parent,
+                                                                  KestroNode *previousSibling,
+                                                                  KestroNode *nextSibling) {
+  return construct(m_textIWSAllocator, m_valuesStringPool.get(units, length), parentOrSelf(parent),
+                   previousSibling, nextSibling, takeIndex());
+}
+
+KestroSourceTreeComment *
+KestroSourceTreeDocument::createCommentNode(const KestroDOMChar *units, size_type length,
+                                            KestroSourceTreeElement *parent,
+                                            KestroNode *previousSibling, KestroNode *nextSibling) {
+  return construct(m_commentAllocator, m_valuesStringPool.get(units, length), parentOrSelf(parent),
+                   previousSibling, nextSibling, takeIndex());
+}
+
+KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createProcessingInstructionNode(
+    const KestroDOMChar *target, const KestroDOMChar *data, KestroSourceTreeElement *parent,
+    KestroNode *previousSibling, KestroNode *nextSibling) {
+  return construct(m_piAllocator, m_namesStringPool.get(target, KestroDOMString::npos),
+                   m_valuesStringPool.get(data == nullptr ? u"" : data, KestroDOMString::npos),
+                   parentOrSelf(parent), previousSibling, nextSibling, takeIndex());
+}
+
+KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createRawTextMarkerNode(
+    KestroSourceTreeElement *parent, KestroNode *previousSibling, KestroNode *nextSibling) {
+  // The marker's strings are the process-wide statics, never pooled copies: that identity
+  // is what tells a builder-made marker from a look-alike read from a document.
+  return construct(m_piAllocator, *s_statics.rawTarget, *s_statics.rawData, parentOrSelf(parent),
+                   previousSibling, nextSibling, takeIndex());
+}
+
+bool KestroSourceTreeDocument::isRawTextMarker(const KestroNode &node) {
+  if (node.getNodeType() != PROCESSING_INSTRUCTION_NODE || s_statics.rawTarget == nullptr) {
+    return false;
+  }
+  const auto &pi = static_cast<const KestroProcessingInstruction &>(node);
+  return &pi.getTarget() == s_statics.rawTarget && &pi.getData() == s_statics.rawData;
+}
+
+void KestroSourceTreeDocument::unparsedEntityDeclaration(const KestroDOMChar *name,
+                                                         const KestroDOMChar *,
+                                                         const KestroDOMChar *systemId,
+                                                         const KestroDOMChar *) {
+  if (isEmpty(name)) {
+    return;
+  }
+  const KestroDOMString &pooledName = m_namesStringPool.get(name, KestroDOMString::npos);
+  const KestroDOMString &pooledSystemId =
+      m_valuesStringPool.get(systemId == nullptr ? u"" : systemId, KestroDOMString::npos);
+  // XML 1.0 4.2: when an entity is declared more than once, the first declaration binds.
+  m_unparsedEntityURIs.emplace(std::u16string_view(pooledName.c_str(), pooledName.length()),
+                               &pooledSystemId);
+}
+
+const KestroDOMString &
+KestroSourceTreeDocument::getUnparsedEntityURI(const KestroDOMString &name) const {
+  const auto found = m_unparsedEntityURIs.find(std::u16string_view(name.c_str(), name.length()));
+  return found == m_unparsedEntityURIs.end() ? KestroSourceTreeHelper::s_emptyString
+                                             : *found->second;
+}
+
+void KestroSourceTreeDocument::linkAtDocumentLevel(KestroNode *child) {
+  KestroSourceTreeHelper::appendSibling(this, m_firstChild, child);
+}
+
+void KestroSourceTreeDocument::appendChildNode(KestroSourceTreeElement *child) {
+  if (m_documentElement != nullptr) {
+    throw KestroDOMException(KestroDOMException::HIERARCHY_REQUEST_ERR);
+  }
+  linkAtDocumentLevel(child);
+  m_documentElement = child;
+}
+
+void KestroSourceTreeDocument::appendChildNode(KestroSourceTreeComment *child) {
+  linkAtDocumentLevel(child);
+}
+
+void KestroSourceTreeDocument::appendChildNode(KestroSourceTreeProcessingInstruction *child) {
+  linkAtDocumentLevel(child);
+}
+
+bool KestroSourceTreeDocument::isOwnNode(const KestroNode &node) const {
+  if (&node == this) {
+    return true;
+  }
+  return node.getOwnerDocument() == this;
+}
+
+bool KestroSourceTreeDocument::getPoolAllTextNodes() { return s_poolAllTextNodes; }
+
+void KestroSourceTreeDocument::setPoolAllTextNodes(bool flag) { s_poolAllTextNodes = flag; }
+
+void KestroSourceTreeDocument::initialize(MemoryManager &manager) {
+  if (s_statics.manager != nullptr) {
+    return;
+  }
+  s_statics.manager = &manager;
+  s_statics.documentName = makeStatic(manager, u"#document");
+  s_statics.commentName = makeStatic(manager, u"#comment");
+  s_statics.textName = makeStatic(manager, u"#text");
+  s_statics.rawTarget = makeStatic(manager, FormatterListener::s_piTarget);
+  s_statics.rawData = makeStatic(manager, FormatterListener::s_piData);
+  KestroSourceTreeComment::s_nameString = s_statics.commentName;
+  KestroSourceTreeText::s_nameString = s_statics.textName;
+}
+
+void KestroSourceTreeDocument::terminate() {
+  if (s_statics.manager == nullptr) {
+    return;
+  }
+  MemoryManager &manager = *s_statics.manager;
+  KestroSourceTreeComment::s_nameString = nullptr;
+  KestroSourceTreeText::s_nameString = nullptr;
+  freeStatic(manager, s_statics.documentName);
+  freeStatic(manager, s_statics.commentName);
+  freeStatic(manager, s_statics.textName);
+  freeStatic(manager, s_statics.rawTarget);
+  freeStatic(manager, s_statics.rawData);
+  s_statics.manager = nullptr;
+}
+
+} // namespace kestro

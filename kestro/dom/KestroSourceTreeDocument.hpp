@@ -1,0 +1,244 @@
+// The document of the source tree: owner of every node and string in it.
+#pragma once
+
+#include "kestro/dom/KestroDocument.hpp"
+#include "kestro/foundation/ArenaAllocator.hpp"
+#include "kestro/foundation/KestroAllocator.hpp"
+#include "kestro/foundation/KestroArrayAllocator.hpp"
+#include "kestro/foundation/KestroDOMStringAllocator.hpp"
+#include "kestro/foundation/KestroDOMStringPool.hpp"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace tovra {
+class AttributeList;
+class Attributes;
+} // namespace tovra
+
+namespace kestro {
+
+class KestroSourceTreeAttr;
+class KestroSourceTreeAttrNS;
+class KestroSourceTreeComment;
+class KestroSourceTreeElement;
+class KestroSourceTreeElementA;
+class KestroSourceTreeElementANS;
+class KestroSourceTreeElementNA;
+class KestroSourceTreeElementNANS;
+class KestroSourceTreeProcessingInstruction;
+class KestroSourceTreeText;
+class KestroSourceTreeTextIWS;
+class PrefixResolver;
+
+/// The library's own compact, immutable document. Nodes live in arena blocks owned by the
+/// document, one arena per node class; names and most values are interned in the
+/// document's two string pools; every node takes a document-order index when it is created
+/// (the document is 1); nothing is removed until the whole document is destroyed.
+///
+/// Builders (KestroSourceTreeContentHandler, FormatterToSourceTree) create nodes through
+/// the create... operations in document order and link them with KestroSourceTreeHelper.
+class KestroSourceTreeDocument : public KestroDocument {
+public:
+  using AttributesType = tovra::Attributes;
+  using AttributeListType = tovra::AttributeList;
+  using size_type = KestroDOMString::size_type;
+
+  /// Allocates the document from manager and builds it there; free it with destroy().
+  static KestroSourceTreeDocument *
+  create(MemoryManager &manager, bool poolAllText, size_type namesBlockSize = 32,
+         size_type namesBucketCount = 101, size_type namesBucketSize = 15,
+         size_type valuesBlockSize = 32, size_type valuesBucketCount = 997,
+         size_type valuesBucketSize = 15);
+  /// Destroys a document made by create() and returns its storage to its manager.
+  static void destroy(KestroSourceTreeDocument *document);
+
+  KestroSourceTreeDocument(MemoryManager &manager, bool poolAllText, size_type namesBlockSize = 32,
+                           size_type namesBucketCount = 101, size_type namesBucketSize = 15,
+                           size_type valuesBlockSize = 32, size_type valuesBucketCount = 997,
+                           size_type valuesBucketSize = 15);
+  ~KestroSourceTreeDocument() override;
+
+  KestroSourceTreeDocument(const KestroSourceTreeDocument &) = delete;
+  KestroSourceTreeDocument &operator=(const KestroSourceTreeDocument &) = delete;
+
+  // KestroNode
+  const KestroDOMString &getNodeName() const override;
+  const KestroDOMString &getNodeValue() const override;
+  NodeType getNodeType() const override;
+  KestroNode *getParentNode() const override;
+  const KestroNodeList *getChildNodes() const override;
+  KestroNode *getFirstChild() const override;
+  KestroNode *getLastChild() const override;
+  KestroNode *getPreviousSibling() const override;
+  KestroNode *getNextSibling() const override;
+  const KestroNamedNodeMap *getAttributes() const override;
+  KestroDocument *getOwnerDocument() const override;
+  const KestroDOMString &getNamespaceURI() const override;
+  const KestroDOMString &getPrefix() const override;
+  const KestroDOMString &getLocalName() const override;
+  bool isIndexed() const override;
+  IndexType getIndex() const override;
+
+  // KestroDocument
+  KestroElement *getDocumentElement() const override;
+  KestroElement *getElementById(const KestroDOMString &id) const override;
+  std::uint64_t getDocumentNumber() const override;
+
+  // Building. Each create... only makes the node (taking the next index); the caller links
+  // it. parent, previous and next may be null; a node made without a parent element has
+  // the document as its parent until a fragment adopts it.
+
+  /// A namespace element from SAX2 attributes (namespace declarations arrive as
+  /// attributes). addXMLNamespaceAttribute adds the "xmlns:xml" declaration as the first
+  /// attribute unless the element declares it itself.
+  KestroSourceTreeElement *
+  createElementNode(const KestroDOMChar *uri, const KestroDOMChar *localName,
+                    const KestroDOMChar *qname, const AttributesType &attrs,
+                    KestroSourceTreeElement *parent, KestroNode *previousSibling,
+                    KestroNode *nextSibling, bool addXMLNamespaceAttribute);
+  /// A no-namespace element from SAX2 attributes.
+  KestroSourceTreeElement *createElementNode(const KestroDOMChar *qname,
+                                             const AttributesType &attrs,
+                                             KestroSourceTreeElement *parent,
+                                             KestroNode *previousSibling, KestroNode *nextSibling,
+                                             bool addXMLNamespaceAttribute);
+  /// A no-namespace element from a SAX1 list (attributes known by qualified name only).
+  KestroSourceTreeElement *createElementNode(const KestroDOMChar *qname,
+                                             const AttributeListType &attrs,
+                                             KestroSourceTreeElement *parent,
+                                             KestroNode *previousSibling, KestroNode *nextSibling,
+                                             bool addXMLNamespaceAttribute);
+  /// An element from a SAX1 list whose element and attribute prefixes are resolved through
+  /// resolver (the default namespace applies to the element only).
+  KestroSourceTreeElement *createElementNode(const KestroDOMChar *qname,
+                                             const AttributeListType &attrs,
+                                             const PrefixResolver &resolver,
+                                             KestroSourceTreeElement *parent,
+                                             KestroNode *previousSibling, KestroNode *nextSibling,
+                                             bool addXMLNamespaceAttribute);
+
+  /// Text, or ignorable-white-space text when every unit is white space.
+  KestroSourceTreeText *createTextNode(const KestroDOMChar *units, size_type length,
+                                       KestroSourceTreeElement *parent, KestroNode *previousSibling,
+                                       KestroNode *nextSibling);
+  KestroSourceTreeText *createTextIWSNode(const KestroDOMChar *units, size_type length,
+                                          KestroSourceTreeElement *parent,
+                                          KestroNode *previousSibling, KestroNode *nextSibling);
+  KestroSourceTreeComment *createCommentNode(const KestroDOMChar *units, size_type length,
+                                             KestroSourceTreeElement *parent,
+                                             KestroNode *previousSibling, KestroNode *nextSibling);
+  KestroSourceTreeProcessingInstruction *
+  createProcessingInstructionNode(const KestroDOMChar *target, const KestroDOMChar *data,
+                                  KestroSourceTreeElement *parent, KestroNode *previousSibling,
+                                  KestroNode *nextSibling);
+
+  /// The processing instruction by which a tree builder records that the next text is raw.
+  /// Only this operation makes a node that isRawTextMarker() accepts: a processing
+  /// instruction with the same target and data read from a document is an ordinary one.
+  KestroSourceTreeProcessingInstruction *createRawTextMarkerNode(KestroSourceTreeElement *parent,
+                                                                 KestroNode *previousSibling,
+                                                                 KestroNode *nextSibling);
+  /// True for a node made by createRawTextMarkerNode (of any source-tree document).
+  static bool isRawTextMarker(const KestroNode &node);
+
+  /// Records an unparsed entity; the first declaration of a name is binding.
+  void unparsedEntityDeclaration(const KestroDOMChar *name, const KestroDOMChar *publicId,
+                                 const KestroDOMChar *systemId, const KestroDOMChar *notationName);
+  /// The system identifier of the unparsed entity, or the empty string.
+  const KestroDOMString &getUnparsedEntityURI(const KestroDOMString &name) const;
+
+  /// Link a node as a child of the document. A second element is refused with code 3.
+  void appendChildNode(KestroSourceTreeElement *child);
+  void appendChildNode(KestroSourceTreeComment *child);
+  void appendChildNode(KestroSourceTreeProcessingInstruction *child);
+
+  /// Whether node was made by this document.
+  bool isOwnNode(const KestroNode &node) const;
+
+  /// Strings interned in the document (valid for its lifetime).
+  const KestroDOMString &getPooledName(const KestroDOMChar *units, size_type length);
+  const KestroDOMString &getPooledValue(const KestroDOMChar *units, size_type length);
+
+  /// How many nodes (the document included) have been created.
+  IndexType getNodeCount() const { return m_nextIndex - 1; }
+
+  bool getPoolAllText() const { return m_poolAllText; }
+  MemoryManager &getMemoryManager() const { return m_manager; }
+
+  /// The process-wide default for documents the engine makes for result tree fragments.
+  static bool getPoolAllTextNodes();
+  static void setPoolAllTextNodes(bool flag);
+
+  /// Create and free the static node names ("#document", "#comment", "#text") and the
+  /// raw-text marker strings.
+  static void initialize(MemoryManager &manager);
+  static void terminate();
+
+private:
+  IndexType takeIndex();
+  const KestroDOMString &prefixOf(const KestroDOMChar *qname);
+  KestroSourceTreeAttr **allocateAttributeArray(size_type count);
+  KestroSourceTreeAttr *createXMLNamespaceAttribute(IndexType index);
+  KestroSourceTreeAttr *createAttribute(const KestroDOMChar *qname, const KestroDOMChar *uri,
+                                        const KestroDOMChar *localName, const KestroDOMChar *value,
+                                        IndexType index);
+  KestroSourceTreeElement *
+  makeElement(const KestroDOMString &tagName, const KestroDOMString *localName,
+              const KestroDOMString *namespaceURI, const KestroDOMString *prefix,
+              KestroSourceTreeAttr **attributes, size_type count, KestroSourceTreeElement *parent,
+              KestroNode *previousSibling, KestroNode *nextSibling, IndexType index);
+  KestroSourceTreeElement *
+  createElementFromList(const KestroDOMChar *qname, const AttributeListType &attrs,
+                        const PrefixResolver *resolver, KestroSourceTreeElement *parent,
+                        KestroNode *previousSibling, KestroNode *nextSibling,
+                        bool addXMLNamespaceAttribute);
+  KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
+  void linkAtDocumentLevel(KestroNode *child);
+
+  struct ViewHash {
+    std::size_t operator()(std::u16string_view view) const noexcept {
+      return KestroDOMString::hash(view.data(), static_cast<size_type>(view.size()));
+    }
+  };
+  template <class Value>
+  using ViewMap =
+      std::unordered_map<std::u16string_view, Value, ViewHash, std::equal_to<std::u16string_view>,
+                         KestroAllocator<std::pair<const std::u16string_view, Value>>>;
+
+  KestroNode *m_firstChild = nullptr;
+  KestroSourceTreeElement *m_documentElement = nullptr;
+
+  ArenaAllocator<KestroSourceTreeAttr> m_attributeAllocator;
+  ArenaAllocator<KestroSourceTreeAttrNS> m_attributeNSAllocator;
+  ArenaAllocator<KestroSourceTreeComment> m_commentAllocator;
+  ArenaAllocator<KestroSourceTreeElementA> m_elementAAllocator;
+  ArenaAllocator<KestroSourceTreeElementANS> m_elementANSAllocator;
+  ArenaAllocator<KestroSourceTreeElementNA> m_elementNAAllocator;
+  ArenaAllocator<KestroSourceTreeElementNANS> m_elementNANSAllocator;
+  ArenaAllocator<KestroSourceTreeProcessingInstruction> m_piAllocator;
+  ArenaAllocator<KestroSourceTreeText> m_textAllocator;
+  ArenaAllocator<KestroSourceTreeTextIWS> m_textIWSAllocator;
+
+  KestroDOMStringPool m_namesStringPool;
+  KestroDOMStringPool m_valuesStringPool;
+
+  KestroArrayAllocator<KestroSourceTreeAttr *> m_attributesVector;
+
+  IndexType m_nextIndex = 2;
+  const bool m_poolAllText;
+
+  /// Keys view the pooled ID values; the first element registered under a value wins.
+  ViewMap<KestroSourceTreeElement *> m_elementsByID;
+  /// Keys view pooled entity names; values are pooled system identifiers.
+  ViewMap<const KestroDOMString *> m_unparsedEntityURIs;
+
+  KestroDOMStringAllocator m_stringStorage;
+
+  MemoryManager &m_manager;
+  const std::uint64_t m_documentNumber;
+
+  static bool s_poolAllTextNodes;
+};
+
+} // namespace kestro

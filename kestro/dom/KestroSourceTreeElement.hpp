@@ -1,0 +1,58 @@
+// Common base of the four element classes of the source tree.
+#pragma once
+
+#include "kestro/dom/KestroElement.hpp"
+
+namespace kestro {
+
+class KestroSourceTreeDocument;
+
+/// An element of the source tree. The node is deliberately small: the tag name is a
+/// pointer into the document's names pool, and the owner document is found through the
+/// parent chain instead of being stored in every element. The parent is the element,
+/// document fragment or document that holds the element.
+class KestroSourceTreeElement : public KestroElement {
+public:
+  ~KestroSourceTreeElement() override;
+
+  const KestroDOMString &getNodeName() const override;
+  const KestroDOMString &getNodeValue() const override;
+  NodeType getNodeType() const override;
+  KestroNode *getParentNode() const override;
+  const KestroNodeList *getChildNodes() const override;
+  KestroNode *getFirstChild() const override;
+  KestroNode *getLastChild() const override;
+  KestroNode *getPreviousSibling() const override;
+  KestroNode *getNextSibling() const override;
+  KestroDocument *getOwnerDocument() const override;
+  const KestroDOMString &getNamespaceURI() const override;
+  const KestroDOMString &getPrefix() const override;
+  const KestroDOMString &getLocalName() const override;
+  bool isIndexed() const override;
+  IndexType getIndex() const override;
+  const KestroDOMString &getTagName() const override;
+
+  // Building operations, used only while the document is being built.
+  void setParent(KestroNode *parent) { m_parent = parent; }
+  void setPreviousSibling(KestroNode *previous) { m_previousSibling = previous; }
+  void setNextSibling(KestroNode *next) { m_nextSibling = next; }
+  /// Appends child (text, comment, processing instruction or element) at the end of the
+  /// children and makes this element its parent.
+  void appendChildNode(KestroNode *child);
+
+protected:
+  KestroSourceTreeElement(const KestroDOMString &tagName, KestroNode *parent,
+                          KestroNode *previousSibling, KestroNode *nextSibling, IndexType index);
+  KestroSourceTreeElement(const KestroSourceTreeElement &) = delete;
+  KestroSourceTreeElement &operator=(const KestroSourceTreeElement &) = delete;
+
+private:
+  const KestroDOMString *m_tagName;
+  KestroNode *m_parent;
+  KestroNode *m_previousSibling;
+  KestroNode *m_nextSibling;
+  KestroNode *m_firstChild = nullptr;
+  const IndexType m_index;
+};
+
+} // namespace kestro

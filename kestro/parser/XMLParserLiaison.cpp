@@ -1,0 +1,7 @@
+#include "kestro/parser/XMLParserLiaison.hpp"
+
+namespace kestro {
+
+XMLParserLiaison::~XMLParserLiaison() = default;
+
+} // namespace kestro
