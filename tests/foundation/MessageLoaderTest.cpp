@@ -250,6 +250,7 @@ TEST(MessageLoaderLifecycle, WithoutALoaderTheCatalogueIsReadDirectly) {
 class Probe : public KestroInMemoryMessageLoader {
 public:
   Probe() : KestroInMemoryMessageLoader(KestroMemMgrs::getDefault()) {}
+  using KestroInMemoryMessageLoader::loadFromCatalogue;
   using KestroInMemoryMessageLoader::loadMsg;
 };
 
@@ -273,6 +274,20 @@ TEST(InMemoryMessageLoader, LoadsIntoTheGivenBufferSize) {
   ASSERT_TRUE(probe.loadMsg(code(201), buffer, 8));
   EXPECT_EQ(std::u16string(buffer), u"The mes");
   EXPECT_EQ(str(probe.getFallbackText()), u"The message was not found in the message library.");
+}
+
+TEST(InMemoryMessageLoader, CopyNeverSplitsASurrogatePair) {
+  const KestroDOMChar fallback[] = u"ab\U0001F600c";
+  KestroDOMChar buffer[8];
+  ASSERT_TRUE(Probe::loadFromCatalogue(code(201), fallback, buffer, 4));
+  EXPECT_EQ(std::u16string(buffer), u"ab");
+  ASSERT_TRUE(Probe::loadFromCatalogue(code(201), fallback, buffer, 5));
+  EXPECT_EQ(std::u16string(buffer), u"ab\U0001F600");
+  ASSERT_TRUE(Probe::loadFromCatalogue(code(201), fallback, buffer, 8));
+  EXPECT_EQ(std::u16string(buffer), u"ab\U0001F600c");
+  // Codes the catalogue holds, including the one just past its last text, do not use it.
+  ASSERT_TRUE(Probe::loadFromCatalogue(code(200), fallback, buffer, 8));
+  EXPECT_EQ(std::u16string(buffer), u"Message");
 }
 
 } // namespace
