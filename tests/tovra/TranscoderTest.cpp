@@ -3,11 +3,13 @@
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/TransService.hpp"
 #include "tovra/util/TranscodingException.hpp"
+#include "tovra/util/XMLString.hpp"
 #include "tovra/util/XMLTranscoder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ using tovra::XMLByte;
 using tovra::XMLCh;
 using tovra::XMLPlatformUtils;
 using tovra::XMLSize_t;
+using tovra::XMLString;
 using tovra::XMLTranscoder;
 using tovra::XMLTransService;
 
@@ -582,6 +585,90 @@ TEST(Transcoder, KeepsNameAndBlockSize) {
   EXPECT_EQ(std::u16string(t->getEncodingName()), u"latin1");
   EXPECT_EQ(t->getBlockSize(), 512u);
   EXPECT_EQ(t->getMemoryManager(), XMLPlatformUtils::fgMemoryManager);
+}
+
+// The local code page conversions and the UTF-8 transcoder are written
+// separately; on random input both must accept and refuse the same texts and
+// agree on the result.
+TEST(Transcoder, Utf8AgreesWithLocalCodePage) {
+  auto t = make("UTF-8");
+  std::mt19937 rng(20261222);
+  const XMLByte interesting[] = {0x41, 0x7F, 0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xED,
+                                 0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0x90, 0xA0, 0x8F, 0x9F};
+  for (int round = 0; round < 20000; ++round) {
+    std::string bytes(1 + rng() % 6, '\0');
+    for (char &b : bytes) {
+      b = static_cast<char>(interesting[rng() % sizeof interesting]);
+    }
+    std::vector<XMLCh> local(bytes.size() + 1);
+    bool localOk = XMLString::transcode(bytes.c_str(), local.data(), bytes.size());
+
+    std::u16string viaTranscoder;
+    bool transcoderOk = true;
+    XMLSize_t pos = 0;
+    while (pos < bytes.size()) {
+      XMLCh out[16];
+      XMLSize_t eaten = 0;
+      try {
+        XMLSize_t n = t->transcodeFrom(reinterpret_cast<const XMLByte *>(bytes.data()) + pos,
+                                       bytes.size() - pos, out, 16, eaten, nullptr);
+        viaTranscoder.append(out, n);
+      } catch (const TranscodingException &) {
+        transcoderOk = false;
+        break;
+      }
+      if (eaten == 0) {
+        transcoderOk = false; // cut short at the end
+        break;
+      }
+      pos += eaten;
+    }
+    ASSERT_EQ(localOk, transcoderOk) << hex(Bytes(bytes.begin(), bytes.end()));
+    if (localOk) {
+      ASSERT_EQ(hex(std::u16string(local.data())), hex(viaTranscoder));
+    }
+  }
+}
+
+TEST(Transcoder, Utf8OutputAgreesWithLocalCodePage) {
+  auto t = make("UTF-8");
+  std::mt19937 rng(7);
+  const XMLCh interesting[] = {u'a',   0x7F,   0x80,   0x7FF,  0x800,  0xFFFF, 0xD800,
+                               0xDBFF, 0xDC00, 0xDFFF, 0xE000, 0x20AC, 0xFFFD};
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text(1 + rng() % 5, u'a');
+    for (char16_t &c : text) {
+      c = interesting[rng() % (sizeof interesting / sizeof interesting[0])];
+    }
+    std::vector<char> local(text.size() * 3 + 1);
+    bool localOk = XMLString::transcode(text.c_str(), local.data(), text.size() * 3);
+
+    Bytes viaTranscoder;
+    bool transcoderOk = true;
+    XMLSize_t pos = 0;
+    while (pos < text.size()) {
+      XMLByte out[16];
+      XMLSize_t eaten = 0;
+      try {
+        XMLSize_t n = t->transcodeTo(text.data() + pos, text.size() - pos, out, sizeof out, eaten,
+                                     XMLTranscoder::UnRep_Throw);
+        viaTranscoder.insert(viaTranscoder.end(), out, out + n);
+      } catch (const TranscodingException &) {
+        transcoderOk = false;
+        break;
+      }
+      if (eaten == 0) {
+        transcoderOk = false; // a high surrogate that nothing follows
+        break;
+      }
+      pos += eaten;
+    }
+    ASSERT_EQ(localOk, transcoderOk) << hex(text);
+    if (localOk) {
+      ASSERT_EQ(hex(Bytes(local.data(), local.data() + std::string(local.data()).size())),
+                hex(viaTranscoder));
+    }
+  }
 }
 
 } // namespace
