@@ -49,9 +49,10 @@ public:
   /// from. When `charSizes` is not null it receives, for every unit written,
   /// the number of source bytes it stands for: the first unit of a character
   /// carries the character's byte count and a second unit of a surrogate pair
-  /// carries 0, so the sizes add up to `bytesEaten` (bytes that stand for no
-  /// character, such as a shift sequence, count with the character before
-  /// them, or with the first one; a call that reads only such bytes eats them and writes nothing).
+  /// carries 0, so the sizes add up to `bytesEaten`. Bytes that stand for no
+  /// character (a shift sequence) count with the character before them, or
+  /// with the first one; a call that reads only such bytes eats them and
+  /// writes nothing.
   /// A byte sequence that is not valid in the encoding throws
   /// TranscodingException once it is the first thing left to convert; the
   /// characters before it are returned first.
