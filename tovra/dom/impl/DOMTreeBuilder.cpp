@@ -239,8 +239,8 @@ void DOMTreeBuilder::writeExternalId(const XMLCh *publicId, const XMLCh *systemI
   }
 }
 
-void DOMTreeBuilder::declareEntity(const XMLCh *name, const XMLCh *publicId,
-                                   const XMLCh *systemId, const XMLCh *notationName) {
+void DOMTreeBuilder::declareEntity(const XMLCh *name, const XMLCh *publicId, const XMLCh *systemId,
+                                   const XMLCh *notationName) {
   if (fDoctype == nullptr)
     return;
   DOMEntity *e = fDocument->createEntity(name);
