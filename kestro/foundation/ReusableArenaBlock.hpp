@@ -61,7 +61,12 @@ public:
       return nullptr;
     }
     if (m_firstFreeBlock == m_nextFreeBlock) {
-      m_nextFreeBlock = linkAt(m_firstFreeBlock)->next;
+      Link *link = linkAt(m_firstFreeBlock);
+      m_nextFreeBlock = link->next;
+      // Bytes the object's constructor leaves alone (padding) must not keep
+      // the free mark. The index stays, so the free list is intact while the
+      // slot is handed out but not yet committed.
+      link->stamp = 0;
     }
     return objectAt(m_firstFreeBlock);
   }
@@ -85,7 +90,11 @@ public:
     if (offset % sizeof(Slot) != 0) {
       return false;
     }
-    const Link *link = linkAt(static_cast<size_type>(offset / sizeof(Slot)));
+    const size_type index = static_cast<size_type>(offset / sizeof(Slot));
+    if (index == m_firstFreeBlock && m_firstFreeBlock != m_nextFreeBlock) {
+      return false; // handed out, never committed
+    }
+    const Link *link = linkAt(index);
     return !(link->stamp == s_freeStamp && link->next <= m_blockSize);
   }
 
