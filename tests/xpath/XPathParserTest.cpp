@@ -2,6 +2,7 @@
 #include "XPathParserTestSupport.hpp"
 
 #include "kestro/xpath/XPathExpression.hpp"
+#include "tovra/sax/Locator.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,8 @@ const OpMapCase s_opMapCases[] = {
     // Operators of one level associate to the left; the outer extent covers the inner.
     {"1 - 2 - 3", {1, 18, 11, 16, 11, 10, 21, 4, 0, 0, 21, 4, 1, 2, 21, 4, 2, 4}},
     // "or" nests to the right.
-    {"a or b or c", {1,  33, 2,  31, 25, 9,  37, 6,  6,  31, -2, 0,  -1, 2,  20, 25, 9,
-                     37, 6,  6,  31, -2, 2,  -1, 25, 9,  37, 6,  6,  31, -2, 4,  -1}},
+    {"a or b or c", {1,  33, 2, 31, 25, 9, 37, 6,  6, 31, -2, 0, -1, 2,  20, 25, 9,
+                     37, 6,  6, 31, -2, 2, -1, 25, 9, 37, 6,  6, 31, -2, 4,  -1}},
     {"child::x[1]", {1, 18, 25, 16, 37, 13, 6, 31, -2, 2, 26, 7, 21, 4, 0, 4, -1, -1}},
     // A root step, descendant-or-self::node(), then the child step.
     {"//x", {1, 19, 25, 17, 47, 4, 4, 32, 39, 4, 4, 30, 37, 6, 6, 31, -2, 2, -1}},
@@ -55,8 +56,7 @@ const OpMapCase s_opMapCases[] = {
     {"count(a) > 2", {1, 20, 9, 18, 58, 12, 25, 9, 37, 6, 6, 31, -2, 2, -1, -1, 21, 4, 0, 5}},
     // string() is a table function (id 14) with its argument count.
     {"string(.)", {1, 14, 24, 12, 14, 1, 25, 7, 45, 4, 4, 30, -1, -1}},
-    {"@p:a | text()", {1, 21, 17, 19, 25, 9,  36, 6,  6, 31, 1,
-                       3, -1, 25, 7,  37, 4, 4, 28, -1, -1}},
+    {"@p:a | text()", {1, 21, 17, 19, 25, 9, 36, 6, 6, 31, 1, 3, -1, 25, 7, 37, 4, 4, 28, -1, -1}},
     {"-x div 2", {1, 19, 13, 17, 15, 11, 25, 9, 37, 6, 6, 31, -2, 1, -1, 21, 4, 0, 3}},
     {"x[position() = last()]",
      {1, 22, 25, 20, 37, 17, 6, 31, -2, 0, 55, 11, 5, 8, 56, 3, -1, 57, 3, -1, -1, -1}},
@@ -76,9 +76,8 @@ const OpMapCase s_opMapCases[] = {
     {"@*", {1, 11, 25, 9, 36, 6, 6, 31, -2, -3, -1}},
     {"p:*", {1, 11, 25, 9, 37, 6, 6, 31, 0, -3, -1}},
     {"..", {1, 9, 25, 7, 42, 4, 4, 30, -1}},
-    {"a < b and a >= 1",
-     {1,  39, 3,  37, 7,  20, 25, 9, 37, 6, 6, 31, -2, 0, -1, 25, 9,  37, 6, 6,
-      31, -2, 2,  -1, 8,  15, 25, 9, 37, 6, 6, 31, -2, 4, -1, 21, 4,  0,  7}},
+    {"a < b and a >= 1", {1,  39, 3, 37, 7, 20, 25, 9, 37, 6, 6, 31, -2, 0, -1, 25, 9, 37, 6, 6,
+                          31, -2, 2, -1, 8, 15, 25, 9, 37, 6, 6, 31, -2, 4, -1, 21, 4, 0,  7}},
 };
 
 TEST_F(XPathParserTest, CompilesExpressionsToTheirOpMaps) {
@@ -274,6 +273,32 @@ TEST_F(XPathParserTest, ReportsTheErrorToTheConstructionContextBeforeThrowing) {
   EXPECT_EQ(report.source, ProblemListenerBase::eXPATH);
   EXPECT_EQ(report.classification, ProblemListenerBase::eERROR);
   EXPECT_EQ(report.message, result.error);
+}
+
+class FixedLocator : public tovra::Locator {
+public:
+  const tovra::XMLCh *getPublicId() const override { return nullptr; }
+  const tovra::XMLCh *getSystemId() const override { return u"file:///style.xsl"; }
+  tovra::XMLFileLoc getLineNumber() const override { return 3; }
+  tovra::XMLFileLoc getColumnNumber() const override { return 9; }
+};
+
+TEST_F(XPathParserTest, SyntaxErrorsCarryTheLocator) {
+  MemoryManager &manager = KestroMemMgrs::getDefault();
+  XPathProcessorImpl processor(manager);
+  XPath path(manager);
+  const FixedLocator locator;
+  const KestroDOMString text(u"a[", manager);
+  try {
+    processor.initXPath(path, m_context, text, m_resolver, &locator);
+    FAIL() << "nothing thrown";
+  } catch (const XPathParserException &e) {
+    EXPECT_EQ(KestroDOMString(e.getType(), manager), u"XPathParserException");
+    EXPECT_EQ(e.getLineNumber(), 3u);
+    EXPECT_EQ(e.getURI(), u"file:///style.xsl");
+  }
+  ASSERT_FALSE(m_context.reports().empty());
+  EXPECT_EQ(m_context.reports().back().locator, &locator);
 }
 
 TEST_F(XPathParserTest, HonoursTheVariableAndKeyFlags) {
