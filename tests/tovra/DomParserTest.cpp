@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace tovra;
@@ -515,6 +516,39 @@ TEST(DomParser, DocumentsCanBeChangedAfterParsing) {
   EXPECT_EQ(utf8(r->getFirstChild()->getNodeValue()), "ac");
   r->setAttributeNS(u"urn:n", u"n:added", u"v");
   EXPECT_EQ(utf8(r->getAttributeNS(u"urn:n", u"added")), "v");
+}
+
+TEST(DomParser, FinishedDocumentsServeSeveralReaders) {
+  std::string xml = "<!DOCTYPE r [<!ATTLIST p:e id ID #IMPLIED>]><r xmlns:p='urn:p'>";
+  for (int i = 0; i < 200; ++i)
+    xml += "<p:e id='e" + std::to_string(i) + "'>t" + std::to_string(i) + "<b/>u</p:e>";
+  xml += "</r>";
+  TovraDOMParser parser;
+  parser.setDoNamespaces(true);
+  parseText(parser, xml);
+  const DOMDocument *doc = parser.getDocument();
+  // Every reader runs the operations that fill the document's caches lazily.
+  auto read = [doc](int seed, int *mismatches) {
+    for (int round = 0; round < 20; ++round)
+      for (int k = 0; k < 200; ++k) {
+        const int i = (k * 37 + seed + round) % 200;
+        const std::u16string id = u"e" + wide(std::to_string(i));
+        const DOMElement *e = doc->getElementById(id.c_str());
+        const DOMNode *byList = doc->getDocumentElement()->getChildNodes()->item(i);
+        if (e == nullptr || e != byList || utf8(e->getPrefix()) != "p" ||
+            utf8(e->getTextContent()) != "t" + std::to_string(i) + "u" ||
+            e->getElementsByTagName(u"b")->getLength() != 1 || !e->hasAttributes())
+          ++*mismatches;
+      }
+  };
+  int mismatches[4] = {0, 0, 0, 0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 4; ++t)
+    readers.emplace_back(read, t * 13, &mismatches[t]);
+  for (std::thread &t : readers)
+    t.join();
+  for (int m : mismatches)
+    EXPECT_EQ(m, 0);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ const XMLCh *DOMCharacterData::substringData(XMLSize_t offset, XMLSize_t count) 
   if (offset > fData.length)
     throw DOMException(DOMException::INDEX_SIZE_ERR);
   count = std::min(count, fData.length - offset);
+  auto guard = fOwner->storage().lockForReaders();
   return fOwner->storage().copy(fData.get() + offset, count);
 }
 

@@ -178,6 +178,7 @@ DOMElement *DOMDocument::getDocumentElement() const {
 }
 
 DOMNodeList *DOMDocument::getElementsByTagName(const XMLCh *tagName) const {
+  auto guard = fStorage->lockForReaders();
   auto *list =
       new (fStorage->allocate(sizeof(DOMNodeList))) DOMNodeList(this, DOMNodeList::Kind::ByName);
   list->fName = fStorage->pool(tagName == nullptr ? u"" : tagName);
@@ -186,6 +187,7 @@ DOMNodeList *DOMDocument::getElementsByTagName(const XMLCh *tagName) const {
 
 DOMNodeList *DOMDocument::getElementsByTagNameNS(const XMLCh *namespaceURI,
                                                  const XMLCh *localName) const {
+  auto guard = fStorage->lockForReaders();
   auto *list =
       new (fStorage->allocate(sizeof(DOMNodeList))) DOMNodeList(this, DOMNodeList::Kind::ByNameNS);
   list->fName = fStorage->pool(localName == nullptr ? u"" : localName);

@@ -21,7 +21,7 @@ class DOMText;
 namespace impl {
 class DOMDocumentStorage;
 class DOMTreeBuilder;
-}
+} // namespace impl
 
 /// A document and the factory of its nodes. Made by TovraDOMParser or by
 /// DOMImplementation::createDocument; whoever owns it frees it, and every node

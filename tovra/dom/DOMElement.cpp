@@ -22,10 +22,15 @@ void checkWritable(const DOMNode *n) {
 } // namespace
 
 DOMNamedNodeMap &DOMElement::attributes() const {
-  if (fAttributes == nullptr)
-    fAttributes = new (fOwner->storage().allocate(sizeof(DOMNamedNodeMap)))
-        DOMNamedNodeMap(const_cast<DOMElement *>(this), DOMNamedNodeMap::Kind::Attributes);
-  return *fAttributes;
+  if (DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire))
+    return *map;
+  auto guard = fOwner->storage().lockForReaders();
+  if (DOMNamedNodeMap *map = fAttributes.load(std::memory_order_relaxed))
+    return *map;
+  auto *map = new (fOwner->storage().allocate(sizeof(DOMNamedNodeMap)))
+      DOMNamedNodeMap(const_cast<DOMElement *>(this), DOMNamedNodeMap::Kind::Attributes);
+  fAttributes.store(map, std::memory_order_release);
+  return *map;
 }
 
 const XMLCh *DOMElement::getAttribute(const XMLCh *name) const {
@@ -34,12 +39,12 @@ const XMLCh *DOMElement::getAttribute(const XMLCh *name) const {
 }
 
 DOMAttr *DOMElement::getAttributeNode(const XMLCh *name) const {
-  if (fAttributes == nullptr)
-    return nullptr;
-  return static_cast<DOMAttr *>(fAttributes->getNamedItem(name));
+  const DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire);
+  return map == nullptr ? nullptr : static_cast<DOMAttr *>(map->getNamedItem(name));
 }
 
 DOMNodeList *DOMElement::getElementsByTagName(const XMLCh *name) const {
+  auto guard = fOwner->storage().lockForReaders();
   auto *list = new (fOwner->storage().allocate(sizeof(DOMNodeList)))
       DOMNodeList(this, DOMNodeList::Kind::ByName);
   list->fName = fOwner->storage().pool(name == nullptr ? u"" : name);
@@ -64,11 +69,12 @@ DOMAttr *DOMElement::setAttributeNode(DOMAttr *newAttr) {
 
 DOMAttr *DOMElement::removeAttributeNode(DOMAttr *oldAttr) {
   checkWritable(this);
-  if (oldAttr == nullptr || oldAttr->fParent != this || fAttributes == nullptr)
+  DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire);
+  if (oldAttr == nullptr || oldAttr->fParent != this || map == nullptr)
     throw DOMException(DOMException::NOT_FOUND_ERR);
-  for (XMLSize_t i = 0; i < fAttributes->getLength(); ++i)
-    if (fAttributes->item(i) == oldAttr) {
-      fAttributes->removeAt(i);
+  for (XMLSize_t i = 0; i < map->getLength(); ++i)
+    if (map->item(i) == oldAttr) {
+      map->removeAt(i);
       return oldAttr;
     }
   throw DOMException(DOMException::NOT_FOUND_ERR);
@@ -111,10 +117,10 @@ void DOMElement::removeAttributeNS(const XMLCh *namespaceURI, const XMLCh *local
 }
 
 DOMAttr *DOMElement::getAttributeNodeNS(const XMLCh *namespaceURI, const XMLCh *localName) const {
-  if (fAttributes == nullptr)
-    return nullptr;
-  return static_cast<DOMAttr *>(
-      fAttributes->getNamedItemNS(DOMStringUtil::nullIfEmpty(namespaceURI), localName));
+  const DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire);
+  return map == nullptr ? nullptr
+                        : static_cast<DOMAttr *>(map->getNamedItemNS(
+                              DOMStringUtil::nullIfEmpty(namespaceURI), localName));
 }
 
 DOMAttr *DOMElement::setAttributeNodeNS(DOMAttr *newAttr) {
@@ -123,6 +129,7 @@ DOMAttr *DOMElement::setAttributeNodeNS(DOMAttr *newAttr) {
 
 DOMNodeList *DOMElement::getElementsByTagNameNS(const XMLCh *namespaceURI,
                                                 const XMLCh *localName) const {
+  auto guard = fOwner->storage().lockForReaders();
   auto *list = new (fOwner->storage().allocate(sizeof(DOMNodeList)))
       DOMNodeList(this, DOMNodeList::Kind::ByNameNS);
   list->fName = fOwner->storage().pool(localName == nullptr ? u"" : localName);

@@ -60,7 +60,7 @@ protected:
   /// Points into fName after the prefix; null for elements made without namespaces.
   const XMLCh *fLocal = nullptr;
   impl::DOMChildLinks fChildren;
-  mutable DOMNamedNodeMap *fAttributes = nullptr;
+  mutable std::atomic<DOMNamedNodeMap *> fAttributes{nullptr};
 
   friend class DOMNode;
   friend class DOMDocument;

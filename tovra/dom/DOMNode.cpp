@@ -151,14 +151,15 @@ DOMNodeList *DOMNode::getChildNodes() const {
   impl::DOMChildLinks *links = childLinks();
   if (links == nullptr)
     return emptyList();
-  if (links->list == nullptr) {
-    DOMDocument *doc = fType == DOCUMENT_NODE
-                           ? const_cast<DOMDocument *>(static_cast<const DOMDocument *>(this))
-                           : fOwner;
-    links->list = new (doc->storage().allocate(sizeof(DOMNodeList)))
-        DOMNodeList(this, DOMNodeList::Kind::Children);
-  }
-  return links->list;
+  if (DOMNodeList *list = links->list.load(std::memory_order_acquire))
+    return list;
+  auto guard = fOwner->storage().lockForReaders();
+  if (DOMNodeList *list = links->list.load(std::memory_order_relaxed))
+    return list;
+  auto *list = new (fOwner->storage().allocate(sizeof(DOMNodeList)))
+      DOMNodeList(this, DOMNodeList::Kind::Children);
+  links->list.store(list, std::memory_order_release);
+  return list;
 }
 
 DOMNode *DOMNode::getFirstChild() const {
@@ -185,7 +186,8 @@ bool DOMNode::hasAttributes() const {
   if (fType != ELEMENT_NODE)
     return false;
   const auto *e = static_cast<const DOMElement *>(this);
-  return e->fAttributes != nullptr && e->fAttributes->getLength() != 0;
+  const DOMNamedNodeMap *map = e->fAttributes.load(std::memory_order_acquire);
+  return map != nullptr && map->getLength() != 0;
 }
 
 DOMDocument *DOMNode::getOwnerDocument() const { return fType == DOCUMENT_NODE ? nullptr : fOwner; }
@@ -302,6 +304,7 @@ const XMLCh *DOMNode::getPrefix() const {
   const XMLCh *name = getNodeName();
   if (local == nullptr || local == name)
     return nullptr;
+  auto guard = fOwner->storage().lockForReaders();
   return fOwner->storage().pool(std::u16string_view(name, local - name - 1));
 }
 
@@ -421,6 +424,7 @@ const XMLCh *DOMNode::getTextContent() const {
     return u"";
   if (pieces == 1)
     return only->getData();
+  auto guard = fOwner->storage().lockForReaders();
   auto *out = static_cast<XMLCh *>(fOwner->storage().allocate((total + 1) * sizeof(XMLCh)));
   XMLCh *p = out;
   for (const DOMNode *n = DOMTreeOps::next(this, this); n != nullptr; n = DOMTreeOps::next(n, this))
@@ -477,10 +481,11 @@ const XMLCh *DOMNode::lookupNamespaceURI(const XMLCh *prefix) const {
     if (e->fNamespace != nullptr && DOMStringUtil::equals(e->getPrefix(), prefix) &&
         (prefix != nullptr || e->getPrefix() == nullptr))
       return e->fNamespace;
-    if (e->fAttributes == nullptr)
+    const DOMNamedNodeMap *map = e->fAttributes.load(std::memory_order_acquire);
+    if (map == nullptr)
       continue;
-    for (XMLSize_t i = 0; i < e->fAttributes->getLength(); ++i) {
-      const auto *a = static_cast<const DOMAttr *>(e->fAttributes->item(i));
+    for (XMLSize_t i = 0; i < map->getLength(); ++i) {
+      const auto *a = static_cast<const DOMAttr *>(map->item(i));
       const std::u16string_view name = DOMStringUtil::view(a->fName);
       const bool match = prefix == nullptr ? name == u"xmlns"
                                            : name.size() > 6 && name.substr(0, 6) == u"xmlns:" &&
@@ -513,10 +518,11 @@ const XMLCh *DOMNode::lookupPrefix(const XMLCh *namespaceURI) const {
     if (p != nullptr && DOMStringUtil::equals(e->fNamespace, namespaceURI) &&
         DOMStringUtil::equals(start->lookupNamespaceURI(p), namespaceURI))
       return p;
-    if (e->fAttributes == nullptr)
+    const DOMNamedNodeMap *map = e->fAttributes.load(std::memory_order_acquire);
+    if (map == nullptr)
       continue;
-    for (XMLSize_t i = 0; i < e->fAttributes->getLength(); ++i) {
-      const auto *a = static_cast<const DOMAttr *>(e->fAttributes->item(i));
+    for (XMLSize_t i = 0; i < map->getLength(); ++i) {
+      const auto *a = static_cast<const DOMAttr *>(map->item(i));
       const std::u16string_view name = DOMStringUtil::view(a->fName);
       if (name.size() > 6 && name.substr(0, 6) == u"xmlns:" &&
           DOMStringUtil::equals(a->getValue(), namespaceURI)) {

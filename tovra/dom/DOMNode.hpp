@@ -3,6 +3,7 @@
 
 #include "tovra/util/TovraDefs.hpp"
 
+#include <atomic>
 #include <cstdint>
 
 namespace tovra {
@@ -24,7 +25,7 @@ class DOMTreeBuilder;
 struct DOMChildLinks {
   DOMNode *first = nullptr;
   DOMNode *last = nullptr;
-  DOMNodeList *list = nullptr;
+  std::atomic<DOMNodeList *> list{nullptr};
 };
 } // namespace impl
 

@@ -63,6 +63,8 @@ void DOMNodeList::refresh() const {
 XMLSize_t DOMNodeList::getLength() const {
   if (fRoot == nullptr)
     return 0;
+  // The cursor and the matches are caches shared by every reader of the list.
+  auto guard = documentOf(fRoot)->storage().lockForReaders();
   refresh();
   if (fLength == kUnknown) {
     XMLSize_t n = 0;
@@ -76,6 +78,7 @@ XMLSize_t DOMNodeList::getLength() const {
 DOMNode *DOMNodeList::item(XMLSize_t index) const {
   if (fRoot == nullptr)
     return nullptr;
+  auto guard = documentOf(fRoot)->storage().lockForReaders();
   refresh();
   if (fKind != Kind::Children)
     return index < fLength ? fItems[index] : nullptr;

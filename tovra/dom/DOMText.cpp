@@ -38,6 +38,7 @@ const XMLCh *DOMText::getWholeText() const {
     total += static_cast<const DOMText *>(end)->fData.length;
   if (first == this && (fNext == nullptr || !textual(fNext)))
     return getData();
+  auto guard = fOwner->storage().lockForReaders();
   auto *out = static_cast<XMLCh *>(fOwner->storage().allocate((total + 1) * sizeof(XMLCh)));
   XMLCh *p = out;
   for (const DOMNode *n = first; n != end; n = n->getNextSibling()) {

@@ -49,6 +49,7 @@ void DOMDocumentStorage::adoptBlock(void *block) { fAdopted.push_back(block); }
 
 DOMElement *DOMDocumentStorage::findById(const DOMDocument &document, std::u16string_view id,
                                          std::uint64_t stamp) {
+  auto guard = lockForReaders();
   if (!fIdsValid || fIdStamp != stamp) {
     rebuildIds(document);
     fIdStamp = stamp;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,6 +46,14 @@ public:
 
   MemoryManager *getMemoryManager() const { return fArena.getMemoryManager(); }
 
+  /// Reading operations that fill caches or allocate (child lists, the ID
+  /// index, text content, prefixes) hold this lock, so that several threads
+  /// may read a finished document at once. Changing a document while others
+  /// read it is not supported. Recursive: a cache fill may consult another.
+  std::unique_lock<std::recursive_mutex> lockForReaders() {
+    return std::unique_lock<std::recursive_mutex>(fReadLock);
+  }
+
 private:
   void rebuildIds(const DOMDocument &document);
 
@@ -61,6 +70,7 @@ private:
   bool fIdsValid = false;
   std::uint64_t fIdStamp = 0;
   std::vector<void *, DOMManagerAllocator<void *>> fAdopted;
+  std::recursive_mutex fReadLock;
 };
 
 } // namespace tovra::impl
