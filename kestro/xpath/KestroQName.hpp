@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/foundation/KestroDeque.hpp"
 #include "kestro/foundation/KestroLocator.hpp"
 #include "kestro/foundation/KestroVector.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
@@ -19,9 +20,9 @@ public:
   using size_type = KestroDOMString::size_type;
 
   /// The declarations of one element scope, in document order.
-  using NamespaceVectorType = KestroVector<NameSpace>;
+  using NamespaceVectorType = KestroDeque<NameSpace>;
   /// One scope per open element, innermost last.
-  using NamespacesStackType = KestroVector<NamespaceVectorType>;
+  using NamespacesStackType = KestroDeque<NamespaceVectorType>;
 
   /// A qualified name that cannot be resolved: a zero-length prefix, an undeclared
   /// prefix or a local part that is not an NCName.

@@ -2,6 +2,7 @@
 #include "kestro/xpath/KestroQName.hpp"
 #include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByValueAllocator.hpp"
 #include "kestro/xpath/NameSpace.hpp"
 
 #include "kestro/foundation/KestroMemMgrs.hpp"
@@ -302,6 +303,31 @@ TEST(NameSpaceTest, Basics) {
   ns.clear();
   EXPECT_TRUE(ns.empty());
   EXPECT_FALSE(copy == ns);
+}
+
+} // namespace
+} // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST_F(QNameResolutionTest, ArenaAllocatorMakesResolvedNames) {
+  KestroQNameByValueAllocator allocator(m_manager, 2);
+  const KestroDOMString uri(u"urn:u", m_manager);
+  const KestroDOMString local(u"a", m_manager);
+  KestroQNameByValue *first = allocator.create(uri, local);
+  KestroQNameByValue *copy = allocator.create(*first);
+  KestroQNameByValue *resolved = allocator.create(str(u"p:b"), m_stack);
+  EXPECT_TRUE(copy->equals(*first));
+  EXPECT_EQ(resolved->getNamespace(), u"urn:inner");
+  EXPECT_EQ(allocator.getBlockCount(), 2u);
+  EXPECT_THROW(allocator.create(str(u"q:b"), m_stack), KestroQName::InvalidQNameException);
+  // The failed name took no slot: the next one still fits the second block.
+  KestroQNameByValue *fourth = allocator.create(str(u"c"), nullptr);
+  EXPECT_EQ(fourth->getLocalPart(), u"c");
+  EXPECT_EQ(allocator.getBlockCount(), 2u);
+  allocator.reset();
+  EXPECT_EQ(allocator.getBlockCount(), 0u);
 }
 
 } // namespace
