@@ -7,6 +7,7 @@
 #include "kestro/dom/KestroSourceTreeProcessingInstruction.hpp"
 #include "kestro/dom/KestroSourceTreeText.hpp"
 
+#include <cstring>
 #include <limits>
 
 namespace kestro {
@@ -28,20 +29,50 @@ KestroDOMString::size_type checkedLength(tovra::XMLSize_t length) {
 KestroSourceTreeContentHandler::KestroSourceTreeContentHandler(MemoryManager &manager,
                                                                KestroSourceTreeDocument *document,
                                                                bool accumulateText)
-    : m_manager(manager), m_document(document), m_elementStack(manager), m_textBuffer(manager),
+    : m_manager(manager), m_document(document), m_elementStack(manager),
       m_accumulateText(accumulateText) {}
 
-KestroSourceTreeContentHandler::~KestroSourceTreeContentHandler() = default;
+KestroSourceTreeContentHandler::~KestroSourceTreeContentHandler() {
+  if (m_text != nullptr) {
+    m_manager.deallocate(m_text);
+  }
+}
+
+void KestroSourceTreeContentHandler::appendToTextBuffer(const XMLCh *chars,
+                                                        KestroDOMString::size_type length) {
+  if (length > m_textCapacity - m_textLength) {
+    const std::size_t needed = static_cast<std::size_t>(m_textLength) + length;
+    if (needed >= KestroDOMString::npos) {
+      throw KestroDOMException(KestroDOMException::DOMSTRING_SIZE_ERR);
+    }
+    std::size_t capacity = m_textCapacity == 0 ? s_textReserve : m_textCapacity;
+    while (capacity < needed) {
+      capacity *= 2;
+    }
+    if (capacity >= KestroDOMString::npos) {
+      capacity = KestroDOMString::npos - 1;
+    }
+    auto *const grown = static_cast<XMLCh *>(m_manager.allocate(capacity * sizeof(XMLCh)));
+    if (m_textLength != 0) {
+      std::memcpy(grown, m_text, m_textLength * sizeof(XMLCh));
+    }
+    if (m_text != nullptr) {
+      m_manager.deallocate(m_text);
+    }
+    m_text = grown;
+    m_textCapacity = static_cast<KestroDOMString::size_type>(capacity);
+  }
+  std::memcpy(m_text + m_textLength, chars, length * sizeof(XMLCh));
+  m_textLength += length;
+}
 
 void KestroSourceTreeContentHandler::startDocument() {
   m_currentElement = nullptr;
   m_elementStack.clear();
   m_elementStack.reserve(s_stackReserve);
-  m_textBuffer.clear();
-  if (m_accumulateText) {
-    m_textBuffer.reserve(s_textReserve);
-  }
+  m_textLength = 0;
   m_lastChild = nullptr;
+  m_lastChildKind = 0;
   m_inDTD = false;
   m_elementStack.push_back(nullptr);
 }
@@ -52,13 +83,27 @@ void KestroSourceTreeContentHandler::endDocument() {
   }
 }
 
-void KestroSourceTreeContentHandler::linkChild(KestroNode *child) {
-  if (m_lastChild != nullptr) {
-    KestroSourceTreeHelper::appendSibling(m_lastChild, child);
+void KestroSourceTreeContentHandler::linkChild(KestroNode *child, int kind) {
+  if (m_lastChild == nullptr) {
+    m_currentElement->setFirstChild(child);
   } else {
-    m_currentElement->appendChildNode(child);
+    switch (m_lastChildKind) {
+    case KestroNode::ELEMENT_NODE:
+      static_cast<KestroSourceTreeElement *>(m_lastChild)->setNextSibling(child);
+      break;
+    case KestroNode::TEXT_NODE:
+      static_cast<KestroSourceTreeText *>(m_lastChild)->setNextSibling(child);
+      break;
+    case KestroNode::COMMENT_NODE:
+      static_cast<KestroSourceTreeComment *>(m_lastChild)->setNextSibling(child);
+      break;
+    default:
+      static_cast<KestroSourceTreeProcessingInstruction *>(m_lastChild)->setNextSibling(child);
+      break;
+    }
   }
   m_lastChild = child;
+  m_lastChildKind = kind;
 }
 
 void KestroSourceTreeContentHandler::startElement(const XMLCh *const uri,
@@ -79,10 +124,11 @@ void KestroSourceTreeContentHandler::startElement(const XMLCh *const uri,
   if (isDocumentElement) {
     m_document->appendChildNode(element);
   } else {
-    linkChild(element);
+    linkChild(element, KestroNode::ELEMENT_NODE);
   }
   m_elementStack.push_back(element);
   m_lastChild = nullptr;
+  m_lastChildKind = 0;
   m_currentElement = element;
 }
 
@@ -96,6 +142,7 @@ void KestroSourceTreeContentHandler::endElement(const XMLCh *const, const XMLCh 
   m_currentElement = m_elementStack.empty() ? nullptr : m_elementStack.back();
   // The element that just ended is the last child of the element now current.
   m_lastChild = ended;
+  m_lastChildKind = KestroNode::ELEMENT_NODE;
 }
 
 void KestroSourceTreeContentHandler::characters(const XMLCh *const chars, const XMLSize_t length) {
@@ -107,7 +154,7 @@ void KestroSourceTreeContentHandler::characters(const XMLCh *const chars, const 
     return;
   }
   if (m_accumulateText) {
-    m_textBuffer.append(chars, count);
+    appendToTextBuffer(chars, count);
   } else {
     appendTextNode(chars, count, false);
   }
@@ -130,15 +177,17 @@ void KestroSourceTreeContentHandler::appendTextNode(const XMLCh *chars,
       whitespace
           ? m_document->createTextIWSNode(chars, length, m_currentElement, m_lastChild, nullptr)
           : m_document->createTextNode(chars, length, m_currentElement, m_lastChild, nullptr);
-  linkChild(text);
+  linkChild(text, KestroNode::TEXT_NODE);
 }
 
 void KestroSourceTreeContentHandler::flushText() {
-  if (m_textBuffer.empty()) {
+  if (m_textLength == 0) {
     return;
   }
-  appendTextNode(m_textBuffer.c_str(), m_textBuffer.length(), false);
-  m_textBuffer.clear();
+  // Reset before the node is made, so a failure cannot leave the run to be flushed twice.
+  const KestroDOMString::size_type length = m_textLength;
+  m_textLength = 0;
+  appendTextNode(m_text, length, false);
 }
 
 void KestroSourceTreeContentHandler::processingInstruction(const XMLCh *const target,
@@ -149,7 +198,7 @@ void KestroSourceTreeContentHandler::processingInstruction(const XMLCh *const ta
   if (m_currentElement == nullptr) {
     m_document->appendChildNode(pi);
   } else {
-    linkChild(pi);
+    linkChild(pi, KestroNode::PROCESSING_INSTRUCTION_NODE);
   }
 }
 
@@ -164,7 +213,7 @@ void KestroSourceTreeContentHandler::comment(const XMLCh *const chars, const XML
   if (m_currentElement == nullptr) {
     m_document->appendChildNode(node);
   } else {
-    linkChild(node);
+    linkChild(node, KestroNode::COMMENT_NODE);
   }
 }
 

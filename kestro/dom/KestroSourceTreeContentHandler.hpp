@@ -69,15 +69,23 @@ public:
 
 private:
   void flushText();
-  void linkChild(KestroNode *child);
+  /// Links a node created under the current element with the last child as its previous
+  /// sibling; only the forward link is missing.
+  void linkChild(KestroNode *child, int kind);
   void appendTextNode(const XMLCh *chars, KestroDOMString::size_type length, bool whitespace);
+  void appendToTextBuffer(const XMLCh *chars, KestroDOMString::size_type length);
 
   MemoryManager &m_manager;
   KestroSourceTreeDocument *m_document;
   KestroSourceTreeElement *m_currentElement = nullptr;
   KestroVector<KestroSourceTreeElement *> m_elementStack;
   KestroNode *m_lastChild = nullptr;
-  KestroDOMString m_textBuffer;
+  /// The node kind of m_lastChild, known because this handler made it.
+  int m_lastChildKind = 0;
+  /// Accumulated character data: a plain growable array, as appending is the hot path.
+  XMLCh *m_text = nullptr;
+  KestroDOMString::size_type m_textLength = 0;
+  KestroDOMString::size_type m_textCapacity = 0;
   const bool m_accumulateText;
   bool m_inDTD = false;
 };

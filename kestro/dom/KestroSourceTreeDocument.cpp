@@ -12,6 +12,7 @@
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax2/Attributes.hpp"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -226,12 +227,48 @@ KestroNode::IndexType KestroSourceTreeDocument::takeIndex() {
 
 const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMChar *units,
                                                                size_type length) {
-  return m_namesStringPool.get(units, length);
+  return pooledName(units, length);
+}
+
+const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar *units,
+                                                            size_type length) {
+  return m_namesCache.get(m_namesStringPool, units, length);
+}
+
+const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
+                                                             size_type length) {
+  return m_valuesCache.get(m_valuesStringPool, units, length);
+}
+
+const KestroDOMString &KestroSourceTreeDocument::PoolFrontCache::get(KestroDOMStringPool &pool,
+                                                                     const KestroDOMChar *units,
+                                                                     size_type length) {
+  if (units == nullptr) {
+    return pool.get(units, length);
+  }
+  if (length == KestroDOMString::npos) {
+    length = KestroDOMString::length(units);
+  }
+  // A cheap mix of length and three units picks the slot; the pool stays the authority.
+  std::size_t mix = length;
+  if (length != 0) {
+    mix = mix * 31 + units[0];
+    mix = mix * 31 + units[length - 1];
+    mix = mix * 31 + units[length / 2];
+  }
+  const KestroDOMString *&slot = m_slots[(mix ^ (mix >> 8)) & (s_slotCount - 1)];
+  if (slot != nullptr && slot->length() == length &&
+      std::memcmp(slot->c_str(), units, length * sizeof(KestroDOMChar)) == 0) {
+    return *slot;
+  }
+  const KestroDOMString &pooled = pool.get(units, length);
+  slot = &pooled;
+  return pooled;
 }
 
 const KestroDOMString &KestroSourceTreeDocument::getPooledValue(const KestroDOMChar *units,
                                                                 size_type length) {
-  return m_valuesStringPool.get(units, length);
+  return pooledValue(units, length);
 }
 
 const KestroDOMString &KestroSourceTreeDocument::prefixOf(const KestroDOMChar *qname) {
@@ -239,7 +276,7 @@ const KestroDOMString &KestroSourceTreeDocument::prefixOf(const KestroDOMChar *q
   if (colon == nullptr) {
     return KestroSourceTreeHelper::s_emptyString;
   }
-  return m_namesStringPool.get(qname, static_cast<size_type>(colon - qname));
+  return pooledName(qname, static_cast<size_type>(colon - qname));
 }
 
 KestroNode *KestroSourceTreeDocument::parentOrSelf(KestroSourceTreeElement *parent) {
@@ -251,12 +288,11 @@ KestroSourceTreeAttr **KestroSourceTreeDocument::allocateAttributeArray(size_typ
 }
 
 KestroSourceTreeAttr *KestroSourceTreeDocument::createXMLNamespaceAttribute(IndexType index) {
-  return construct(m_attributeNSAllocator, m_namesStringPool.get(s_xmlnsXml, lengthOf(s_xmlnsXml)),
-                   m_namesStringPool.get(s_xml, lengthOf(s_xml)),
-                   m_namesStringPool.get(s_xmlnsNamespaceURI, lengthOf(s_xmlnsNamespaceURI)),
-                   m_namesStringPool.get(s_xmlns, lengthOf(s_xmlns)),
-                   m_valuesStringPool.get(s_xmlNamespaceURI, lengthOf(s_xmlNamespaceURI)), nullptr,
-                   index);
+  return construct(m_attributeNSAllocator, pooledName(s_xmlnsXml, lengthOf(s_xmlnsXml)),
+                   pooledName(s_xml, lengthOf(s_xml)),
+                   pooledName(s_xmlnsNamespaceURI, lengthOf(s_xmlnsNamespaceURI)),
+                   pooledName(s_xmlns, lengthOf(s_xmlns)),
+                   pooledValue(s_xmlNamespaceURI, lengthOf(s_xmlNamespaceURI)), nullptr, index);
 }
 
 KestroSourceTreeAttr *KestroSourceTreeDocument::createAttribute(const KestroDOMChar *qname,
@@ -264,21 +300,20 @@ KestroSourceTreeAttr *KestroSourceTreeDocument::createAttribute(const KestroDOMC
                                                                 const KestroDOMChar *localName,
                                                                 const KestroDOMChar *value,
                                                                 IndexType index) {
-  const KestroDOMString &name = m_namesStringPool.get(qname, KestroDOMString::npos);
-  const KestroDOMString &pooledValue =
-      m_valuesStringPool.get(value == nullptr ? u"" : value, KestroDOMString::npos);
+  const KestroDOMString &name = pooledName(qname, KestroDOMString::npos);
+  const KestroDOMString &attrValue =
+      pooledValue(value == nullptr ? u"" : value, KestroDOMString::npos);
   if (isEmpty(uri)) {
-    return construct(m_attributeAllocator, name, pooledValue, nullptr, index);
+    return construct(m_attributeAllocator, name, attrValue, nullptr, index);
   }
   const KestroDOMChar *local = localName;
   if (isEmpty(local)) {
     const KestroDOMChar *const colon = findColon(qname);
     local = colon == nullptr ? qname : colon + 1;
   }
-  return construct(m_attributeNSAllocator, name,
-                   m_namesStringPool.get(local, KestroDOMString::npos),
-                   m_namesStringPool.get(uri, KestroDOMString::npos), prefixOf(qname), pooledValue,
-                   nullptr, index);
+  return construct(m_attributeNSAllocator, name, pooledName(local, KestroDOMString::npos),
+                   pooledName(uri, KestroDOMString::npos), prefixOf(qname), attrValue, nullptr,
+                   index);
 }
 
 KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
@@ -351,23 +386,23 @@ KestroSourceTreeElement *KestroSourceTreeDocument::createElementNode(
 
   KestroSourceTreeElement *element = nullptr;
   if (isEmpty(uri)) {
-    element = makeElement(m_namesStringPool.get(qname, KestroDOMString::npos), nullptr, nullptr,
-                          nullptr, attributes, count, parent, previousSibling, nextSibling, index);
+    element = makeElement(pooledName(qname, KestroDOMString::npos), nullptr, nullptr, nullptr,
+                          attributes, count, parent, previousSibling, nextSibling, index);
   } else {
     const KestroDOMChar *local = localName;
     if (isEmpty(local)) {
       const KestroDOMChar *const colon = findColon(qname);
       local = colon == nullptr ? qname : colon + 1;
     }
-    element = makeElement(m_namesStringPool.get(qname, KestroDOMString::npos),
-                          &m_namesStringPool.get(local, KestroDOMString::npos),
-                          &m_namesStringPool.get(uri, KestroDOMString::npos), &prefixOf(qname),
-                          attributes, count, parent, previousSibling, nextSibling, index);
+    element = makeElement(pooledName(qname, KestroDOMString::npos),
+                          &pooledName(local, KestroDOMString::npos),
+                          &pooledName(uri, KestroDOMString::npos), &prefixOf(qname), attributes,
+                          count, parent, previousSibling, nextSibling, index);
   }
 
   for (size_type i = 0; i < saxCount; ++i) {
     if (equalsText(attrs.getType(i), s_idType)) {
-      const KestroDOMString &value = m_valuesStringPool.get(
+      const KestroDOMString &value = pooledValue(
           attrs.getValue(i) == nullptr ? u"" : attrs.getValue(i), KestroDOMString::npos);
       // emplace keeps an existing entry: the first element with a given ID wins.
       m_elementsByID.emplace(std::u16string_view(value.c_str(), value.length()), element);
@@ -455,7 +490,7 @@ KestroSourceTreeElement *KestroSourceTreeDocument::createElementFromList(
     }
   }
 
-  const KestroDOMString &tagName = m_namesStringPool.get(qname, KestroDOMString::npos);
+  const KestroDOMString &tagName = pooledName(qname, KestroDOMString::npos);
   const KestroDOMString *const uri = resolve(qname, true);
   if (uri == nullptr) {
     return makeElement(tagName, nullptr, nullptr, nullptr, attributes, count, parent,
@@ -463,9 +498,9 @@ KestroSourceTreeElement *KestroSourceTreeDocument::createElementFromList(
   }
   const KestroDOMChar *const colon = findColon(qname);
   const KestroDOMChar *const local = colon == nullptr ? qname : colon + 1;
-  return makeElement(tagName, &m_namesStringPool.get(local, KestroDOMString::npos),
-                     &m_namesStringPool.get(uri->c_str(), uri->length()), &prefixOf(qname),
-                     attributes, count, parent, previousSibling, nextSibling, index);
+  return makeElement(tagName, &pooledName(local, KestroDOMString::npos),
+                     &pooledName(uri->c_str(), uri->length()), &prefixOf(qname), attributes, count,
+                     parent, previousSibling, nextSibling, index);
 }
 
 KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMChar *units,
@@ -477,7 +512,7 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMCh
     return createTextIWSNode(units, length, parent, previousSibling, nextSibling);
   }
   const KestroDOMString &data =
-      m_poolAllText ? m_valuesStringPool.get(units, length) : m_stringStorage.create(units, length);
+      m_poolAllText ? pooledValue(units, length) : m_stringStorage.create(units, length);
   return construct(m_textAllocator, data, parentOrSelf(parent), previousSibling, nextSibling,
                    takeIndex());
 }
@@ -487,7 +522,7 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDO
                                                                   KestroSourceTreeElement *parent,
                                                                   KestroNode *previousSibling,
                                                                   KestroNode *nextSibling) {
-  return construct(m_textIWSAllocator, m_valuesStringPool.get(units, length), parentOrSelf(parent),
+  return construct(m_textIWSAllocator, pooledValue(units, length), parentOrSelf(parent),
                    previousSibling, nextSibling, takeIndex());
 }
 
@@ -495,15 +530,15 @@ KestroSourceTreeComment *
 KestroSourceTreeDocument::createCommentNode(const KestroDOMChar *units, size_type length,
                                             KestroSourceTreeElement *parent,
                                             KestroNode *previousSibling, KestroNode *nextSibling) {
-  return construct(m_commentAllocator, m_valuesStringPool.get(units, length), parentOrSelf(parent),
+  return construct(m_commentAllocator, pooledValue(units, length), parentOrSelf(parent),
                    previousSibling, nextSibling, takeIndex());
 }
 
 KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createProcessingInstructionNode(
     const KestroDOMChar *target, const KestroDOMChar *data, KestroSourceTreeElement *parent,
     KestroNode *previousSibling, KestroNode *nextSibling) {
-  return construct(m_piAllocator, m_namesStringPool.get(target, KestroDOMString::npos),
-                   m_valuesStringPool.get(data == nullptr ? u"" : data, KestroDOMString::npos),
+  return construct(m_piAllocator, pooledName(target, KestroDOMString::npos),
+                   pooledValue(data == nullptr ? u"" : data, KestroDOMString::npos),
                    parentOrSelf(parent), previousSibling, nextSibling, takeIndex());
 }
 
@@ -530,11 +565,11 @@ void KestroSourceTreeDocument::unparsedEntityDeclaration(const KestroDOMChar *na
   if (isEmpty(name)) {
     return;
   }
-  const KestroDOMString &pooledName = m_namesStringPool.get(name, KestroDOMString::npos);
+  const KestroDOMString &entityName = pooledName(name, KestroDOMString::npos);
   const KestroDOMString &pooledSystemId =
-      m_valuesStringPool.get(systemId == nullptr ? u"" : systemId, KestroDOMString::npos);
+      pooledValue(systemId == nullptr ? u"" : systemId, KestroDOMString::npos);
   // XML 1.0 4.2: when an entity is declared more than once, the first declaration binds.
-  m_unparsedEntityURIs.emplace(std::u16string_view(pooledName.c_str(), pooledName.length()),
+  m_unparsedEntityURIs.emplace(std::u16string_view(entityName.c_str(), entityName.length()),
                                &pooledSystemId);
 }
 

@@ -196,6 +196,24 @@ private:
   KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
   void linkAtDocumentLevel(KestroNode *child);
 
+  /// A small direct-mapped cache in front of a string pool. Documents repeat a few names
+  /// and values (tag names, indentation, enumerated values) very often; a hit here costs
+  /// one comparison instead of a hash and a walk through the pool's large table.
+  class PoolFrontCache {
+  public:
+    const KestroDOMString &get(KestroDOMStringPool &pool, const KestroDOMChar *units,
+                               size_type length);
+
+  private:
+    static constexpr std::size_t s_slotCount = 256;
+    const KestroDOMString *m_slots[s_slotCount] = {};
+  };
+
+  const KestroDOMString &pooledName(const KestroDOMChar *units,
+                                    size_type length = KestroDOMString::npos);
+  const KestroDOMString &pooledValue(const KestroDOMChar *units,
+                                     size_type length = KestroDOMString::npos);
+
   struct ViewHash {
     std::size_t operator()(std::u16string_view view) const noexcept {
       return KestroDOMString::hash(view.data(), static_cast<size_type>(view.size()));
@@ -222,6 +240,8 @@ private:
 
   KestroDOMStringPool m_namesStringPool;
   KestroDOMStringPool m_valuesStringPool;
+  PoolFrontCache m_namesCache;
+  PoolFrontCache m_valuesCache;
 
   KestroArrayAllocator<KestroSourceTreeAttr *> m_attributesVector;
 

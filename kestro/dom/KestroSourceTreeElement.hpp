@@ -39,6 +39,8 @@ public:
   /// Appends child (text, comment, processing instruction or element) at the end of the
   /// children and makes this element its parent.
   void appendChildNode(KestroNode *child);
+  /// For builders that created child with this element as parent and no previous sibling.
+  void setFirstChild(KestroNode *child) { m_firstChild = child; }
 
 protected:
   KestroSourceTreeElement(const KestroDOMString &tagName, KestroNode *parent,

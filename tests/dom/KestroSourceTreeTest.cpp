@@ -404,12 +404,18 @@ TEST_P(SourceTreeFailureTest, LeavesNothingBehindAndReportsWhere) {
     KestroSourceTreeParserLiaison liaison(manager);
     RecordingErrorHandler handler;
     liaison.setErrorHandler(&handler);
-    // A first good parse creates the reader the liaison keeps; count from there.
-    auto good = memorySource("<ok/>");
+    // A first good and a first failed parse bring up what the reader keeps between
+    // parses (itself, the last error); from then on a failed parse must leave nothing.
+    const std::string goodText = "<ok/>";
+    auto good = memorySource(goodText);
     liaison.destroyDocument(liaison.parseXMLStream(good, KestroDOMString(u"ok", manager)));
+    const std::string badText = c.xml;
+    auto warmUp = memorySource(badText);
+    EXPECT_THROW(liaison.parseXMLStream(warmUp, KestroDOMString(u"bad", manager)),
+                 tovra::SAXParseException);
     const std::size_t liveBefore = manager.live();
 
-    auto bad = memorySource(c.xml);
+    auto bad = memorySource(badText);
     try {
       liaison.parseXMLStream(bad, KestroDOMString(u"bad", manager));
       ADD_FAILURE() << c.name << ": parse did not fail";
@@ -419,9 +425,12 @@ TEST_P(SourceTreeFailureTest, LeavesNothingBehindAndReportsWhere) {
     }
     EXPECT_GE(handler.fatals, 1) << c.name;
     EXPECT_EQ(manager.live(), liveBefore) << c.name << ": the failed document was not freed";
+    // The failed document is out of the map: a reset must not free it a second time.
+    liaison.reset();
 
     // The liaison still works afterwards.
-    auto again = memorySource("<again/>");
+    const std::string againText = "<again/>";
+    auto again = memorySource(againText);
     KestroDocument *doc = liaison.parseXMLStream(again, KestroDOMString(u"again", manager));
     EXPECT_EQ(narrow(doc->getDocumentElement()->getNodeName()), "again");
   }
@@ -472,7 +481,8 @@ TEST_F(SourceTreeTest, AdjacentCharacterEventsGiveOneTextNodeUnlessNotAccumulati
   for (bool accumulate : {true, false}) {
     KestroSourceTreeDocument *doc = m_liaison.createKestroSourceTreeDocument();
     KestroSourceTreeContentHandler handler(KestroMemMgrs::getDefault(), doc, accumulate);
-    auto source = memorySource("<r>a<![CDATA[b]]>c</r>");
+    const std::string text = "<r>a<![CDATA[b]]>c</r>";
+    auto source = memorySource(text);
     m_liaison.parseXMLStream(source, handler, KestroDOMString(u"m"), &handler, &handler);
     const std::string dump = TreeDumper().dump(*doc);
     if (accumulate) {

@@ -144,4 +144,7 @@ inline tovra::MemBufInputSource memorySource(const std::string &text, const char
                                   text.size(), id);
 }
 
+/// The bytes must outlive the source: a temporary would be gone before the parse reads it.
+tovra::MemBufInputSource memorySource(std::string &&text, const char *id = "mem") = delete;
+
 } // namespace kestro::testing
