@@ -11,8 +11,7 @@ KestroQNameByValue::KestroQNameByValue(MemoryManager &manager)
     : m_namespace(manager), m_localPart(manager) {}
 
 KestroQNameByValue::KestroQNameByValue(const KestroQNameByValue &other, MemoryManager &manager)
-    : KestroQName(), m_namespace(other.m_namespace, manager),
-      m_localPart(other.m_localPart, manager) {}
+    : m_namespace(other.m_namespace, manager), m_localPart(other.m_localPart, manager) {}
 
 KestroQNameByValue::KestroQNameByValue(const KestroQNameByValue &other)
     : KestroQNameByValue(other, other.getMemoryManager()) {}

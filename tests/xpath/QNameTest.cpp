@@ -142,7 +142,8 @@ public:
 TEST_F(QNameResolutionTest, FailuresCarryTheLocatorAndType) {
   const FixedLocator locator;
   try {
-    KestroQNameByValue(u"q:a", m_stack, m_manager, &locator);
+    const KestroQNameByValue name(u"q:a", m_stack, m_manager, &locator);
+    (void)name;
     FAIL() << "nothing thrown";
   } catch (const KestroXPathException &e) {
     EXPECT_EQ(KestroDOMString(e.getType(), m_manager), u"InvalidQNameException");

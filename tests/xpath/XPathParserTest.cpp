@@ -330,6 +330,13 @@ TEST_F(XPathParserTest, OneProcessorCompilesManyExpressionsIndependently) {
   TableResolver none;
   XPath third(manager);
   EXPECT_THROW(processor.initXPath(third, m_context, good, none), XPathParserException);
+
+  XPathProcessorImpl *made = XPathProcessorImpl::create(manager);
+  XPath *target = XPath::create(manager);
+  made->initMatchPattern(*target, m_context, good, m_resolver);
+  EXPECT_EQ(target->getExpression().getOpCodeMapValue(0), XPathExpression::opMatchPattern);
+  XPath::destroy(target);
+  XPathProcessorImpl::destroy(made);
 }
 
 std::string nested(int depth) {
