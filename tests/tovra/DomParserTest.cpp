@@ -33,8 +33,9 @@ const std::string kData = std::string(KESTRO_TEST_DATA) + "/tovra/dom/";
 
 std::string utf8(const XMLCh *s) {
   std::string out;
-  if (s == nullptr)
+  if (s == nullptr) {
     return "<null>";
+  }
   for (; *s != 0; ++s) {
     char32_t c = *s;
     if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
@@ -67,31 +68,37 @@ std::u16string wide(const std::string &s) { return std::u16string(s.begin(), s.e
 void dumpNode(const DOMNode *n, int depth, std::string &out) {
   static const char kinds[] = "?EATCRNPM#DFO";
   out += std::string(depth, ' ') + kinds[n->getNodeType()] + ' ' + utf8(n->getNodeName());
-  if (n->getNamespaceURI() != nullptr)
+  if (n->getNamespaceURI() != nullptr) {
     out += " {" + utf8(n->getNamespaceURI()) + "}";
-  if (n->getNodeValue() != nullptr)
+  }
+  if (n->getNodeValue() != nullptr) {
     out += "=" + utf8(n->getNodeValue());
+  }
   if (n->getNodeType() == DOMNode::TEXT_NODE &&
-      static_cast<const DOMText *>(n)->isIgnorableWhitespace())
+      static_cast<const DOMText *>(n)->isIgnorableWhitespace()) {
     out += " (ignorable)";
+  }
   out += '\n';
   if (const DOMNamedNodeMap *attrs = n->getAttributes()) {
     for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
       const auto *a = static_cast<const DOMAttr *>(attrs->item(i));
       out += std::string(depth + 1, ' ') + "@ " + utf8(a->getName());
-      if (a->getNamespaceURI() != nullptr)
+      if (a->getNamespaceURI() != nullptr) {
         out += " {" + utf8(a->getNamespaceURI()) + "}";
+      }
       out += "=" + utf8(a->getValue()) + (a->isId() ? " id" : "") + '\n';
     }
   }
-  for (const DOMNode *c = n->getFirstChild(); c != nullptr; c = c->getNextSibling())
+  for (const DOMNode *c = n->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
     dumpNode(c, depth + 1, out);
+  }
 }
 
 std::string dump(const DOMNode *n) {
   std::string out;
-  if (n != nullptr)
+  if (n != nullptr) {
     dumpNode(n, 0, out);
+  }
   return out;
 }
 
@@ -280,8 +287,9 @@ TEST(DomParser, DocumentTypeWithEntitiesAndNotations) {
   for (const char *expected :
        {"<!NOTATION gif PUBLIC \"image/gif\">", "<!ENTITY text \"replacement\">",
         "<!ENTITY % param \"not a general entity\">", "<!-- a comment of the subset -->",
-        "<!ELEMENT r ANY>", " NDATA gif>"})
+        "<!ELEMENT r ANY>", " NDATA gif>"}) {
     EXPECT_NE(subset.find(expected), std::string::npos) << expected << " in\n" << subset;
+  }
   EXPECT_EQ(subset.find("pi in the subset"), std::string::npos);
   EXPECT_EQ(subset.find("second declaration"), subset.rfind("second declaration"))
       << "each declaration is written once";
@@ -438,8 +446,9 @@ TEST(DomParser, FailedParseLeavesNoDocument) {
     } catch (const SAXParseException &e) {
       thrown = true;
       EXPECT_EQ(e.getLineNumber(), c.line) << c.what;
-      if (!c.xml.empty())
+      if (!c.xml.empty()) {
         EXPECT_GT(e.getColumnNumber(), 0u) << c.what;
+      }
     }
     EXPECT_TRUE(thrown) << c.what;
     EXPECT_EQ(parser.getDocument(), nullptr) << c.what;
@@ -465,14 +474,16 @@ public:
   MemoryManager *getExceptionMemoryManager() override { return this; }
   void *allocate(XMLSize_t size) override {
     void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
+    if (p == nullptr) {
       throw OutOfMemoryException();
+    }
     live.insert(p);
     return p;
   }
   void deallocate(void *p) override {
-    if (p == nullptr)
+    if (p == nullptr) {
       return;
+    }
     EXPECT_EQ(live.erase(p), 1u);
     std::free(p);
   }
@@ -520,8 +531,9 @@ TEST(DomParser, DocumentsCanBeChangedAfterParsing) {
 
 TEST(DomParser, FinishedDocumentsServeSeveralReaders) {
   std::string xml = "<!DOCTYPE r [<!ATTLIST p:e id ID #IMPLIED>]><r xmlns:p='urn:p'>";
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < 200; ++i) {
     xml += "<p:e id='e" + std::to_string(i) + "'>t" + std::to_string(i) + "<b/>u</p:e>";
+  }
   xml += "</r>";
   TovraDOMParser parser;
   parser.setDoNamespaces(true);
@@ -529,7 +541,7 @@ TEST(DomParser, FinishedDocumentsServeSeveralReaders) {
   const DOMDocument *doc = parser.getDocument();
   // Every reader runs the operations that fill the document's caches lazily.
   auto read = [doc](int seed, int *mismatches) {
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < 20; ++round) {
       for (int k = 0; k < 200; ++k) {
         const int i = (k * 37 + seed + round) % 200;
         const std::u16string id = u"e" + wide(std::to_string(i));
@@ -537,18 +549,24 @@ TEST(DomParser, FinishedDocumentsServeSeveralReaders) {
         const DOMNode *byList = doc->getDocumentElement()->getChildNodes()->item(i);
         if (e == nullptr || e != byList || utf8(e->getPrefix()) != "p" ||
             utf8(e->getTextContent()) != "t" + std::to_string(i) + "u" ||
-            e->getElementsByTagName(u"b")->getLength() != 1 || !e->hasAttributes())
+            e->getElementsByTagName(u"b")->getLength() != 1 || !e->hasAttributes()) {
           ++*mismatches;
+        }
       }
+    }
   };
   int mismatches[4] = {0, 0, 0, 0};
   std::vector<std::thread> readers;
-  for (int t = 0; t < 4; ++t)
+  readers.reserve(4);
+  for (int t = 0; t < 4; ++t) {
     readers.emplace_back(read, t * 13, &mismatches[t]);
-  for (std::thread &t : readers)
+  }
+  for (std::thread &t : readers) {
     t.join();
-  for (int m : mismatches)
+  }
+  for (int m : mismatches) {
     EXPECT_EQ(m, 0);
+  }
 }
 
 } // namespace

@@ -39,8 +39,9 @@ std::u16string str(const XMLCh *s) { return s == nullptr ? u"<null>" : std::u16s
 // For failure messages only: code units below 0x80 as they are, others as '?'.
 std::string narrow(const XMLCh *s) {
   std::string out;
-  for (const XMLCh c : str(s))
+  for (const XMLCh c : str(s)) {
     out += c < 0x80 ? static_cast<char>(c) : '?';
+  }
   return out;
 }
 
@@ -59,18 +60,21 @@ class CountingManager : public MemoryManager {
 public:
   MemoryManager *getExceptionMemoryManager() override { return this; }
   void *allocate(XMLSize_t size) override {
-    if (failAfter == 0)
+    if (failAfter == 0) {
       throw OutOfMemoryException();
-    if (failAfter > 0)
+    }
+    if (failAfter > 0) {
       --failAfter;
+    }
     void *p = std::malloc(size == 0 ? 1 : size);
     live.insert(p);
     ++allocations;
     return p;
   }
   void deallocate(void *p) override {
-    if (p == nullptr)
+    if (p == nullptr) {
       return;
+    }
     EXPECT_EQ(live.erase(p), 1u) << "freed a block this manager did not hand out";
     std::free(p);
   }
@@ -85,11 +89,13 @@ std::u16string dump(const DOMNode *n) {
   switch (n->getNodeType()) {
   case DOMNode::ELEMENT_NODE: {
     out += u"<" + str(n->getNodeName());
-    if (n->getNamespaceURI() != nullptr)
+    if (n->getNamespaceURI() != nullptr) {
       out += u"{" + str(n->getNamespaceURI()) + u"}";
+    }
     const DOMNamedNodeMap *attrs = n->getAttributes();
-    for (XMLSize_t i = 0; i < attrs->getLength(); ++i)
+    for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
       out += u" " + str(attrs->item(i)->getNodeName()) + u"=" + str(attrs->item(i)->getNodeValue());
+    }
     out += u">";
     break;
   }
@@ -108,10 +114,12 @@ std::u16string dump(const DOMNode *n) {
   default:
     out += str(n->getNodeName());
   }
-  for (const DOMNode *c = n->getFirstChild(); c != nullptr; c = c->getNextSibling())
+  for (const DOMNode *c = n->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
     out += dump(c);
-  if (n->getNodeType() == DOMNode::ELEMENT_NODE)
+  }
+  if (n->getNodeType() == DOMNode::ELEMENT_NODE) {
     out += u"</>";
+  }
   return out;
 }
 
@@ -276,8 +284,9 @@ TEST(DomTree, ExceptionCodesOfBadCalls) {
        DOMException::INVALID_ACCESS_ERR},
   };
   const std::u16string before = dump(doc.get());
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(codeOf(c.call), c.code) << c.what;
+  }
   EXPECT_EQ(dump(doc.get()), before) << "a refused change must leave the tree as it was";
   // Allowed namespace forms.
   EXPECT_EQ(codeOf([&] { doc->createAttributeNS(kXMLNS, u"xmlns"); }), 0);
@@ -556,10 +565,12 @@ TEST(DomTree, LiveListsSeeChanges) {
   }
   EXPECT_EQ(kids->getLength(), 10u);
   EXPECT_EQ(r->getChildNodes(), kids) << "one list object per parent";
-  for (int i = 0; i < 10; ++i)
+  for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(kids->item(i), made[i]);
-  for (int i = 9; i >= 0; --i)
+  }
+  for (int i = 9; i >= 0; --i) {
     EXPECT_EQ(kids->item(i), made[i]);
+  }
   EXPECT_EQ(kids->item(3), made[3]);
   EXPECT_EQ(kids->item(10), nullptr);
   EXPECT_EQ(kids->item(7), made[7]) << "running off the end does not spoil the next call";
@@ -616,8 +627,9 @@ TEST(DomTree, ReleaseFreesEverythingEvenDetached) {
   DOMElement *loose = doc->createElement(u"loose");
   loose->setAttribute(u"a", u"b");
   loose->appendChild(doc->createTextNode(u"never attached"));
-  for (int i = 0; i < 5000; ++i)
+  for (int i = 0; i < 5000; ++i) {
     doc->getDocumentElement()->appendChild(doc->createElement(u"many"));
+  }
   loose->release(); // not in a tree: nothing to do until the document goes
   doc->release();
   EXPECT_TRUE(mm.live.empty());

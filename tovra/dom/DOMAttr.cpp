@@ -10,8 +10,9 @@
 namespace tovra {
 
 void DOMAttr::setValue(const XMLCh *value) {
-  if (impl::DOMTreeOps::isReadOnly(this))
+  if (impl::DOMTreeOps::isReadOnly(this)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
   fValue.assign(fOwner->storage(), value, impl::DOMStringUtil::length(value));
   setFlag(kSpecified, true);
   changed();

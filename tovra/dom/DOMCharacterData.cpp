@@ -13,13 +13,15 @@ namespace tovra {
 using impl::DOMStringUtil;
 
 void DOMCharacterData::checkWritable() const {
-  if (impl::DOMTreeOps::isReadOnly(this))
+  if (impl::DOMTreeOps::isReadOnly(this)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
 }
 
 const XMLCh *DOMCharacterData::substringData(XMLSize_t offset, XMLSize_t count) const {
-  if (offset > fData.length)
+  if (offset > fData.length) {
     throw DOMException(DOMException::INDEX_SIZE_ERR);
+  }
   count = std::min(count, fData.length - offset);
   auto guard = fOwner->storage().lockForReaders();
   return fOwner->storage().copy(fData.get() + offset, count);
@@ -32,8 +34,9 @@ void DOMCharacterData::appendData(const XMLCh *arg) {
 
 void DOMCharacterData::insertData(XMLSize_t offset, const XMLCh *arg) {
   checkWritable();
-  if (offset > fData.length)
+  if (offset > fData.length) {
     throw DOMException(DOMException::INDEX_SIZE_ERR);
+  }
   fData.replace(fOwner->storage(), offset, 0, arg, DOMStringUtil::length(arg));
 }
 
@@ -43,8 +46,9 @@ void DOMCharacterData::deleteData(XMLSize_t offset, XMLSize_t count) {
 
 void DOMCharacterData::replaceData(XMLSize_t offset, XMLSize_t count, const XMLCh *arg) {
   checkWritable();
-  if (offset > fData.length)
+  if (offset > fData.length) {
     throw DOMException(DOMException::INDEX_SIZE_ERR);
+  }
   count = std::min(count, fData.length - offset);
   fData.replace(fOwner->storage(), offset, count, arg, DOMStringUtil::length(arg));
 }

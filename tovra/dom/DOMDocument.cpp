@@ -160,9 +160,11 @@ DOMNotation *DOMDocument::createNotation(const XMLCh *name) {
 }
 
 DOMDocumentType *DOMDocument::getDoctype() const {
-  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext)
-    if (c->fType == DOCUMENT_TYPE_NODE)
+  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext) {
+    if (c->fType == DOCUMENT_TYPE_NODE) {
       return static_cast<DOMDocumentType *>(c);
+    }
+  }
   return nullptr;
 }
 
@@ -171,9 +173,11 @@ DOMImplementation *DOMDocument::getImplementation() const {
 }
 
 DOMElement *DOMDocument::getDocumentElement() const {
-  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext)
-    if (c->fType == ELEMENT_NODE)
+  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext) {
+    if (c->fType == ELEMENT_NODE) {
       return static_cast<DOMElement *>(c);
+    }
+  }
   return nullptr;
 }
 
@@ -196,21 +200,24 @@ DOMNodeList *DOMDocument::getElementsByTagNameNS(const XMLCh *namespaceURI,
 }
 
 DOMElement *DOMDocument::getElementById(const XMLCh *elementId) const {
-  if (DOMStringUtil::isEmpty(elementId))
+  if (DOMStringUtil::isEmpty(elementId)) {
     return nullptr;
+  }
   return fStorage->findById(*this, DOMStringUtil::view(elementId), fStamp);
 }
 
 DOMNode *DOMDocument::importNode(const DOMNode *importedNode, bool deep) {
-  if (importedNode == nullptr)
+  if (importedNode == nullptr) {
     throw DOMException(DOMException::NOT_SUPPORTED_ERR);
+  }
   return impl::DOMNodeCopier::copy(*importedNode, *this, deep, false);
 }
 
 void DOMDocument::setXmlVersion(const XMLCh *version) {
   if (version == nullptr ||
-      (DOMStringUtil::view(version) != u"1.0" && DOMStringUtil::view(version) != u"1.1"))
+      (DOMStringUtil::view(version) != u"1.0" && DOMStringUtil::view(version) != u"1.1")) {
     throw DOMException(DOMException::NOT_SUPPORTED_ERR);
+  }
   fXmlVersion = fStorage->pool(version);
 }
 

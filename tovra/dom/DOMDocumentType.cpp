@@ -15,19 +15,23 @@ void DOMDocumentType::setInternalSubset(const XMLCh *text) {
 }
 
 bool DOMDocumentType::addEntity(DOMEntity *entity) {
-  if (entity == nullptr || entity->fOwner != fOwner)
+  if (entity == nullptr || entity->fOwner != fOwner) {
     throw DOMException(DOMException::WRONG_DOCUMENT_ERR);
-  if (fEntities.getNamedItem(entity->getNodeName()) != nullptr)
+  }
+  if (fEntities.getNamedItem(entity->getNodeName()) != nullptr) {
     return false;
+  }
   fEntities.add(entity);
   return true;
 }
 
 bool DOMDocumentType::addNotation(DOMNotation *notation) {
-  if (notation == nullptr || notation->fOwner != fOwner)
+  if (notation == nullptr || notation->fOwner != fOwner) {
     throw DOMException(DOMException::WRONG_DOCUMENT_ERR);
-  if (fNotations.getNamedItem(notation->getNodeName()) != nullptr)
+  }
+  if (fNotations.getNamedItem(notation->getNodeName()) != nullptr) {
     return false;
+  }
   fNotations.add(notation);
   return true;
 }

@@ -16,17 +16,20 @@ using impl::DOMTreeOps;
 
 namespace {
 void checkWritable(const DOMNode *n) {
-  if (DOMTreeOps::isReadOnly(n))
+  if (DOMTreeOps::isReadOnly(n)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
 }
 } // namespace
 
 DOMNamedNodeMap &DOMElement::attributes() const {
-  if (DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire))
+  if (DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire)) {
     return *map;
+  }
   auto guard = fOwner->storage().lockForReaders();
-  if (DOMNamedNodeMap *map = fAttributes.load(std::memory_order_relaxed))
+  if (DOMNamedNodeMap *map = fAttributes.load(std::memory_order_relaxed)) {
     return *map;
+  }
   auto *map = new (fOwner->storage().allocate(sizeof(DOMNamedNodeMap)))
       DOMNamedNodeMap(const_cast<DOMElement *>(this), DOMNamedNodeMap::Kind::Attributes);
   fAttributes.store(map, std::memory_order_release);
@@ -70,20 +73,23 @@ DOMAttr *DOMElement::setAttributeNode(DOMAttr *newAttr) {
 DOMAttr *DOMElement::removeAttributeNode(DOMAttr *oldAttr) {
   checkWritable(this);
   DOMNamedNodeMap *map = fAttributes.load(std::memory_order_acquire);
-  if (oldAttr == nullptr || oldAttr->fParent != this || map == nullptr)
+  if (oldAttr == nullptr || oldAttr->fParent != this || map == nullptr) {
     throw DOMException(DOMException::NOT_FOUND_ERR);
-  for (XMLSize_t i = 0; i < map->getLength(); ++i)
+  }
+  for (XMLSize_t i = 0; i < map->getLength(); ++i) {
     if (map->item(i) == oldAttr) {
       map->removeAt(i);
       return oldAttr;
     }
+  }
   throw DOMException(DOMException::NOT_FOUND_ERR);
 }
 
 void DOMElement::removeAttribute(const XMLCh *name) {
   checkWritable(this);
-  if (DOMAttr *a = getAttributeNode(name))
+  if (DOMAttr *a = getAttributeNode(name)) {
     removeAttributeNode(a);
+  }
 }
 
 const XMLCh *DOMElement::getAttributeNS(const XMLCh *namespaceURI, const XMLCh *localName) const {
@@ -112,8 +118,9 @@ void DOMElement::setAttributeNS(const XMLCh *namespaceURI, const XMLCh *qualifie
 
 void DOMElement::removeAttributeNS(const XMLCh *namespaceURI, const XMLCh *localName) {
   checkWritable(this);
-  if (DOMAttr *a = getAttributeNodeNS(namespaceURI, localName))
+  if (DOMAttr *a = getAttributeNodeNS(namespaceURI, localName)) {
     removeAttributeNode(a);
+  }
 }
 
 DOMAttr *DOMElement::getAttributeNodeNS(const XMLCh *namespaceURI, const XMLCh *localName) const {
@@ -138,8 +145,9 @@ DOMNodeList *DOMElement::getElementsByTagNameNS(const XMLCh *namespaceURI,
 }
 
 void DOMElement::markId(DOMAttr *attr, bool isId) {
-  if (attr == nullptr || attr->fParent != this)
+  if (attr == nullptr || attr->fParent != this) {
     throw DOMException(DOMException::NOT_FOUND_ERR);
+  }
   checkWritable(this);
   attr->setFlag(kIsId, isId);
   changed();
@@ -158,38 +166,48 @@ void DOMElement::setIdAttributeNode(const DOMAttr *idAttr, bool isId) {
 }
 
 DOMElement *DOMElement::getFirstElementChild() const {
-  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext)
-    if (c->fType == ELEMENT_NODE)
+  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext) {
+    if (c->fType == ELEMENT_NODE) {
       return static_cast<DOMElement *>(c);
+    }
+  }
   return nullptr;
 }
 
 DOMElement *DOMElement::getLastElementChild() const {
-  for (DOMNode *c = fChildren.last; c != nullptr; c = c->fPrev)
-    if (c->fType == ELEMENT_NODE)
+  for (DOMNode *c = fChildren.last; c != nullptr; c = c->fPrev) {
+    if (c->fType == ELEMENT_NODE) {
       return static_cast<DOMElement *>(c);
+    }
+  }
   return nullptr;
 }
 
 DOMElement *DOMElement::getPreviousElementSibling() const {
-  for (DOMNode *c = fPrev; c != nullptr; c = c->fPrev)
-    if (c->fType == ELEMENT_NODE)
+  for (DOMNode *c = fPrev; c != nullptr; c = c->fPrev) {
+    if (c->fType == ELEMENT_NODE) {
       return static_cast<DOMElement *>(c);
+    }
+  }
   return nullptr;
 }
 
 DOMElement *DOMElement::getNextElementSibling() const {
-  for (DOMNode *c = fNext; c != nullptr; c = c->fNext)
-    if (c->fType == ELEMENT_NODE)
+  for (DOMNode *c = fNext; c != nullptr; c = c->fNext) {
+    if (c->fType == ELEMENT_NODE) {
       return static_cast<DOMElement *>(c);
+    }
+  }
   return nullptr;
 }
 
 XMLSize_t DOMElement::getChildElementCount() const {
   XMLSize_t n = 0;
-  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext)
-    if (c->fType == ELEMENT_NODE)
+  for (DOMNode *c = fChildren.first; c != nullptr; c = c->fNext) {
+    if (c->fType == ELEMENT_NODE) {
       ++n;
+    }
+  }
   return n;
 }
 

@@ -34,8 +34,9 @@ const Text kTexts[] = {
 #undef TOVRA_DOM_TEXT
 
 const Text &textFor(short code) {
-  if (code > 0 && code < static_cast<short>(sizeof(kTexts) / sizeof(kTexts[0])))
+  if (code > 0 && code < static_cast<short>(sizeof(kTexts) / sizeof(kTexts[0]))) {
     return kTexts[code];
+  }
   return kTexts[0];
 }
 } // namespace

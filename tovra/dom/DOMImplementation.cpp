@@ -19,13 +19,15 @@ using impl::DOMTreeOps;
 
 namespace {
 bool equalsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size())
+  if (a.size() != b.size()) {
     return false;
+  }
   for (std::size_t i = 0; i < a.size(); ++i) {
     char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? a[i] + 32 : a[i];
     char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? b[i] + 32 : b[i];
-    if (x != y)
+    if (x != y) {
       return false;
+    }
   }
   return true;
 }
@@ -38,10 +40,12 @@ DOMImplementation *DOMImplementation::getImplementation() {
 
 bool DOMImplementation::hasFeature(const XMLCh *feature, const XMLCh *version) const {
   std::u16string_view f = DOMStringUtil::view(feature);
-  if (!f.empty() && f.front() == u'+')
+  if (!f.empty() && f.front() == u'+') {
     f.remove_prefix(1);
-  if (!equalsIgnoreAsciiCase(f, u"core") && !equalsIgnoreAsciiCase(f, u"xml"))
+  }
+  if (!equalsIgnoreAsciiCase(f, u"core") && !equalsIgnoreAsciiCase(f, u"xml")) {
     return false;
+  }
   const std::u16string_view v = DOMStringUtil::view(version);
   return v.empty() || v == u"1.0" || v == u"2.0" || v == u"3.0";
 }
@@ -50,14 +54,16 @@ DOMDocumentType *DOMImplementation::createDocumentType(const XMLCh *qualifiedNam
                                                        const XMLCh *publicId, const XMLCh *systemId,
                                                        MemoryManager *manager) const {
   DOMTreeOps::checkName(qualifiedName);
-  if (!impl::DOMNameCheck::isQName(qualifiedName))
+  if (!impl::DOMNameCheck::isQName(qualifiedName)) {
     throw DOMException(DOMException::NAMESPACE_ERR);
+  }
   // One block holds the manager, the node and its three strings, so that
   // whoever ends up owning it frees one allocation.
   const XMLCh *texts[3] = {qualifiedName, publicId, systemId};
   std::size_t units = 0;
-  for (const XMLCh *t : texts)
+  for (const XMLCh *t : texts) {
     units += t == nullptr ? 0 : DOMStringUtil::length(t) + 1;
+  }
   const std::size_t nodeBytes = (sizeof(DOMDocumentType) + alignof(std::max_align_t) - 1) /
                                 alignof(std::max_align_t) * alignof(std::max_align_t);
   char *block = static_cast<char *>(
@@ -68,8 +74,9 @@ DOMDocumentType *DOMImplementation::createDocumentType(const XMLCh *qualifiedNam
   auto *out = reinterpret_cast<XMLCh *>(block + DOMTreeOps::kStandaloneHeader + nodeBytes);
   const XMLCh **fields[3] = {&node->fName, &node->fPublicId, &node->fSystemId};
   for (int i = 0; i < 3; ++i) {
-    if (texts[i] == nullptr)
+    if (texts[i] == nullptr) {
       continue;
+    }
     const std::size_t n = DOMStringUtil::length(texts[i]);
     std::memcpy(out, texts[i], (n + 1) * sizeof(XMLCh));
     *fields[i] = out;
@@ -81,19 +88,24 @@ DOMDocumentType *DOMImplementation::createDocumentType(const XMLCh *qualifiedNam
 DOMDocument *DOMImplementation::createDocument(const XMLCh *namespaceURI,
                                                const XMLCh *qualifiedName, DOMDocumentType *doctype,
                                                MemoryManager *manager) const {
-  if (doctype != nullptr && doctype->fOwner != nullptr)
+  if (doctype != nullptr && doctype->fOwner != nullptr) {
     throw DOMException(DOMException::WRONG_DOCUMENT_ERR);
-  if (qualifiedName == nullptr && !DOMStringUtil::isEmpty(namespaceURI))
+  }
+  if (qualifiedName == nullptr && !DOMStringUtil::isEmpty(namespaceURI)) {
     throw DOMException(DOMException::NAMESPACE_ERR);
+  }
   DOMDocument *doc = createDocument(manager);
   DOMElement *root = nullptr;
   try {
-    if (qualifiedName != nullptr)
+    if (qualifiedName != nullptr) {
       root = doc->createElementNS(namespaceURI, qualifiedName);
-    if (doctype != nullptr)
+    }
+    if (doctype != nullptr) {
       DOMTreeOps::insert(doc, doctype, nullptr);
-    if (root != nullptr)
+    }
+    if (root != nullptr) {
       DOMTreeOps::link(doc, root, nullptr);
+    }
   } catch (...) {
     doc->release();
     throw;

@@ -20,6 +20,7 @@
 #include "tovra/dom/impl/DOMNodeCopier.hpp"
 #include "tovra/dom/impl/DOMStringUtil.hpp"
 #include "tovra/dom/impl/DOMTreeOps.hpp"
+#include "tovra/util/PlatformUtils.hpp"
 
 #include "tovra/dom/impl/DOMManagerAllocator.hpp"
 
@@ -41,16 +42,19 @@ bool isTextual(const DOMNode *n) {
 }
 
 const DOMElement *ancestorElement(const DOMNode *node) {
-  for (const DOMNode *p = node->getParentNode(); p != nullptr; p = p->getParentNode())
-    if (p->getNodeType() == DOMNode::ELEMENT_NODE)
+  for (const DOMNode *p = node->getParentNode(); p != nullptr; p = p->getParentNode()) {
+    if (p->getNodeType() == DOMNode::ELEMENT_NODE) {
       return static_cast<const DOMElement *>(p);
+    }
+  }
   return nullptr;
 }
 
 // The W3C "parent" for document order: attributes hang off their element.
 const DOMNode *orderParent(const DOMNode *n) {
-  if (n->getNodeType() == DOMNode::ATTRIBUTE_NODE)
+  if (n->getNodeType() == DOMNode::ATTRIBUTE_NODE) {
     return static_cast<const DOMAttr *>(n)->getOwnerElement();
+  }
   return n->getParentNode();
 }
 
@@ -77,8 +81,9 @@ void DOMNode::changed() const {
   DOMDocument *doc = fType == DOCUMENT_NODE
                          ? const_cast<DOMDocument *>(static_cast<const DOMDocument *>(this))
                          : fOwner;
-  if (doc != nullptr)
+  if (doc != nullptr) {
     ++doc->fStamp;
+  }
 }
 
 const XMLCh *DOMNode::getNodeName() const {
@@ -149,13 +154,16 @@ DOMNode *DOMNode::getParentNode() const { return fType == ATTRIBUTE_NODE ? nullp
 
 DOMNodeList *DOMNode::getChildNodes() const {
   impl::DOMChildLinks *links = childLinks();
-  if (links == nullptr)
+  if (links == nullptr) {
     return emptyList();
-  if (DOMNodeList *list = links->list.load(std::memory_order_acquire))
+  }
+  if (DOMNodeList *list = links->list.load(std::memory_order_acquire)) {
     return list;
+  }
   auto guard = fOwner->storage().lockForReaders();
-  if (DOMNodeList *list = links->list.load(std::memory_order_relaxed))
+  if (DOMNodeList *list = links->list.load(std::memory_order_relaxed)) {
     return list;
+  }
   auto *list = new (fOwner->storage().allocate(sizeof(DOMNodeList)))
       DOMNodeList(this, DOMNodeList::Kind::Children);
   links->list.store(list, std::memory_order_release);
@@ -177,14 +185,16 @@ DOMNode *DOMNode::getPreviousSibling() const { return fType == ATTRIBUTE_NODE ? 
 DOMNode *DOMNode::getNextSibling() const { return fType == ATTRIBUTE_NODE ? nullptr : fNext; }
 
 DOMNamedNodeMap *DOMNode::getAttributes() const {
-  if (fType != ELEMENT_NODE)
+  if (fType != ELEMENT_NODE) {
     return nullptr;
+  }
   return &static_cast<const DOMElement *>(this)->attributes();
 }
 
 bool DOMNode::hasAttributes() const {
-  if (fType != ELEMENT_NODE)
+  if (fType != ELEMENT_NODE) {
     return false;
+  }
   const auto *e = static_cast<const DOMElement *>(this);
   const DOMNamedNodeMap *map = e->fAttributes.load(std::memory_order_acquire);
   return map != nullptr && map->getLength() != 0;
@@ -194,18 +204,21 @@ DOMDocument *DOMNode::getOwnerDocument() const { return fType == DOCUMENT_NODE ?
 
 DOMNode *DOMNode::insertBefore(DOMNode *newChild, DOMNode *refChild) {
   DOMTreeOps::checkInsert(this, newChild, nullptr);
-  if (refChild != nullptr && (refChild->fType == ATTRIBUTE_NODE || refChild->fParent != this))
+  if (refChild != nullptr && (refChild->fType == ATTRIBUTE_NODE || refChild->fParent != this)) {
     throw DOMException(DOMException::NOT_FOUND_ERR);
+  }
   DOMTreeOps::insert(this, newChild, refChild);
   return newChild;
 }
 
 DOMNode *DOMNode::replaceChild(DOMNode *newChild, DOMNode *oldChild) {
-  if (oldChild == nullptr || oldChild->fType == ATTRIBUTE_NODE || oldChild->fParent != this)
+  if (oldChild == nullptr || oldChild->fType == ATTRIBUTE_NODE || oldChild->fParent != this) {
     throw DOMException(DOMException::NOT_FOUND_ERR);
+  }
   DOMTreeOps::checkInsert(this, newChild, oldChild);
-  if (newChild == oldChild)
+  if (newChild == oldChild) {
     return oldChild;
+  }
   DOMNode *ref = oldChild->fNext;
   DOMTreeOps::unlink(oldChild);
   DOMTreeOps::insert(this, newChild, ref);
@@ -213,10 +226,12 @@ DOMNode *DOMNode::replaceChild(DOMNode *newChild, DOMNode *oldChild) {
 }
 
 DOMNode *DOMNode::removeChild(DOMNode *oldChild) {
-  if (oldChild == nullptr || oldChild->fType == ATTRIBUTE_NODE || oldChild->fParent != this)
+  if (oldChild == nullptr || oldChild->fType == ATTRIBUTE_NODE || oldChild->fParent != this) {
     throw DOMException(DOMException::NOT_FOUND_ERR);
-  if (DOMTreeOps::isReadOnly(this))
+  }
+  if (DOMTreeOps::isReadOnly(this)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
   DOMTreeOps::unlink(oldChild);
   return oldChild;
 }
@@ -234,8 +249,9 @@ DOMNode *DOMNode::cloneNode(bool deep) const {
     return copy;
   }
   DOMDocument *doc = fOwner;
-  if (doc == nullptr) // a document type not yet in a document has nowhere to put a copy
+  if (doc == nullptr) { // a document type not yet in a document has nowhere to put a copy
     throw DOMException(DOMException::NOT_SUPPORTED_ERR);
+  }
   return impl::DOMNodeCopier::copy(*this, *doc, deep, true);
 }
 
@@ -259,19 +275,22 @@ void DOMNode::normalize() {
         merged.capacity = total;
         for (DOMNode *n = text; n != end; n = n->fNext) {
           const auto &d = static_cast<DOMText *>(n)->fData;
-          if (d.length != 0)
+          if (d.length != 0) {
             std::memcpy(merged.data + merged.length, d.data, d.length * sizeof(XMLCh));
+          }
           merged.length += d.length;
         }
         merged.data[total] = 0;
-        while (text->fNext != end)
+        while (text->fNext != end) {
           DOMTreeOps::unlink(text->fNext);
+        }
         text->fData = merged;
         text->changed();
       }
       DOMNode *after = DOMTreeOps::next(text, this);
-      if (total == 0 && text != this && text->fParent != nullptr)
+      if (total == 0 && text != this && text->fParent != nullptr) {
         DOMTreeOps::unlink(text);
+      }
       node = after;
       continue;
     }
@@ -284,33 +303,39 @@ bool DOMNode::isSupported(const XMLCh *feature, const XMLCh *version) const {
 }
 
 const XMLCh *DOMNode::getNamespaceURI() const {
-  if (fType == ELEMENT_NODE)
+  if (fType == ELEMENT_NODE) {
     return static_cast<const DOMElement *>(this)->fNamespace;
-  if (fType == ATTRIBUTE_NODE)
+  }
+  if (fType == ATTRIBUTE_NODE) {
     return static_cast<const DOMAttr *>(this)->fNamespace;
+  }
   return nullptr;
 }
 
 const XMLCh *DOMNode::getLocalName() const {
-  if (fType == ELEMENT_NODE)
+  if (fType == ELEMENT_NODE) {
     return static_cast<const DOMElement *>(this)->fLocal;
-  if (fType == ATTRIBUTE_NODE)
+  }
+  if (fType == ATTRIBUTE_NODE) {
     return static_cast<const DOMAttr *>(this)->fLocal;
+  }
   return nullptr;
 }
 
 const XMLCh *DOMNode::getPrefix() const {
   const XMLCh *local = getLocalName();
   const XMLCh *name = getNodeName();
-  if (local == nullptr || local == name)
+  if (local == nullptr || local == name) {
     return nullptr;
+  }
   auto guard = fOwner->storage().lockForReaders();
   return fOwner->storage().pool(std::u16string_view(name, local - name - 1));
 }
 
 void DOMNode::setPrefix(const XMLCh *prefix) {
-  if (fType != ELEMENT_NODE && fType != ATTRIBUTE_NODE)
+  if (fType != ELEMENT_NODE && fType != ATTRIBUTE_NODE) {
     return;
+  }
   const XMLCh **name;
   const XMLCh **local;
   const XMLCh *ns;
@@ -325,10 +350,12 @@ void DOMNode::setPrefix(const XMLCh *prefix) {
     local = &a->fLocal;
     ns = a->fNamespace;
   }
-  if (*local == nullptr)
+  if (*local == nullptr) {
     return; // made without namespaces: the prefix stays null
-  if (DOMTreeOps::isReadOnly(this))
+  }
+  if (DOMTreeOps::isReadOnly(this)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
   // Scratch text through the document's manager, like everything else it allocates.
   std::basic_string<XMLCh, std::char_traits<XMLCh>, impl::DOMManagerAllocator<XMLCh>> qname(
       impl::DOMManagerAllocator<XMLCh>(fOwner->getMemoryManager()));
@@ -340,10 +367,12 @@ void DOMNode::setPrefix(const XMLCh *prefix) {
     return; // "xmlns" has no prefix to remove
   }
   qname += DOMStringUtil::view(*local);
-  if (!DOMStringUtil::isEmpty(prefix) && !impl::DOMNameCheck::isName(prefix))
+  if (!DOMStringUtil::isEmpty(prefix) && !impl::DOMNameCheck::isName(prefix)) {
     throw DOMException(DOMException::INVALID_CHARACTER_ERR);
-  if (fType == ATTRIBUTE_NODE && *local == *name && DOMStringUtil::view(*name) == u"xmlns")
+  }
+  if (fType == ATTRIBUTE_NODE && *local == *name && DOMStringUtil::view(*name) == u"xmlns") {
     throw DOMException(DOMException::NAMESPACE_ERR);
+  }
   DOMTreeOps::checkQualifiedName(ns, qname.c_str(), fType == ATTRIBUTE_NODE);
   const XMLCh *pooled = fOwner->storage().pool(std::u16string_view(qname));
   *name = pooled;
@@ -352,27 +381,32 @@ void DOMNode::setPrefix(const XMLCh *prefix) {
 }
 
 bool DOMNode::isEqualNode(const DOMNode *other) const {
-  if (other == nullptr)
+  if (other == nullptr) {
     return false;
-  if (other == this)
+  }
+  if (other == this) {
     return true;
+  }
   if (fType != other->fType || !DOMStringUtil::equals(getNodeName(), other->getNodeName()) ||
       !DOMStringUtil::equals(getLocalName(), other->getLocalName()) ||
       !DOMStringUtil::equals(getNamespaceURI(), other->getNamespaceURI()) ||
-      !DOMStringUtil::equals(getNodeValue(), other->getNodeValue()))
+      !DOMStringUtil::equals(getNodeValue(), other->getNodeValue())) {
     return false;
+  }
   if (fType == ELEMENT_NODE) {
     const DOMNamedNodeMap *a = getAttributes();
     const DOMNamedNodeMap *b = other->getAttributes();
-    if (a->getLength() != b->getLength())
+    if (a->getLength() != b->getLength()) {
       return false;
+    }
     for (XMLSize_t i = 0; i < a->getLength(); ++i) {
       const DOMNode *x = a->item(i);
       const DOMNode *y = x->getLocalName() != nullptr
                              ? b->getNamedItemNS(x->getNamespaceURI(), x->getLocalName())
                              : b->getNamedItem(x->getNodeName());
-      if (y == nullptr || !x->isEqualNode(y))
+      if (y == nullptr || !x->isEqualNode(y)) {
         return false;
+      }
     }
   }
   if (fType == DOCUMENT_TYPE_NODE) {
@@ -382,14 +416,17 @@ bool DOMNode::isEqualNode(const DOMNode *other) const {
         !DOMStringUtil::equals(a->fSystemId, b->fSystemId) ||
         !DOMStringUtil::equals(a->fInternalSubset, b->fInternalSubset) ||
         a->fEntities.getLength() != b->fEntities.getLength() ||
-        a->fNotations.getLength() != b->fNotations.getLength())
+        a->fNotations.getLength() != b->fNotations.getLength()) {
       return false;
+    }
   }
   const DOMNode *x = getFirstChild();
   const DOMNode *y = other->getFirstChild();
-  for (; x != nullptr && y != nullptr; x = x->fNext, y = y->fNext)
-    if (!x->isEqualNode(y))
+  for (; x != nullptr && y != nullptr; x = x->fNext, y = y->fNext) {
+    if (!x->isEqualNode(y)) {
       return false;
+    }
+  }
   return x == nullptr && y == nullptr;
 }
 
@@ -414,26 +451,33 @@ const XMLCh *DOMNode::getTextContent() const {
   XMLSize_t total = 0;
   XMLSize_t pieces = 0;
   const DOMCharacterData *only = nullptr;
-  for (const DOMNode *n = DOMTreeOps::next(this, this); n != nullptr; n = DOMTreeOps::next(n, this))
+  for (const DOMNode *n = DOMTreeOps::next(this, this); n != nullptr;
+       n = DOMTreeOps::next(n, this)) {
     if (isTextual(n)) {
       only = static_cast<const DOMCharacterData *>(n);
       total += only->fData.length;
       ++pieces;
     }
-  if (pieces == 0)
+  }
+  if (pieces == 0) {
     return u"";
-  if (pieces == 1)
+  }
+  if (pieces == 1) {
     return only->getData();
+  }
   auto guard = fOwner->storage().lockForReaders();
   auto *out = static_cast<XMLCh *>(fOwner->storage().allocate((total + 1) * sizeof(XMLCh)));
   XMLCh *p = out;
-  for (const DOMNode *n = DOMTreeOps::next(this, this); n != nullptr; n = DOMTreeOps::next(n, this))
+  for (const DOMNode *n = DOMTreeOps::next(this, this); n != nullptr;
+       n = DOMTreeOps::next(n, this)) {
     if (isTextual(n)) {
       const auto &d = static_cast<const DOMCharacterData *>(n)->fData;
-      if (d.length != 0)
+      if (d.length != 0) {
         std::memcpy(p, d.data, d.length * sizeof(XMLCh));
+      }
       p += d.length;
     }
+  }
   *p = 0;
   return out;
 }
@@ -443,12 +487,15 @@ void DOMNode::setTextContent(const XMLCh *text) {
   case ELEMENT_NODE:
   case DOCUMENT_FRAGMENT_NODE:
   case ENTITY_REFERENCE_NODE: {
-    if (DOMTreeOps::isReadOnly(this))
+    if (DOMTreeOps::isReadOnly(this)) {
       throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
-    while (DOMNode *c = getFirstChild())
+    }
+    while (DOMNode *c = getFirstChild()) {
       DOMTreeOps::unlink(c);
-    if (!DOMStringUtil::isEmpty(text))
+    }
+    if (!DOMStringUtil::isEmpty(text)) {
       DOMTreeOps::link(this, fOwner->createTextNode(text), nullptr);
+    }
     return;
   }
   default:
@@ -479,56 +526,65 @@ const XMLCh *DOMNode::lookupNamespaceURI(const XMLCh *prefix) const {
   }
   for (const DOMElement *e = start; e != nullptr; e = ancestorElement(e)) {
     if (e->fNamespace != nullptr && DOMStringUtil::equals(e->getPrefix(), prefix) &&
-        (prefix != nullptr || e->getPrefix() == nullptr))
+        (prefix != nullptr || e->getPrefix() == nullptr)) {
       return e->fNamespace;
+    }
     const DOMNamedNodeMap *map = e->fAttributes.load(std::memory_order_acquire);
-    if (map == nullptr)
+    if (map == nullptr) {
       continue;
+    }
     for (XMLSize_t i = 0; i < map->getLength(); ++i) {
       const auto *a = static_cast<const DOMAttr *>(map->item(i));
       const std::u16string_view name = DOMStringUtil::view(a->fName);
       const bool match = prefix == nullptr ? name == u"xmlns"
                                            : name.size() > 6 && name.substr(0, 6) == u"xmlns:" &&
                                                  name.substr(6) == DOMStringUtil::view(prefix);
-      if (match)
+      if (match) {
         return DOMStringUtil::nullIfEmpty(a->getValue());
+      }
     }
   }
   return nullptr;
 }
 
 const XMLCh *DOMNode::lookupPrefix(const XMLCh *namespaceURI) const {
-  if (DOMStringUtil::isEmpty(namespaceURI))
+  if (DOMStringUtil::isEmpty(namespaceURI)) {
     return nullptr;
+  }
   const DOMElement *start = nullptr;
-  if (fType == ELEMENT_NODE)
+  if (fType == ELEMENT_NODE) {
     start = static_cast<const DOMElement *>(this);
-  else if (fType == DOCUMENT_NODE)
+  } else if (fType == DOCUMENT_NODE) {
     start = static_cast<const DOMDocument *>(this)->getDocumentElement();
-  else if (fType == ATTRIBUTE_NODE)
+  } else if (fType == ATTRIBUTE_NODE) {
     start = static_cast<const DOMAttr *>(this)->getOwnerElement();
-  else if (fType != DOCUMENT_TYPE_NODE && fType != DOCUMENT_FRAGMENT_NODE && fType != ENTITY_NODE &&
-           fType != NOTATION_NODE)
+  } else if (fType != DOCUMENT_TYPE_NODE && fType != DOCUMENT_FRAGMENT_NODE &&
+             fType != ENTITY_NODE && fType != NOTATION_NODE) {
     start = ancestorElement(this);
-  if (start == nullptr)
+  }
+  if (start == nullptr) {
     return nullptr;
+  }
   // A prefix counts only while it is not redeclared closer to the start.
   for (const DOMElement *e = start; e != nullptr; e = ancestorElement(e)) {
     const XMLCh *p = e->getPrefix();
     if (p != nullptr && DOMStringUtil::equals(e->fNamespace, namespaceURI) &&
-        DOMStringUtil::equals(start->lookupNamespaceURI(p), namespaceURI))
+        DOMStringUtil::equals(start->lookupNamespaceURI(p), namespaceURI)) {
       return p;
+    }
     const DOMNamedNodeMap *map = e->fAttributes.load(std::memory_order_acquire);
-    if (map == nullptr)
+    if (map == nullptr) {
       continue;
+    }
     for (XMLSize_t i = 0; i < map->getLength(); ++i) {
       const auto *a = static_cast<const DOMAttr *>(map->item(i));
       const std::u16string_view name = DOMStringUtil::view(a->fName);
       if (name.size() > 6 && name.substr(0, 6) == u"xmlns:" &&
           DOMStringUtil::equals(a->getValue(), namespaceURI)) {
         const XMLCh *candidate = a->fName + 6;
-        if (DOMStringUtil::equals(start->lookupNamespaceURI(candidate), namespaceURI))
+        if (DOMStringUtil::equals(start->lookupNamespaceURI(candidate), namespaceURI)) {
           return candidate;
+        }
       }
     }
   }
@@ -540,19 +596,31 @@ bool DOMNode::isDefaultNamespace(const XMLCh *namespaceURI) const {
 }
 
 short DOMNode::compareDocumentPosition(const DOMNode *other) const {
-  if (other == this)
+  if (other == this) {
     return 0;
-  std::vector<const DOMNode *> mine;
-  std::vector<const DOMNode *> theirs;
-  for (const DOMNode *n = this; n != nullptr; n = orderParent(n))
+  }
+  if (other == nullptr) {
+    return DOCUMENT_POSITION_DISCONNECTED;
+  }
+  using Chain = std::vector<const DOMNode *, impl::DOMManagerAllocator<const DOMNode *>>;
+  MemoryManager *manager = (fOwner != nullptr ? fOwner : other->fOwner) != nullptr
+                               ? (fOwner != nullptr ? fOwner : other->fOwner)->getMemoryManager()
+                               : XMLPlatformUtils::fgMemoryManager;
+  Chain mine{impl::DOMManagerAllocator<const DOMNode *>(manager)};
+  Chain theirs{impl::DOMManagerAllocator<const DOMNode *>(manager)};
+  for (const DOMNode *n = this; n != nullptr; n = orderParent(n)) {
     mine.push_back(n);
-  for (const DOMNode *n = other; n != nullptr; n = orderParent(n))
+  }
+  for (const DOMNode *n = other; n != nullptr; n = orderParent(n)) {
     theirs.push_back(n);
+  }
   if (mine.back() != theirs.back()) {
     // Different trees: an arbitrary but consistent order.
-    return DOCUMENT_POSITION_DISCONNECTED | DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC |
-           (std::less<const DOMNode *>()(mine.back(), theirs.back()) ? DOCUMENT_POSITION_FOLLOWING
-                                                                     : DOCUMENT_POSITION_PRECEDING);
+    const int order = std::less<const DOMNode *>()(mine.back(), theirs.back())
+                          ? DOCUMENT_POSITION_FOLLOWING
+                          : DOCUMENT_POSITION_PRECEDING;
+    return static_cast<short>(DOCUMENT_POSITION_DISCONNECTED |
+                              DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC | order);
   }
   auto a = mine.rbegin();
   auto b = theirs.rbegin();
@@ -560,35 +628,43 @@ short DOMNode::compareDocumentPosition(const DOMNode *other) const {
     ++a;
     ++b;
   }
-  if (a + 1 == mine.rend()) // this node is an ancestor of the other
+  if (a + 1 == mine.rend()) { // this node is an ancestor of the other
     return DOCUMENT_POSITION_CONTAINED_BY | DOCUMENT_POSITION_FOLLOWING;
-  if (b + 1 == theirs.rend())
+  }
+  if (b + 1 == theirs.rend()) {
     return DOCUMENT_POSITION_CONTAINS | DOCUMENT_POSITION_PRECEDING;
+  }
   const DOMNode *x = *(a + 1);
   const DOMNode *y = *(b + 1);
   // Attributes of an element come before its children, in map order.
   const bool xAttr = x->fType == ATTRIBUTE_NODE;
   const bool yAttr = y->fType == ATTRIBUTE_NODE;
-  if (xAttr != yAttr)
+  if (xAttr != yAttr) {
     return xAttr ? DOCUMENT_POSITION_FOLLOWING : DOCUMENT_POSITION_PRECEDING;
+  }
   if (xAttr) {
     const DOMNamedNodeMap *attrs = (*a)->getAttributes();
     for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
-      if (attrs->item(i) == x)
+      if (attrs->item(i) == x) {
         return DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC | DOCUMENT_POSITION_FOLLOWING;
-      if (attrs->item(i) == y)
+      }
+      if (attrs->item(i) == y) {
         return DOCUMENT_POSITION_IMPLEMENTATION_SPECIFIC | DOCUMENT_POSITION_PRECEDING;
+      }
     }
   }
-  for (const DOMNode *s = x->fNext; s != nullptr; s = s->fNext)
-    if (s == y)
+  for (const DOMNode *s = x->fNext; s != nullptr; s = s->fNext) {
+    if (s == y) {
       return DOCUMENT_POSITION_FOLLOWING;
+    }
+  }
   return DOCUMENT_POSITION_PRECEDING;
 }
 
 const XMLCh *DOMNode::getBaseURI() const {
-  if (fType == DOCUMENT_NODE)
+  if (fType == DOCUMENT_NODE) {
     return static_cast<const DOMDocument *>(this)->fDocumentURI;
+  }
   return fOwner == nullptr ? nullptr : fOwner->fDocumentURI;
 }
 
@@ -603,8 +679,9 @@ void DOMNode::release() {
     manager->deallocate(block);
     return;
   }
-  if (fParent != nullptr)
+  if (fParent != nullptr) {
     throw DOMException(DOMException::INVALID_ACCESS_ERR);
+  }
 }
 
 namespace {

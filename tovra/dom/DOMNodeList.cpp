@@ -11,6 +11,8 @@ using impl::DOMStringUtil;
 
 namespace {
 constexpr XMLSize_t kUnknown = ~XMLSize_t(0);
+// The arrays hold node pointers, which have the size of any object pointer.
+constexpr std::size_t kNodePointerSize = sizeof(void *);
 
 const DOMDocument *documentOf(const DOMNode *n) {
   return n->getNodeType() == DOMNode::DOCUMENT_NODE ? static_cast<const DOMDocument *>(n)
@@ -19,13 +21,16 @@ const DOMDocument *documentOf(const DOMNode *n) {
 } // namespace
 
 bool DOMNodeList::matches(const DOMNode *node) const {
-  if (node->getNodeType() != DOMNode::ELEMENT_NODE)
+  if (node->getNodeType() != DOMNode::ELEMENT_NODE) {
     return false;
+  }
   const bool anyName = DOMStringUtil::view(fName) == u"*";
-  if (fKind == Kind::ByName)
+  if (fKind == Kind::ByName) {
     return anyName || DOMStringUtil::equals(node->getNodeName(), fName);
-  if (node->getLocalName() == nullptr)
+  }
+  if (node->getLocalName() == nullptr) {
     return false;
+  }
   const bool anyNamespace = DOMStringUtil::view(fNamespace) == u"*";
   return (anyNamespace || DOMStringUtil::equals(node->getNamespaceURI(), fNamespace)) &&
          (anyName || DOMStringUtil::equals(node->getLocalName(), fName));
@@ -34,18 +39,21 @@ bool DOMNodeList::matches(const DOMNode *node) const {
 void DOMNodeList::collect(const DOMNode *root, XMLSize_t &count, bool store) const {
   count = 0;
   for (const DOMNode *n = impl::DOMTreeOps::next(root, root); n != nullptr;
-       n = impl::DOMTreeOps::next(n, root))
+       n = impl::DOMTreeOps::next(n, root)) {
     if (matches(n)) {
-      if (store)
+      if (store) {
         fItems[count] = const_cast<DOMNode *>(n);
+      }
       ++count;
     }
+  }
 }
 
 void DOMNodeList::refresh() const {
   const DOMDocument *doc = documentOf(fRoot);
-  if (fStamp == doc->fStamp)
+  if (fStamp == doc->fStamp) {
     return;
+  }
   fStamp = doc->fStamp;
   if (fKind == Kind::Children) {
     fCursor = fRoot->getFirstChild();
@@ -55,35 +63,40 @@ void DOMNodeList::refresh() const {
   }
   XMLSize_t count = 0;
   collect(fRoot, count, false);
-  fItems = static_cast<DOMNode **>(doc->storage().allocate((count + 1) * sizeof(DOMNode *)));
+  fItems = static_cast<DOMNode **>(doc->storage().allocate((count + 1) * kNodePointerSize));
   collect(fRoot, count, true);
   fLength = count;
 }
 
 XMLSize_t DOMNodeList::getLength() const {
-  if (fRoot == nullptr)
+  if (fRoot == nullptr) {
     return 0;
+  }
   // The cursor and the matches are caches shared by every reader of the list.
   auto guard = documentOf(fRoot)->storage().lockForReaders();
   refresh();
   if (fLength == kUnknown) {
     XMLSize_t n = 0;
-    for (const DOMNode *c = fRoot->getFirstChild(); c != nullptr; c = c->getNextSibling())
+    for (const DOMNode *c = fRoot->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
       ++n;
+    }
     fLength = n;
   }
   return fLength;
 }
 
 DOMNode *DOMNodeList::item(XMLSize_t index) const {
-  if (fRoot == nullptr)
+  if (fRoot == nullptr) {
     return nullptr;
+  }
   auto guard = documentOf(fRoot)->storage().lockForReaders();
   refresh();
-  if (fKind != Kind::Children)
+  if (fKind != Kind::Children) {
     return index < fLength ? fItems[index] : nullptr;
-  if (fLength != kUnknown && index >= fLength)
+  }
+  if (fLength != kUnknown && index >= fLength) {
     return nullptr;
+  }
   // Walk from the cached position, or from the start when that is nearer.
   if (fCursor == nullptr || index < fCursorIndex / 2) {
     fCursor = fRoot->getFirstChild();

@@ -9,8 +9,9 @@
 namespace tovra {
 
 void DOMProcessingInstruction::setData(const XMLCh *data) {
-  if (impl::DOMTreeOps::isReadOnly(this))
+  if (impl::DOMTreeOps::isReadOnly(this)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
   fData.assign(fOwner->storage(), data, impl::DOMStringUtil::length(data));
 }
 

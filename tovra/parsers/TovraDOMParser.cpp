@@ -32,8 +32,9 @@ DOMDocument *TovraDOMParser::adoptDocument() {
 }
 
 void TovraDOMParser::resetDocument() {
-  if (fDocument != nullptr)
+  if (fDocument != nullptr) {
     fDocument->release();
+  }
   fDocument = nullptr;
 }
 

@@ -21,8 +21,9 @@ DOMArena::~DOMArena() {
 }
 
 void *DOMArena::allocate(std::size_t size) {
-  if (size > SIZE_MAX / 2)
+  if (size > SIZE_MAX / 2) {
     throw OutOfMemoryException();
+  }
   size = roundUp(size == 0 ? 1 : size, kAlign);
   if (static_cast<std::size_t>(fEnd - fCur) >= size) {
     void *p = fCur;

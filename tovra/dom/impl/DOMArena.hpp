@@ -27,7 +27,7 @@ private:
     Block *next;
   };
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
-  static constexpr std::size_t kBlockSize = 16 * 1024;
+  static constexpr std::size_t kBlockSize = std::size_t{16} * 1024;
 
   MemoryManager *fManager;
   Block *fBlocks = nullptr;

@@ -18,28 +18,32 @@ DOMDocumentStorage::DOMDocumentStorage(MemoryManager *manager)
       fAdopted(DOMManagerAllocator<void *>(manager)) {}
 
 DOMDocumentStorage::~DOMDocumentStorage() {
-  for (void *block : fAdopted)
+  for (void *block : fAdopted) {
     getMemoryManager()->deallocate(block);
+  }
 }
 
 XMLCh *DOMDocumentStorage::copy(const XMLCh *s, XMLSize_t length) {
   auto *out = static_cast<XMLCh *>(fArena.allocate((length + 1) * sizeof(XMLCh)));
-  if (length != 0)
+  if (length != 0) {
     std::memcpy(out, s, length * sizeof(XMLCh));
+  }
   out[length] = 0;
   return out;
 }
 
 const XMLCh *DOMDocumentStorage::pool(const XMLCh *s) {
-  if (s == nullptr)
+  if (s == nullptr) {
     return nullptr;
+  }
   return pool(DOMStringUtil::view(s));
 }
 
 const XMLCh *DOMDocumentStorage::pool(std::u16string_view s) {
   auto found = fPool.find(s);
-  if (found != fPool.end())
+  if (found != fPool.end()) {
     return found->data();
+  }
   XMLCh *stored = copy(s.data(), s.size());
   fPool.insert(std::u16string_view(stored, s.size()));
   return stored;
@@ -68,19 +72,22 @@ void DOMDocumentStorage::rebuildIds(const DOMDocument &document) {
       const DOMNamedNodeMap *attrs = node->getAttributes();
       for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
         const auto *attr = static_cast<const DOMAttr *>(attrs->item(i));
-        if (attr->isId())
+        if (attr->isId()) {
           fIds.emplace(DOMStringUtil::view(attr->getValue()),
                        const_cast<DOMElement *>(static_cast<const DOMElement *>(node)));
+        }
       }
     }
     if (node->getFirstChild() != nullptr) {
       node = node->getFirstChild();
       continue;
     }
-    while (node != nullptr && node->getNextSibling() == nullptr)
+    while (node != nullptr && node->getNextSibling() == nullptr) {
       node = node->getParentNode();
-    if (node != nullptr)
+    }
+    if (node != nullptr) {
       node = node->getNextSibling();
+    }
   }
 }
 

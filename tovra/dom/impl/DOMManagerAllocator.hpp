@@ -16,7 +16,11 @@ public:
   DOMManagerAllocator(const DOMManagerAllocator<U> &other) noexcept
       : fManager(other.getMemoryManager()) {}
 
-  T *allocate(std::size_t n) { return static_cast<T *>(fManager->allocate(n * sizeof(T))); }
+  T *allocate(std::size_t n) {
+    // T may itself be a pointer type (the containers of a document hold some).
+    return static_cast<T *>(
+        fManager->allocate(n * sizeof(T))); // NOLINT(bugprone-sizeof-expression)
+  }
   void deallocate(T *p, std::size_t) noexcept { fManager->deallocate(p); }
   MemoryManager *getMemoryManager() const noexcept { return fManager; }
 

@@ -9,26 +9,31 @@ namespace {
 char32_t next(const XMLCh *&p, const XMLCh *end) {
   char32_t c = *p++;
   if (c >= 0xD800 && c <= 0xDBFF) {
-    if (p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+    if (p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
       return 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+    }
     return 0xFFFF;
   }
-  if (c >= 0xDC00 && c <= 0xDFFF)
+  if (c >= 0xDC00 && c <= 0xDFFF) {
     return 0xFFFF;
+  }
   return c;
 }
 
 bool isNameWithColons(const XMLCh *p, const XMLCh *end, bool colonAllowed, bool (*start)(char32_t),
                       bool (*rest)(char32_t)) {
-  if (p >= end)
+  if (p >= end) {
     return false;
+  }
   bool first = true;
   while (p < end) {
     char32_t c = next(p, end);
-    if (c == ':' && !colonAllowed)
+    if (c == ':' && !colonAllowed) {
       return false;
-    if (!(first ? start(c) : rest(c)))
+    }
+    if (!(first ? start(c) : rest(c))) {
       return false;
+    }
     first = false;
   }
   return true;
@@ -51,8 +56,9 @@ bool DOMNameCheck::isNameChar(char32_t c) {
 }
 
 bool DOMNameCheck::isName(const XMLCh *name) {
-  if (name == nullptr)
+  if (name == nullptr) {
     return false;
+  }
   const XMLCh *end = name + DOMStringUtil::length(name);
   return isNameWithColons(name, end, true, isNameStart, isNameChar);
 }
@@ -62,12 +68,14 @@ bool DOMNameCheck::isNCName(const XMLCh *name, const XMLCh *end) {
 }
 
 bool DOMNameCheck::isQName(const XMLCh *name) {
-  if (name == nullptr)
+  if (name == nullptr) {
     return false;
+  }
   const XMLCh *end = name + DOMStringUtil::length(name);
   const XMLCh *colon = DOMStringUtil::indexOf(name, u':');
-  if (colon == nullptr)
+  if (colon == nullptr) {
     return isNCName(name, end);
+  }
   return isNCName(name, colon) && isNCName(colon + 1, end);
 }
 

@@ -98,8 +98,9 @@ DOMNode *DOMNodeCopier::copyOne(const DOMNode &source, DOMDocument &target, bool
     return copy;
   }
   case DOMNode::DOCUMENT_TYPE_NODE:
-    if (clone)
+    if (clone) {
       return copyDoctype(static_cast<const DOMDocumentType &>(source), target);
+    }
     [[fallthrough]];
   default:
     throw DOMException(DOMException::NOT_SUPPORTED_ERR);
@@ -108,8 +109,9 @@ DOMNode *DOMNodeCopier::copyOne(const DOMNode &source, DOMDocument &target, bool
 
 DOMNode *DOMNodeCopier::copy(const DOMNode &source, DOMDocument &target, bool deep, bool clone) {
   DOMNode *rootCopy = copyOne(source, target, clone);
-  if (!deep || rootCopy->childLinks() == nullptr)
+  if (!deep || rootCopy->childLinks() == nullptr) {
     return rootCopy;
+  }
   const DOMNode *s = &source;
   DOMNode *d = rootCopy;
   for (;;) {
@@ -124,8 +126,9 @@ DOMNode *DOMNodeCopier::copy(const DOMNode &source, DOMDocument &target, bool de
       s = s->getParentNode();
       d = d->fParent;
     }
-    if (s == &source)
+    if (s == &source) {
       return rootCopy;
+    }
     s = s->getNextSibling();
     DOMNode *c = copyOne(*s, target, clone);
     DOMTreeOps::link(d->fParent, c, nullptr);
@@ -139,8 +142,9 @@ void DOMNodeCopier::copyDocument(const DOMDocument &source, DOMDocument &target,
   target.setInputEncoding(source.getInputEncoding());
   target.setDocumentURI(source.getDocumentURI());
   target.setXmlStandalone(source.getXmlStandalone());
-  if (!deep)
+  if (!deep) {
     return;
+  }
   for (const DOMNode *c = source.getFirstChild(); c != nullptr; c = c->getNextSibling()) {
     DOMNode *copy = c->getNodeType() == DOMNode::DOCUMENT_TYPE_NODE
                         ? copyDoctype(static_cast<const DOMDocumentType &>(*c), target)

@@ -36,8 +36,9 @@ void DOMTreeBuilder::begin(const Options &options, const XMLCh *documentURI) {
   abandon();
   fOptions = options;
   fDocument = DOMImplementation::getImplementation()->createDocument(fManager);
-  if (documentURI != nullptr)
+  if (documentURI != nullptr) {
     fDocument->setDocumentURI(documentURI);
+  }
   fCurrent = fDocument;
 }
 
@@ -49,8 +50,9 @@ DOMDocument *DOMTreeBuilder::finish() {
 }
 
 void DOMTreeBuilder::abandon() {
-  if (fDocument != nullptr)
+  if (fDocument != nullptr) {
     fDocument->release();
+  }
   fDocument = nullptr;
   fCurrent = nullptr;
   fDoctype = nullptr;
@@ -65,8 +67,9 @@ void DOMTreeBuilder::abandon() {
 }
 
 void DOMTreeBuilder::startDocument() {
-  if (fLocator != nullptr && !DOMStringUtil::isEmpty(fLocator->getSystemId()))
+  if (fLocator != nullptr && !DOMStringUtil::isEmpty(fLocator->getSystemId())) {
     fDocument->setDocumentURI(fLocator->getSystemId());
+  }
 }
 
 void DOMTreeBuilder::startElement(const XMLCh *const uri, const XMLCh *const,
@@ -78,8 +81,9 @@ void DOMTreeBuilder::startElement(const XMLCh *const uri, const XMLCh *const,
     DOMAttr *a = fDocument->makeAttr(attrs.getQName(i), ns ? attrs.getURI(i) : nullptr, ns);
     const XMLCh *value = attrs.getValue(i);
     a->fValue.assign(fDocument->storage(), value, DOMStringUtil::length(value));
-    if (DOMStringUtil::view(attrs.getType(i)) == u"ID")
+    if (DOMStringUtil::view(attrs.getType(i)) == u"ID") {
       a->setFlag(DOMNode::kIsId, true);
+    }
     a->fParent = e;
     e->attributes().add(a);
   }
@@ -88,15 +92,17 @@ void DOMTreeBuilder::startElement(const XMLCh *const uri, const XMLCh *const,
 }
 
 void DOMTreeBuilder::endElement(const XMLCh *const, const XMLCh *const, const XMLCh *const) {
-  if (fCurrent != nullptr && fCurrent != fDocument)
+  if (fCurrent != nullptr && fCurrent != fDocument) {
     fCurrent = fCurrent->fParent;
+  }
 }
 
 void DOMTreeBuilder::addText(const XMLCh *chars, XMLSize_t length, bool ignorable) {
   // XML allows only markup around the document element: text there (white
   // space by well-formedness) is not part of the document's content.
-  if (fInDTD || fCurrent == fDocument)
+  if (fInDTD || fCurrent == fDocument) {
     return;
+  }
   if (fInCDATA) {
     if (fCData == nullptr) {
       fCData = fDocument->createCDATASection(nullptr);
@@ -122,13 +128,15 @@ void DOMTreeBuilder::characters(const XMLCh *const chars, const XMLSize_t length
 }
 
 void DOMTreeBuilder::ignorableWhitespace(const XMLCh *const chars, const XMLSize_t length) {
-  if (fOptions.includeIgnorableWhitespace)
+  if (fOptions.includeIgnorableWhitespace) {
     addText(chars, length, true);
+  }
 }
 
 void DOMTreeBuilder::processingInstruction(const XMLCh *const target, const XMLCh *const data) {
-  if (fInDTD)
+  if (fInDTD) {
     return;
+  }
   DOMTreeOps::link(fCurrent, fDocument->createProcessingInstruction(target, data), nullptr);
 }
 
@@ -139,8 +147,9 @@ void DOMTreeBuilder::comment(const XMLCh *const chars, const XMLSize_t length) {
     }
     return;
   }
-  if (!fOptions.createCommentNodes)
+  if (!fOptions.createCommentNodes) {
     return;
+  }
   DOMComment *c = fDocument->createComment(nullptr);
   c->fData.assign(fDocument->storage(), chars, length);
   DOMTreeOps::link(fCurrent, c, nullptr);
@@ -153,8 +162,9 @@ void DOMTreeBuilder::startCDATA() {
 
 void DOMTreeBuilder::endCDATA() {
   // An empty section is still a node of the document.
-  if (fCData == nullptr && !fInDTD && fCurrent != fDocument)
+  if (fCData == nullptr && !fInDTD && fCurrent != fDocument) {
     DOMTreeOps::link(fCurrent, fDocument->createCDATASection(nullptr), nullptr);
+  }
   fInCDATA = false;
   fCData = nullptr;
 }
@@ -170,8 +180,9 @@ void DOMTreeBuilder::startDTD(const XMLCh *const name, const XMLCh *const public
 
 void DOMTreeBuilder::endDTD() {
   if (fDoctype != nullptr && !fSubset.empty()) {
-    if (fSubset.back() == u'\n')
+    if (fSubset.back() == u'\n') {
       fSubset.pop_back();
+    }
     fDoctype->setInternalSubset(fSubset.c_str());
   }
   fInDTD = false;
@@ -184,8 +195,9 @@ void DOMTreeBuilder::startEntity(const XMLCh *const name) {
     return;
   }
   if (fInDTD || isParameterEntity(name) || !fOptions.createEntityReferenceNodes ||
-      fCurrent == fDocument)
+      fCurrent == fDocument) {
     return;
+  }
   DOMEntityReference *ref = fDocument->createEntityReference(name);
   DOMTreeOps::link(fCurrent, ref, nullptr);
   fCurrent = ref;
@@ -193,8 +205,9 @@ void DOMTreeBuilder::startEntity(const XMLCh *const name) {
 
 void DOMTreeBuilder::endEntity(const XMLCh *const name) {
   if (isExternalSubset(name) || fInDTD || isParameterEntity(name) ||
-      !fOptions.createEntityReferenceNodes)
+      !fOptions.createEntityReferenceNodes) {
     return;
+  }
   if (fCurrent != nullptr && fCurrent->fType == DOMNode::ENTITY_REFERENCE_NODE &&
       DOMStringUtil::equals(fCurrent->getNodeName(), name)) {
     DOMTreeOps::setReadOnly(fCurrent);
@@ -241,8 +254,9 @@ void DOMTreeBuilder::writeExternalId(const XMLCh *publicId, const XMLCh *systemI
 
 void DOMTreeBuilder::declareEntity(const XMLCh *name, const XMLCh *publicId, const XMLCh *systemId,
                                    const XMLCh *notationName) {
-  if (fDoctype == nullptr)
+  if (fDoctype == nullptr) {
     return;
+  }
   DOMEntity *e = fDocument->createEntity(name);
   e->setPublicId(publicId);
   e->setSystemId(systemId);
@@ -257,8 +271,9 @@ void DOMTreeBuilder::notationDecl(const XMLCh *const name, const XMLCh *const pu
     writeExternalId(publicId, systemId);
     fSubset.append(u">\n");
   }
-  if (fDoctype == nullptr)
+  if (fDoctype == nullptr) {
     return;
+  }
   DOMNotation *n = fDocument->createNotation(name);
   n->setPublicId(publicId);
   n->setSystemId(systemId);
@@ -271,14 +286,16 @@ void DOMTreeBuilder::unparsedEntityDecl(const XMLCh *const name, const XMLCh *co
   const bool sameDeclaration = !fLastExternal.empty() && fLastExternal == name;
   fLastExternal.clear();
   if (inInternalSubset()) {
-    if (sameDeclaration)
+    if (sameDeclaration) {
       fSubset.resize(fLastExternalAt);
+    }
     fSubset.append(u"<!ENTITY ").append(name);
     writeExternalId(publicId, systemId);
     fSubset.append(u" NDATA ").append(notationName).append(u">\n");
   }
-  if (fDoctype == nullptr)
+  if (fDoctype == nullptr) {
     return;
+  }
   auto *known = static_cast<DOMEntity *>(fDoctype->getEntities()->getNamedItem(name));
   if (known != nullptr) {
     // Already declared: only the same declaration, seen first as an external
@@ -293,8 +310,9 @@ void DOMTreeBuilder::unparsedEntityDecl(const XMLCh *const name, const XMLCh *co
 }
 
 void DOMTreeBuilder::elementDecl(const XMLCh *const name, const XMLCh *const model) {
-  if (!inInternalSubset())
+  if (!inInternalSubset()) {
     return;
+  }
   fSubset.append(u"<!ELEMENT ").append(name).append(u" ").append(model == nullptr ? u"ANY" : model);
   fSubset.append(u">\n");
 }
@@ -302,12 +320,14 @@ void DOMTreeBuilder::elementDecl(const XMLCh *const name, const XMLCh *const mod
 void DOMTreeBuilder::attributeDecl(const XMLCh *const eName, const XMLCh *const aName,
                                    const XMLCh *const type, const XMLCh *const mode,
                                    const XMLCh *const value) {
-  if (!inInternalSubset())
+  if (!inInternalSubset()) {
     return;
+  }
   fSubset.append(u"<!ATTLIST ").append(eName).append(u" ").append(aName);
   fSubset.append(u" ").append(type == nullptr ? u"CDATA" : type);
-  if (mode != nullptr)
+  if (mode != nullptr) {
     fSubset.append(u" ").append(mode);
+  }
   if (value != nullptr) {
     fSubset += u' ';
     writeQuoted(value, false);
@@ -319,16 +339,18 @@ void DOMTreeBuilder::internalEntityDecl(const XMLCh *const name, const XMLCh *co
   fLastExternal.clear();
   if (inInternalSubset()) {
     fSubset.append(u"<!ENTITY ");
-    if (isParameterEntity(name))
+    if (isParameterEntity(name)) {
       fSubset.append(u"% ").append(name + 1);
-    else
+    } else {
       fSubset.append(name);
+    }
     fSubset += u' ';
     writeQuoted(value, true);
     fSubset.append(u">\n");
   }
-  if (!isParameterEntity(name))
+  if (!isParameterEntity(name)) {
     declareEntity(name, nullptr, nullptr, nullptr);
+  }
 }
 
 void DOMTreeBuilder::externalEntityDecl(const XMLCh *const name, const XMLCh *const publicId,
@@ -337,15 +359,17 @@ void DOMTreeBuilder::externalEntityDecl(const XMLCh *const name, const XMLCh *co
   if (inInternalSubset()) {
     fLastExternalAt = fSubset.size();
     fSubset.append(u"<!ENTITY ");
-    if (isParameterEntity(name))
+    if (isParameterEntity(name)) {
       fSubset.append(u"% ").append(name + 1);
-    else
+    } else {
       fSubset.append(name);
+    }
     writeExternalId(publicId, systemId);
     fSubset.append(u">\n");
   }
-  if (isParameterEntity(name))
+  if (isParameterEntity(name)) {
     return;
+  }
   fLastExternal = name;
   declareEntity(name, publicId, systemId, nullptr);
 }

@@ -31,22 +31,27 @@ bool allowedChild(DOMNode::NodeType parent, DOMNode::NodeType child) {
 }
 
 DOMDocument *documentOf(const DOMNode *node) {
-  if (node->getNodeType() == DOMNode::DOCUMENT_NODE)
+  if (node->getNodeType() == DOMNode::DOCUMENT_NODE) {
     return const_cast<DOMDocument *>(static_cast<const DOMDocument *>(node));
+  }
   return node->getOwnerDocument();
 }
 
 // A document holds at most one element and one document type.
 void checkDocumentSlot(const DOMNode *document, DOMNode::NodeType type, const DOMNode *incoming,
                        const DOMNode *replaced, XMLSize_t incomingCount) {
-  if (type != DOMNode::ELEMENT_NODE && type != DOMNode::DOCUMENT_TYPE_NODE)
+  if (type != DOMNode::ELEMENT_NODE && type != DOMNode::DOCUMENT_TYPE_NODE) {
     return;
+  }
   XMLSize_t count = incomingCount;
-  for (const DOMNode *c = document->getFirstChild(); c != nullptr; c = c->getNextSibling())
-    if (c->getNodeType() == type && c != replaced && c != incoming)
+  for (const DOMNode *c = document->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+    if (c->getNodeType() == type && c != replaced && c != incoming) {
       ++count;
-  if (count > 1)
+    }
+  }
+  if (count > 1) {
     throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
+  }
 }
 } // namespace
 
@@ -59,68 +64,84 @@ void DOMTreeOps::setReadOnly(DOMNode *root) {
     n->setFlag(DOMNode::kReadOnly, true);
     if (n->getNodeType() == DOMNode::ELEMENT_NODE) {
       DOMNamedNodeMap *attrs = n->getAttributes();
-      for (XMLSize_t i = 0; i < attrs->getLength(); ++i)
+      for (XMLSize_t i = 0; i < attrs->getLength(); ++i) {
         attrs->item(i)->setFlag(DOMNode::kReadOnly, true);
+      }
     }
   }
 }
 
 void DOMTreeOps::checkInsert(const DOMNode *parent, const DOMNode *child, const DOMNode *replaced) {
-  if (child == nullptr)
+  if (child == nullptr) {
     throw DOMException(DOMException::NOT_FOUND_ERR);
-  if (parent->childLinks() == nullptr)
+  }
+  if (parent->childLinks() == nullptr) {
     throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
-  if (isReadOnly(parent))
+  }
+  if (isReadOnly(parent)) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
 
   const auto parentType = parent->getNodeType();
   // Kinds that can never be children are refused before anything else.
   if (child->getNodeType() != DOMNode::DOCUMENT_FRAGMENT_NODE &&
-      !allowedChild(parentType, child->getNodeType()))
+      !allowedChild(parentType, child->getNodeType())) {
     throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
+  }
 
   const DOMDocument *doc = documentOf(parent);
   const bool orphanDoctype =
       child->getNodeType() == DOMNode::DOCUMENT_TYPE_NODE && child->fOwner == nullptr;
-  if (!orphanDoctype && documentOf(child) != doc)
+  if (!orphanDoctype && documentOf(child) != doc) {
     throw DOMException(DOMException::WRONG_DOCUMENT_ERR);
+  }
 
   // The new child must not be the parent or one of its ancestors.
-  for (const DOMNode *a = parent; a != nullptr; a = a->getParentNode())
-    if (a == child)
+  for (const DOMNode *a = parent; a != nullptr; a = a->getParentNode()) {
+    if (a == child) {
       throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
+    }
+  }
 
   if (child->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE) {
     XMLSize_t elements = 0;
     for (const DOMNode *c = child->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
-      if (!allowedChild(parentType, c->getNodeType()))
+      if (!allowedChild(parentType, c->getNodeType())) {
         throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
-      if (c->getNodeType() == DOMNode::ELEMENT_NODE)
+      }
+      if (c->getNodeType() == DOMNode::ELEMENT_NODE) {
         ++elements;
+      }
     }
-    if (parentType == DOMNode::DOCUMENT_NODE && elements != 0)
+    if (parentType == DOMNode::DOCUMENT_NODE && elements != 0) {
       checkDocumentSlot(parent, DOMNode::ELEMENT_NODE, nullptr, replaced, elements);
+    }
     return;
   }
-  if (parentType == DOMNode::DOCUMENT_NODE)
+  if (parentType == DOMNode::DOCUMENT_NODE) {
     checkDocumentSlot(parent, child->getNodeType(), child, replaced, 1);
-  if (child->getParentNode() != nullptr && isReadOnly(child->getParentNode()))
+  }
+  if (child->getParentNode() != nullptr && isReadOnly(child->getParentNode())) {
     throw DOMException(DOMException::NO_MODIFICATION_ALLOWED_ERR);
+  }
 }
 
 void DOMTreeOps::unlink(DOMNode *child) {
   DOMNode *parent = child->fParent;
-  if (parent == nullptr || child->getNodeType() == DOMNode::ATTRIBUTE_NODE)
+  if (parent == nullptr || child->getNodeType() == DOMNode::ATTRIBUTE_NODE) {
     return;
+  }
   DOMChildLinks *links = parent->childLinks();
-  if (child->fPrev != nullptr)
+  if (child->fPrev != nullptr) {
     child->fPrev->fNext = child->fNext;
-  else
+  } else {
     links->first = child->fNext;
-  if (child->fNext != nullptr)
+  }
+  if (child->fNext != nullptr) {
     child->fNext->fPrev = child->fPrev;
-  else
+  } else {
     links->last = child->fPrev;
+  }
   child->fParent = nullptr;
   child->fPrev = nullptr;
   child->fNext = nullptr;
@@ -133,25 +154,28 @@ void DOMTreeOps::link(DOMNode *parent, DOMNode *child, DOMNode *ref) {
   child->fNext = ref;
   if (ref == nullptr) {
     child->fPrev = links->last;
-    if (links->last != nullptr)
+    if (links->last != nullptr) {
       links->last->fNext = child;
-    else
+    } else {
       links->first = child;
+    }
     links->last = child;
   } else {
     child->fPrev = ref->fPrev;
-    if (ref->fPrev != nullptr)
+    if (ref->fPrev != nullptr) {
       ref->fPrev->fNext = child;
-    else
+    } else {
       links->first = child;
+    }
     ref->fPrev = child;
   }
   parent->changed();
 }
 
 void DOMTreeOps::insert(DOMNode *parent, DOMNode *child, DOMNode *ref) {
-  if (child == ref)
+  if (child == ref) {
     return;
+  }
   if (child->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE) {
     while (DOMNode *c = child->getFirstChild()) {
       unlink(c);
@@ -173,41 +197,49 @@ void DOMTreeOps::insert(DOMNode *parent, DOMNode *child, DOMNode *ref) {
 }
 
 const DOMNode *DOMTreeOps::next(const DOMNode *node, const DOMNode *root) {
-  if (const DOMNode *first = node->getFirstChild())
+  if (const DOMNode *first = node->getFirstChild()) {
     return first;
+  }
   while (node != nullptr && node != root) {
-    if (const DOMNode *sibling = node->getNextSibling())
+    if (const DOMNode *sibling = node->getNextSibling()) {
       return sibling;
+    }
     node = node->getParentNode();
   }
   return nullptr;
 }
 
 void DOMTreeOps::checkName(const XMLCh *name) {
-  if (!DOMNameCheck::isName(name))
+  if (!DOMNameCheck::isName(name)) {
     throw DOMException(DOMException::INVALID_CHARACTER_ERR);
+  }
 }
 
 void DOMTreeOps::checkQualifiedName(const XMLCh *namespaceURI, const XMLCh *qualifiedName,
                                     bool attribute) {
   checkName(qualifiedName);
-  if (!DOMNameCheck::isQName(qualifiedName))
+  if (!DOMNameCheck::isQName(qualifiedName)) {
     throw DOMException(DOMException::NAMESPACE_ERR);
+  }
   const XMLCh *colon = DOMStringUtil::indexOf(qualifiedName, u':');
   const std::u16string_view prefix =
       colon == nullptr ? std::u16string_view()
                        : std::u16string_view(qualifiedName, colon - qualifiedName);
   const std::u16string_view name = DOMStringUtil::view(qualifiedName);
   const bool hasPrefix = colon != nullptr;
-  if (hasPrefix && namespaceURI == nullptr)
+  if (hasPrefix && namespaceURI == nullptr) {
     throw DOMException(DOMException::NAMESPACE_ERR);
-  if (prefix == u"xml" && !DOMStringUtil::equals(namespaceURI, kXMLNamespace))
+  }
+  if (prefix == u"xml" && !DOMStringUtil::equals(namespaceURI, kXMLNamespace)) {
     throw DOMException(DOMException::NAMESPACE_ERR);
+  }
   const bool isXmlns = prefix == u"xmlns" || (!hasPrefix && name == u"xmlns");
-  if (isXmlns && (!attribute || !DOMStringUtil::equals(namespaceURI, kXMLNSNamespace)))
+  if (isXmlns && (!attribute || !DOMStringUtil::equals(namespaceURI, kXMLNSNamespace))) {
     throw DOMException(DOMException::NAMESPACE_ERR);
-  if (!isXmlns && DOMStringUtil::equals(namespaceURI, kXMLNSNamespace))
+  }
+  if (!isXmlns && DOMStringUtil::equals(namespaceURI, kXMLNSNamespace)) {
     throw DOMException(DOMException::NAMESPACE_ERR);
+  }
 }
 
 } // namespace tovra::impl
