@@ -284,15 +284,24 @@ void KestroDOMString::insertUnits(size_type position, const KestroDOMChar *units
   if (position > m_size) {
     position = m_size;
   }
-  const size_type oldSize = m_size;
-  ensureCapacity(m_size + count);
-  setLength(m_size + count);
-  KestroDOMChar *buffer = m_data.data();
-  if (position < oldSize) {
-    std::memmove(buffer + position + count, buffer + position,
-                 (oldSize - position) * sizeof(KestroDOMChar));
+  const size_type newSize = m_size + count;
+  if (position == m_size && newSize < m_data.capacity()) {
+    // Appending into room already there: the common case of builders.
+    m_data.resize(static_cast<WideCharVectorType::size_type>(newSize) + 1);
+    KestroDOMChar *buffer = m_data.data();
+    std::memcpy(buffer + m_size, units, count * sizeof(KestroDOMChar));
+    buffer[newSize] = 0;
+    m_size = newSize;
+    return;
   }
-  std::memcpy(buffer + position, units, count * sizeof(KestroDOMChar));
+  ensureCapacity(newSize);
+  if (m_data.empty()) {
+    m_data.insert(m_data.end(), units, units + count);
+    m_data.push_back(0);
+  } else {
+    m_data.insert(m_data.begin() + position, units, units + count);
+  }
+  m_size += count;
 }
 
 // --- removal and sizing -------------------------------------------------------------------
@@ -302,9 +311,12 @@ KestroDOMString &KestroDOMString::erase(size_type start, size_type count) {
   if (n == 0) {
     return *this;
   }
-  KestroDOMChar *buffer = m_data.data();
-  std::memmove(buffer + start, buffer + start + n, (m_size - start - n) * sizeof(KestroDOMChar));
-  setLength(m_size - n);
+  if (n == m_size) {
+    clear();
+    return *this;
+  }
+  m_data.erase(m_data.begin() + start, m_data.begin() + start + n);
+  m_size -= n;
   return *this;
 }
 

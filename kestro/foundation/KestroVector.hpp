@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -143,6 +144,11 @@ public:
       return;
     }
     ensureRoomFor(count - m_size);
+    if constexpr (s_isPlainData) {
+      std::memset(static_cast<void *>(m_data + m_size), 0, (count - m_size) * sizeof(T));
+      m_size = count;
+      return;
+    }
     while (m_size < count) {
       Traits::construct(m_data + m_size, *m_manager);
       ++m_size;
@@ -240,6 +246,17 @@ public:
     if (count == 0) {
       return m_data + offset;
     }
+    if constexpr (s_isPlainData && std::is_pointer<InputIt>::value) {
+      if (m_size + count <= m_allocation && !isInside(&*first)) {
+        // Plain data that fits: one move of the tail and one copy.
+        if (offset < m_size) {
+          std::memmove(m_data + offset + count, m_data + offset, (m_size - offset) * sizeof(T));
+        }
+        std::memcpy(m_data + offset, &*first, count * sizeof(T));
+        m_size += count;
+        return m_data + offset;
+      }
+    }
     if (m_size + count > m_allocation) {
       reallocate(grownAllocation(m_size + count), offset, count,
                  [&](T *place) { constructRange(place, first, last); });
@@ -290,6 +307,12 @@ public:
   }
 
 private:
+  // Elements that are plain bytes with no manager of their own may be moved
+  // and zero-filled in bulk.
+  static constexpr bool s_isPlainData =
+      std::is_trivially_copyable<T>::value && std::is_trivially_default_constructible<T>::value &&
+      std::is_same<Traits, MemoryManagedConstructionTraits<T>>::value;
+
   bool isInside(const T *p) const noexcept {
     return m_data != nullptr && std::less_equal<const T *>()(m_data, p) &&
            std::less<const T *>()(p, m_data + m_size);
@@ -394,6 +417,13 @@ private:
   // elements unconstructed at `gap`. Copies instead of moving when a move could
   // throw, so a failure leaves the old array untouched.
   void relocateInto(T *dest, size_type gap, size_type gapCount) {
+    if constexpr (s_isPlainData) {
+      if (m_size > 0) {
+        std::memcpy(dest, m_data, gap * sizeof(T));
+        std::memcpy(dest + gap + gapCount, m_data + gap, (m_size - gap) * sizeof(T));
+      }
+      return;
+    }
     size_type done = 0;
     try {
       for (; done < gap; ++done) {
