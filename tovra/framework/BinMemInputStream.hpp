@@ -19,6 +19,9 @@ public:
   XMLSize_t readBytes(XMLByte *const toFill, const XMLSize_t maxToRead) override;
   void reset() { fCurIndex = 0; }
   XMLSize_t getSize() const { return fCapacity; }
+  /// The bytes not read yet; valid as long as the stream.
+  const XMLByte *unreadBytes() const { return fBuffer + fCurIndex; }
+  XMLSize_t unreadCount() const { return fCapacity - fCurIndex; }
 
 private:
   const XMLByte *fBuffer;

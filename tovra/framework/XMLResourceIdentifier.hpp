@@ -29,7 +29,8 @@ public:
 
   ResourceIdentifierType getResourceIdentifierType() const { return fResourceIdentifierType; }
   const XMLCh *getPublicId() const { return fPublicId; }
-  /// The system id as written in the document.
+  /// The system id as written in the document, or its absolute form where the
+  /// parser has resolved it already (then the base is null).
   const XMLCh *getSystemId() const { return fSystemId; }
   const XMLCh *getSchemaLocation() const { return fSystemId; }
   /// The base it is relative to (the referring entity's system id).

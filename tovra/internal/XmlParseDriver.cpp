@@ -9,6 +9,7 @@
 
 #include "tovra/framework/BinFileInputStream.hpp"
 #include "tovra/framework/BinInputStream.hpp"
+#include "tovra/framework/BinMemInputStream.hpp"
 #include "tovra/framework/XMLEntityResolver.hpp"
 #include "tovra/framework/XMLResourceIdentifier.hpp"
 #include "tovra/internal/XmlText.hpp"
@@ -37,7 +38,11 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -173,15 +178,82 @@ public:
   }
 };
 
-struct PairHash {
-  std::size_t operator()(const std::pair<const void *, const void *> &p) const noexcept {
-    return std::hash<const void *>()(p.first) * 31 + std::hash<const void *>()(p.second);
+// UTF-16 forms of names, keyed by the address of libxml2's dictionary string (or a
+// pair of them, for qualified names). Dictionary strings live as long as the parse
+// and one address always holds one name, so a hit needs no comparison of text.
+class NameTable {
+public:
+  const XMLCh *find(const void *a, const void *b) const {
+    if (fSlots.empty())
+      return nullptr;
+    for (std::size_t h = hash(a, b);; h = (h + 1) & fMask) {
+      const Slot &slot = fSlots[h];
+      if (slot.text == nullptr)
+        return nullptr;
+      if (slot.a == a && slot.b == b)
+        return slot.text;
+    }
   }
-};
 
-struct CachedName {
-  std::string utf8;
-  std::u16string text;
+  const XMLCh *insert(const void *a, const void *b, std::u16string &&text) {
+    if ((fUsed + 1) * 2 > fSlots.size())
+      grow();
+    fStore.push_back(std::move(text));
+    const XMLCh *p = fStore.back().c_str();
+    place(a, b, p);
+    ++fUsed;
+    return p;
+  }
+
+  void clear() {
+    fSlots.clear();
+    fStore.clear();
+    fUsed = 0;
+    fMask = 0;
+    fShift = 64;
+  }
+
+private:
+  struct Slot {
+    const void *a;
+    const void *b;
+    const XMLCh *text;
+  };
+
+  std::size_t hash(const void *a, const void *b) const {
+    const auto x =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(a)) * 0x9E3779B97F4A7C15ull ^
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(b)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<std::size_t>(x >> fShift) & fMask;
+  }
+
+  void place(const void *a, const void *b, const XMLCh *text) {
+    std::size_t h = hash(a, b);
+    while (fSlots[h].text != nullptr)
+      h = (h + 1) & fMask;
+    fSlots[h] = {a, b, text};
+  }
+
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(fSlots);
+    const std::size_t size = old.empty() ? 256 : old.size() * 2;
+    fSlots.assign(size, Slot{nullptr, nullptr, nullptr});
+    fMask = size - 1;
+    unsigned bits = 0;
+    while ((std::size_t(1) << bits) < size)
+      ++bits;
+    fShift = 64 - bits;
+    for (const Slot &slot : old)
+      if (slot.text != nullptr)
+        place(slot.a, slot.b, slot.text);
+  }
+
+  std::vector<Slot> fSlots;
+  std::deque<std::u16string> fStore;
+  std::size_t fUsed = 0;
+  std::size_t fMask = 0;
+  unsigned fShift = 64;
 };
 
 struct IoContext;
@@ -257,20 +329,33 @@ struct XmlParseDriver::State {
   bool namespaces = true;
   bool prefixes = false;
   XMLSize_t errorCount = 0;
+  unsigned long long expanded = 0;
+  static constexpr unsigned long long kExpansionAllowance = 10ull * 1000 * 1000;
+  static constexpr unsigned long long kExpansionFactor = 10;
   std::exception_ptr failure;
   std::unique_ptr<SAXParseException> firstFatal;
   std::u16string systemId;
   std::u16string publicId;
 
   // Reused conversion buffers.
-  std::u16string text;
+  std::unique_ptr<XMLCh[]> textData;
+  XMLSize_t textCapacity = 0;
+  XMLSize_t textLength = 0;
   std::u16string attrValues;
   std::u16string scratch;
   SaxAttributes attributes;
-  std::unordered_map<const void *, CachedName> names;
-  std::unordered_map<std::pair<const void *, const void *>, CachedName, PairHash> qnames;
+  NameTable names;
+  // Names that are not in the dictionary are converted for one event only.
+  std::deque<std::u16string> transientNames;
   std::vector<const xmlChar *> prefixStack;
   std::vector<int> prefixCounts;
+  // The names of the open elements, so that an end tag needs no lookups.
+  struct OpenName {
+    const XMLCh *uri;
+    const XMLCh *local;
+    const XMLCh *qname;
+  };
+  std::vector<OpenName> openNames;
 
   // Declared attribute types: element name -> (attribute name, type), first wins.
   std::unordered_map<std::string, std::vector<std::pair<std::string, const XMLCh *>>> attrTypes;
@@ -286,72 +371,87 @@ struct XmlParseDriver::State {
   void reset() {
     main = cur = nullptr;
     stopped = false;
+    expanded = 0;
     sawDoctype = false;
     inDTD = false;
     errorCount = 0;
     failure = nullptr;
     firstFatal.reset();
     names.clear();
-    qnames.clear();
+    transientNames.clear();
     prefixStack.clear();
     prefixCounts.clear();
+    openNames.clear();
     attrTypes.clear();
     attributes.entries.clear();
   }
 
   // ---- names ---------------------------------------------------------------
 
-  // libxml2 hands out names from its dictionary, so the same pointer comes back for
-  // the same name; the check of the bytes keeps a reused address from lying.
+  bool inDictionary(const xmlChar *n) const {
+    return main != nullptr && main->dict != nullptr && xmlDictOwns(main->dict, n) == 1;
+  }
+
+  const XMLCh *remember(const void *a, const void *b, bool cacheable, std::u16string &&text) {
+    if (cacheable)
+      return names.insert(a, b, std::move(text));
+    if (transientNames.size() > 64)
+      transientNames.clear();
+    transientNames.push_back(std::move(text));
+    return transientNames.back().c_str();
+  }
+
   const XMLCh *name(const xmlChar *n) {
     if (n == nullptr)
       return kEmpty;
-    CachedName &c = names[n];
-    if (c.utf8 != cstr(n)) {
-      c.utf8 = cstr(n);
-      c.text.clear();
-      appendUtf8(c.text, c.utf8.data(), c.utf8.size());
-    }
-    return c.text.c_str();
+    if (const XMLCh *hit = names.find(n, nullptr))
+      return hit;
+    std::u16string t;
+    appendUtf8(t, n, std::strlen(cstr(n)));
+    return remember(n, nullptr, inDictionary(n), std::move(t));
   }
 
   const XMLCh *qname(const xmlChar *prefix, const xmlChar *local) {
     if (prefix == nullptr)
       return name(local);
-    CachedName &c = qnames[{prefix, local}];
-    const std::size_t pl = std::strlen(cstr(prefix));
-    const std::size_t ll = std::strlen(cstr(local));
-    if (c.utf8.size() != pl + 1 + ll || c.utf8.compare(0, pl, cstr(prefix)) != 0 ||
-        c.utf8.compare(pl + 1, ll, cstr(local)) != 0) {
-      c.utf8.assign(cstr(prefix), pl);
-      c.utf8 += ':';
-      c.utf8.append(cstr(local), ll);
-      c.text.clear();
-      appendUtf8(c.text, c.utf8.data(), c.utf8.size());
-    }
-    return c.text.c_str();
+    if (const XMLCh *hit = names.find(prefix, local))
+      return hit;
+    std::u16string t;
+    appendUtf8(t, prefix, std::strlen(cstr(prefix)));
+    t += u':';
+    appendUtf8(t, local, std::strlen(cstr(local)));
+    return remember(prefix, local, inDictionary(prefix) && inDictionary(local), std::move(t));
   }
 
-  // "xmlns" or "xmlns:p", cached under the prefix with a marker key.
+  // "xmlns" or "xmlns:p", cached under the prefix paired with a marker.
   const XMLCh *xmlnsName(const xmlChar *prefix) {
     if (prefix == nullptr)
       return XMLUni::fgXMLNSString;
     static const char marker = 0;
-    CachedName &c = qnames[{&marker, prefix}];
-    const std::size_t pl = std::strlen(cstr(prefix));
-    if (c.utf8.size() != pl + 6 || c.utf8.compare(6, pl, cstr(prefix)) != 0) {
-      c.utf8 = "xmlns:";
-      c.utf8.append(cstr(prefix), pl);
-      c.text.clear();
-      appendUtf8(c.text, c.utf8.data(), c.utf8.size());
-    }
-    return c.text.c_str();
+    if (const XMLCh *hit = names.find(&marker, prefix))
+      return hit;
+    std::u16string t = u"xmlns:";
+    appendUtf8(t, prefix, std::strlen(cstr(prefix)));
+    return remember(&marker, prefix, inDictionary(prefix), std::move(t));
   }
 
   const XMLCh *convertText(const xmlChar *s, int len) {
-    text.clear();
-    appendUtf8(text, s, static_cast<XMLSize_t>(len));
-    return text.c_str();
+    const auto n = static_cast<XMLSize_t>(len);
+    if (n + 1 > textCapacity) {
+      textCapacity = std::max<XMLSize_t>(n + 1, textCapacity * 2 + 64);
+      textData.reset(new XMLCh[textCapacity]);
+    }
+    // Text between tags is short and mostly ASCII: widen it here and leave
+    // decoding to the general routine only from the first non-ASCII byte on.
+    XMLCh *d = textData.get();
+    XMLSize_t i = 0;
+    while (i < n && s[i] < 0x80) {
+      d[i] = s[i];
+      ++i;
+    }
+    textLength = i == n ? n : i + convertUtf8(s + i, n - i, d + i);
+    d[textLength] = 0;
+    return d;
   }
 
   const XMLCh *convertText(const xmlChar *s) {
@@ -386,6 +486,27 @@ struct XmlParseDriver::State {
       }
     }
     stop();
+  }
+
+  // libxml2 bounds nested expansion, but a flat document that references one large
+  // text entity many times expands quadratically without tripping it. Replacement
+  // text past a fixed allowance must stay within a multiple of the input read.
+  bool countExpansion(xmlEntityPtr ent) {
+    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY || ent->content == nullptr)
+      return true;
+    expanded += static_cast<unsigned long long>(ent->length);
+    if (expanded <= kExpansionAllowance)
+      return true;
+    unsigned long long consumed = 0;
+    if (main != nullptr && main->input != nullptr)
+      consumed = main->input->consumed +
+                 static_cast<unsigned long long>(main->input->cur - main->input->base);
+    if (expanded <= kExpansionFactor * consumed)
+      return true;
+    reportFatal("Entity expansion exceeds the limit: " + std::to_string(expanded) +
+                " characters of replacement text for " + std::to_string(consumed) +
+                " bytes of input");
+    return false;
   }
 
   void reportFatal(const std::string &message) {
@@ -453,12 +574,17 @@ struct XmlParseDriver::State {
     return systemId;
   }
 
-  xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream,
+  xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream, InputSource *source,
                               const std::u16string &sysId, const XMLCh *encoding);
 
   xmlParserInputPtr loadEntity(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
     if (stopped || url == nullptr)
       return nullptr;
+    struct Restore {
+      xmlParserCtxtPtr &slot;
+      xmlParserCtxtPtr saved;
+      ~Restore() { slot = saved; }
+    } restore{cur, cur};
     if (ctxt != nullptr)
       cur = ctxt;
     std::u16string resolved;
@@ -472,9 +598,12 @@ struct XmlParseDriver::State {
         source.reset(
             owner.resolver->resolveEntity(id != nullptr ? pub.c_str() : nullptr, resolved.c_str()));
       } else if (owner.xmlResolver != nullptr) {
+        // libxml2 resolves the system ids of general entities itself before it asks;
+        // an id that is already absolute is passed without a base.
+        const bool absolute = schemeLength(raw) != 0 || (!raw.empty() && raw[0] == u'/');
         XMLResourceIdentifier rid(XMLResourceIdentifier::ExternalEntity, raw.c_str(), nullptr,
                                   id != nullptr ? pub.c_str() : nullptr,
-                                  base.empty() ? nullptr : base.c_str(), &locator);
+                                  (absolute || base.empty()) ? nullptr : base.c_str(), &locator);
         source.reset(owner.xmlResolver->resolveEntity(&rid));
       }
       std::unique_ptr<BinInputStream> stream;
@@ -503,8 +632,7 @@ struct XmlParseDriver::State {
         reportFatal("The external entity '" + toUtf8(sysId.c_str()) + "' could not be loaded");
         return nullptr;
       }
-      xmlParserInputPtr in = makeInput(ctxt, stream.release(), sysId, encoding);
-      return in;
+      return makeInput(ctxt, stream.release(), source.release(), sysId, encoding);
     } catch (...) {
       fail(std::current_exception());
       return nullptr;
@@ -521,15 +649,19 @@ struct XmlParseDriver::State {
       prefixCounts.push_back(nbNamespaces);
     }
     ContentHandler *ch = owner.content;
-    if (ch == nullptr)
+    if (ch == nullptr) {
+      openNames.push_back({kEmpty, kEmpty, kEmpty});
       return;
+    }
     if (namespaces) {
       for (int i = 0; i < nbNamespaces; ++i)
         ch->startPrefixMapping(name(ns[2 * i]), name(ns[2 * i + 1]));
     }
+    const XMLCh *elemLocalName = name(localname);
     const XMLCh *elemUri = namespaces ? name(uri) : kEmpty;
-    const XMLCh *elemLocal = namespaces ? name(localname) : kEmpty;
-    const XMLCh *elemQName = qname(prefix, localname);
+    const XMLCh *elemLocal = namespaces ? elemLocalName : kEmpty;
+    const XMLCh *elemQName = prefix == nullptr ? elemLocalName : qname(prefix, localname);
+    openNames.push_back({elemUri, elemLocal, elemQName});
 
     auto &entries = attributes.entries;
     entries.clear();
@@ -574,8 +706,9 @@ struct XmlParseDriver::State {
             break;
           }
       }
-      entries.push_back({namespaces ? name(a[2]) : kEmpty, namespaces ? name(a[0]) : kEmpty,
-                         qname(a[1], a[0]), type, nullptr, offset});
+      const XMLCh *attrLocal = name(a[0]);
+      entries.push_back({namespaces ? name(a[2]) : kEmpty, namespaces ? attrLocal : kEmpty,
+                         a[1] == nullptr ? attrLocal : qname(a[1], a[0]), type, nullptr, offset});
     }
     // Values live in one buffer that may move while it grows: point into it last.
     for (std::size_t i = firstAttr; i < entries.size(); ++i)
@@ -590,9 +723,15 @@ struct XmlParseDriver::State {
 
   void endElement(const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri) {
     ContentHandler *ch = owner.content;
-    if (ch != nullptr)
+    if (!openNames.empty()) {
+      const OpenName names = openNames.back();
+      openNames.pop_back();
+      if (ch != nullptr)
+        ch->endElement(names.uri, names.local, names.qname);
+    } else if (ch != nullptr) {
       ch->endElement(namespaces ? name(uri) : kEmpty, namespaces ? name(localname) : kEmpty,
                      qname(prefix, localname));
+    }
     if (namespaces && !prefixCounts.empty()) {
       int n = prefixCounts.back();
       prefixCounts.pop_back();
@@ -620,9 +759,12 @@ thread_local XmlParseDriver::State *tActive = nullptr;
 xmlExternalEntityLoader gPreviousLoader = nullptr;
 bool gHooksInstalled = false;
 
+// A stream may read from storage its input source owns (a memory buffer), so a
+// source adopted from a resolver lives until libxml2 closes the stream.
 struct IoContext {
   BinInputStream *stream;
   XmlParseDriver::State *state;
+  InputSource *source = nullptr;
 };
 
 int ioRead(void *context, char *buffer, int len) {
@@ -641,23 +783,55 @@ int ioRead(void *context, char *buffer, int len) {
   }
 }
 
+// For the main document, whose stream the parse owns itself.
+int ioRelease(void *context) {
+  delete static_cast<IoContext *>(context);
+  return 0;
+}
+
 int ioClose(void *context) {
   auto *io = static_cast<IoContext *>(context);
   delete io->stream;
+  delete io->source;
   delete io;
   return 0;
 }
 
 XmlParseDriver::State *active() { return tActive; }
 
+// Contexts made by a parse of this layer carry it in _private (libxml2 copies it
+// to the contexts it makes for entities); the thread's active parse is the answer
+// for any other.
+XmlParseDriver::State *stateOf(void *ctx) {
+  auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+  if (ctxt != nullptr && ctxt->_private != nullptr)
+    return static_cast<XmlParseDriver::State *>(ctxt->_private);
+  return tActive;
+}
+
+// Entities are read by short-lived contexts of their own; the one a callback comes
+// from is current only for the duration of that callback, so the locator never
+// looks at a context libxml2 has already freed.
+struct CurrentContext {
+  XmlParseDriver::State &s;
+  xmlParserCtxtPtr saved;
+  CurrentContext(XmlParseDriver::State &st, xmlParserCtxtPtr c) : s(st), saved(st.cur) {
+    if (c != nullptr)
+      s.cur = c;
+  }
+  ~CurrentContext() { s.cur = saved; }
+  CurrentContext(const CurrentContext &) = delete;
+  CurrentContext &operator=(const CurrentContext &) = delete;
+};
+
 // Each callback finds the parse through the thread's active parse (callbacks run
 // synchronously on the parsing thread, nested parses stack) and records the
 // context it came from so that the locator answers for the entity being read.
 #define TOVRA_SAX_ENTER(ctx)                                                                       \
-  XmlParseDriver::State *s = active();                                                             \
+  XmlParseDriver::State *s = stateOf(ctx);                                                         \
   if (s == nullptr || s->stopped)                                                                  \
     return;                                                                                        \
-  s->cur = static_cast<xmlParserCtxtPtr>(ctx);                                                     \
+  CurrentContext current(*s, static_cast<xmlParserCtxtPtr>(ctx));                                  \
   try {
 #define TOVRA_SAX_LEAVE                                                                            \
   }                                                                                                \
@@ -707,7 +881,6 @@ void onExternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
     xmlSAX2ExternalSubset(ctx, name, externalId, systemId);
     if (s->stopped)
       return;
-    s->cur = static_cast<xmlParserCtxtPtr>(ctx);
     if (s->owner.lexical != nullptr)
       s->owner.lexical->endEntity(dtdName);
   }
@@ -737,6 +910,8 @@ xmlEntityPtr onGetEntity(void *ctx, const xmlChar *name) {
   }
   xmlEntityPtr ent = ctxt->myDoc != nullptr ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
   XmlParseDriver::State *s = active();
+  if (s != nullptr && ent != nullptr && !s->countExpansion(ent))
+    return nullptr;
   // While validating, libxml2 keeps an entity's parsed content as nodes and copies
   // them into the tree on later references without telling the SAX callbacks.
   // Dropping the kept copy makes every reference parse the text again, so every
@@ -832,7 +1007,7 @@ void onAttributeDecl(void *ctx, const xmlChar *elem, const xmlChar *fullname, in
     xmlSAX2AttributeDecl(ctx, elem, fullname, type, def, defaultValue, tree);
     return;
   }
-  s->cur = static_cast<xmlParserCtxtPtr>(ctx);
+  CurrentContext current(*s, static_cast<xmlParserCtxtPtr>(ctx));
   try {
     std::u16string typeText;
     if (s->owner.decl != nullptr) {
@@ -927,7 +1102,7 @@ void onCharacters(void *ctx, const xmlChar *ch, int len) {
     xmlSAX2Characters(ctx, ch, len);
   if (s->owner.content != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(ch, len);
-    s->owner.content->characters(text, s->text.size());
+    s->owner.content->characters(text, s->textLength);
   }
   TOVRA_SAX_LEAVE
 }
@@ -944,9 +1119,9 @@ void onIgnorableWhitespace(void *ctx, const xmlChar *ch, int len) {
   if (s->owner.content != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(ch, len);
     if (elementContent)
-      s->owner.content->ignorableWhitespace(text, s->text.size());
+      s->owner.content->ignorableWhitespace(text, s->textLength);
     else
-      s->owner.content->characters(text, s->text.size());
+      s->owner.content->characters(text, s->textLength);
   }
   TOVRA_SAX_LEAVE
 }
@@ -959,7 +1134,7 @@ void onCdataBlock(void *ctx, const xmlChar *value, int len) {
     s->owner.lexical->startCDATA();
   if (s->owner.content != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(value, len);
-    s->owner.content->characters(text, s->text.size());
+    s->owner.content->characters(text, s->textLength);
   }
   if (s->owner.lexical != nullptr && !s->stopped)
     s->owner.lexical->endCDATA();
@@ -973,7 +1148,7 @@ void onComment(void *ctx, const xmlChar *value) {
     xmlSAX2Comment(ctx, value);
   if (s->owner.lexical != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(value);
-    s->owner.lexical->comment(text, s->text.size());
+    s->owner.lexical->comment(text, s->textLength);
   }
   TOVRA_SAX_LEAVE
 }
@@ -1059,9 +1234,9 @@ xmlCharEncodingHandlerPtr findEncoding(const XMLCh *name) {
 } // namespace
 
 xmlParserInputPtr XmlParseDriver::State::makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream,
-                                                   const std::u16string &sysId,
+                                                   InputSource *source, const std::u16string &sysId,
                                                    const XMLCh *encoding) {
-  auto *io = new IoContext{stream, this};
+  auto *io = new IoContext{stream, this, source};
   xmlParserInputBufferPtr buf =
       xmlParserInputBufferCreateIO(ioRead, ioClose, io, XML_CHAR_ENCODING_NONE);
   if (buf == nullptr) {
@@ -1146,10 +1321,8 @@ void XmlParseDriver::parse(const InputSource &source) {
   if (s.firstFatal)
     throw SAXParseException(*s.firstFatal);
 
-  static xmlSAXHandler handler = makeHandler();
-  auto *io = new IoContext{stream.release(), &s};
-  xmlParserCtxtPtr ctxt =
-      xmlCreateIOParserCtxt(&handler, nullptr, ioRead, ioClose, io, XML_CHAR_ENCODING_NONE);
+  static const xmlSAXHandler handler = makeHandler();
+  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
   if (ctxt == nullptr)
     throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
                            "the parser could not be created", fManager);
@@ -1163,6 +1336,38 @@ void XmlParseDriver::parse(const InputSource &source) {
       xmlFreeParserCtxt(c);
     }
   } guard{ctxt};
+  auto *sax = static_cast<xmlSAXHandler *>(xmlMalloc(sizeof(xmlSAXHandler)));
+  if (sax == nullptr)
+    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
+                           "the parser could not be created", fManager);
+  std::memcpy(sax, &handler, sizeof handler);
+  xmlFree(ctxt->sax);
+  ctxt->sax = sax;
+  ctxt->userData = ctxt;
+  // Bytes already in memory are handed over in one piece (libxml2 copies them once
+  // and then never refills or shifts its buffer); anything else is pulled through
+  // the stream, which outlives the context.
+  xmlParserInputBufferPtr buffer = nullptr;
+  const auto *memory = dynamic_cast<const BinMemInputStream *>(stream.get());
+  if (memory != nullptr && memory->unreadCount() < static_cast<XMLSize_t>(INT_MAX)) {
+    buffer = xmlParserInputBufferCreateMem(reinterpret_cast<const char *>(memory->unreadBytes()),
+                                           static_cast<int>(memory->unreadCount()),
+                                           XML_CHAR_ENCODING_NONE);
+  } else {
+    auto *io = new IoContext{stream.get(), &s, nullptr};
+    buffer = xmlParserInputBufferCreateIO(ioRead, ioRelease, io, XML_CHAR_ENCODING_NONE);
+    if (buffer == nullptr)
+      delete io;
+  }
+  xmlParserInputPtr input =
+      buffer != nullptr ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (input == nullptr) {
+    if (buffer != nullptr)
+      xmlFreeParserInputBuffer(buffer);
+    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
+                           "the parser input could not be created", fManager);
+  }
+  inputPush(ctxt, input);
   ctxt->_private = &s;
   s.main = ctxt;
   s.cur = ctxt;

@@ -2,6 +2,7 @@
 
 #include "tovra/util/PlatformUtils.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 namespace tovra::detail {
@@ -56,24 +57,29 @@ void xstrfree(XMLCh *s, MemoryManager *manager) {
     managerOrDefault(manager)->deallocate(s);
 }
 
-void appendUtf8(std::u16string &out, const unsigned char *s, XMLSize_t length) {
+XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
+  XMLCh *d = out;
   XMLSize_t i = 0;
   while (i < length) {
-    // Markup and most text are ASCII: copy runs of it without decoding.
-    XMLSize_t j = i;
-    while (j < length && s[j] < 0x80)
-      ++j;
-    if (j > i) {
-      const XMLSize_t old = out.size();
-      out.resize(old + (j - i));
-      XMLCh *dst = &out[old];
-      for (XMLSize_t k = i; k < j; ++k)
-        *dst++ = s[k];
-      i = j;
-      if (i == length)
+    // Eight ASCII bytes at a time: most markup and text of real documents is ASCII.
+    while (i + 8 <= length) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, 8);
+      if ((word & 0x8080808080808080ull) != 0)
         break;
+      for (int k = 0; k < 8; ++k)
+        d[k] = s[i + k];
+      d += 8;
+      i += 8;
     }
+    if (i == length)
+      break;
     const unsigned char b = s[i];
+    if (b < 0x80) {
+      *d++ = b;
+      ++i;
+      continue;
+    }
     char32_t c;
     XMLSize_t n;
     if ((b & 0xE0) == 0xC0) {
@@ -86,37 +92,38 @@ void appendUtf8(std::u16string &out, const unsigned char *s, XMLSize_t length) {
       c = b & 0x07;
       n = 4;
     } else {
-      out.push_back(0xFFFD);
+      *d++ = 0xFFFD;
       ++i;
       continue;
     }
-    if (i + n > length) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    bool ok = true;
-    for (XMLSize_t k = 1; k < n; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) {
+    bool ok = i + n <= length;
+    for (XMLSize_t k = 1; ok && k < n; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80)
         ok = false;
-        break;
-      }
-      c = (c << 6) | (s[i + k] & 0x3F);
+      else
+        c = (c << 6) | (s[i + k] & 0x3F);
     }
     if (!ok || c > 0x10FFFF) {
-      out.push_back(0xFFFD);
+      *d++ = 0xFFFD;
       ++i;
       continue;
     }
     if (c >= 0x10000) {
       c -= 0x10000;
-      out.push_back(static_cast<XMLCh>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<XMLCh>(0xDC00 + (c & 0x3FF)));
+      *d++ = static_cast<XMLCh>(0xD800 + (c >> 10));
+      *d++ = static_cast<XMLCh>(0xDC00 + (c & 0x3FF));
     } else {
-      out.push_back(static_cast<XMLCh>(c));
+      *d++ = static_cast<XMLCh>(c);
     }
     i += n;
   }
+  return static_cast<XMLSize_t>(d - out);
+}
+
+void appendUtf8(std::u16string &out, const unsigned char *s, XMLSize_t length) {
+  const XMLSize_t old = out.size();
+  out.resize(old + length);
+  out.resize(old + convertUtf8(s, length, &out[old]));
 }
 
 std::u16string fromUtf8(const char *s) {

@@ -25,6 +25,10 @@ void appendUtf8(std::u16string &out, const unsigned char *s, XMLSize_t length);
 inline void appendUtf8(std::u16string &out, const char *s, XMLSize_t length) {
   appendUtf8(out, reinterpret_cast<const unsigned char *>(s), length);
 }
+/// Writes the UTF-16 form of `length` bytes of UTF-8 to `out`, which has room for
+/// `length` units (UTF-16 never needs more units than UTF-8 has bytes); returns the
+/// number of units written.
+XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out);
 std::u16string fromUtf8(const char *s);
 /// A lone surrogate becomes U+FFFD.
 std::string toUtf8(const XMLCh *s, XMLSize_t length);
