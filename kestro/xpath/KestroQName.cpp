@@ -1,6 +1,5 @@
 #include "kestro/xpath/KestroQName.hpp"
 
-#include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/foundation/KestroMemoryManagerDefault.hpp"
 #include "kestro/foundation/KestroUnicode.hpp"
 #include "kestro/foundation/KestroXMLChar.hpp"
@@ -9,12 +8,9 @@ namespace kestro {
 
 namespace {
 
-// The empty string never allocates, so it can be bound to the manager that refuses to.
-MemoryManager &emptyStringManager() { return KestroMemMgrs::getDummyMemMgr(); }
-
-// The built-in namespace strings live for the whole process; they get a manager of
-// their own because the parser layer's default manager may not exist yet (or any
-// more) when they are made and destroyed.
+// The shared empty string and the built-in namespace strings live for the whole
+// process; they get a manager of their own because the parser layer's default manager
+// may not exist yet (or any more) when they are made and destroyed.
 MemoryManager &builtinStringManager() {
   static KestroMemoryManagerDefault theManager;
   return theManager;
@@ -34,7 +30,7 @@ bool isPrefix(const KestroDOMString &prefix, const KestroDOMChar *name) { return
 
 } // namespace
 
-const KestroDOMString KestroQName::s_emptyString(emptyStringManager());
+const KestroDOMString KestroQName::s_emptyString(builtinStringManager());
 
 const KestroDOMString &KestroQName::getXMLNamespaceURI() {
   static const KestroDOMString theURI(u"http://www.w3.org/XML/1998/namespace",
