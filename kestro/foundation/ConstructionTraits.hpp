@@ -49,4 +49,23 @@ using DefaultConstructionTraits =
                            std::is_constructible<T, MemoryManager &>::value,
                        ConstructWithMemoryManagerTraits<T>, MemoryManagedConstructionTraits<T>>;
 
+/// The default traits argument of the containers: DefaultConstructionTraits,
+/// decided when an element is first built rather than when the container type
+/// is named, so that the element type may still be incomplete there.
+struct AutomaticConstructionTraits {};
+
+namespace detail {
+template <class T, class Traits, class Dependent> struct ResolveConstructionTraits {
+  using type = Traits;
+};
+template <class T, class Dependent>
+struct ResolveConstructionTraits<T, AutomaticConstructionTraits, Dependent> {
+  using type = DefaultConstructionTraits<std::conditional_t<true, T, Dependent>>;
+};
+} // namespace detail
+
+template <class T, class Traits, class Dependent = void>
+using ResolvedConstructionTraits =
+    typename detail::ResolveConstructionTraits<T, Traits, Dependent>::type;
+
 } // namespace kestro

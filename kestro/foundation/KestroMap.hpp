@@ -55,7 +55,7 @@ public:
   using const_iterator = typename EntryListType::const_iterator;
 
   explicit KestroMap(MemoryManager &manager = KestroMemMgrs::getDefault(),
-                     double maxLoadFactor = 0.75, size_type minBuckets = 10,
+                     double maxLoadFactor = 0.75, size_type minBuckets = 29,
                      size_type eraseThreshold = 50)
       : m_entries(manager), m_index(minBuckets, KeyHasher(), KeyEquals(), IndexAllocator(manager)) {
     (void)eraseThreshold; // erasure frees entries at once; nothing waits for a threshold

@@ -24,7 +24,7 @@ namespace kestro {
 /// Elements [0, size()) are constructed; nothing is allocated while capacity()
 /// is 0. Growth by one element multiplies the allocation by 1.6; reserve() is
 /// exact. A reallocation that throws leaves the previous contents in place.
-template <class T, class Traits = DefaultConstructionTraits<T>> class KestroVector {
+template <class T, class Traits = AutomaticConstructionTraits> class KestroVector {
 public:
   using value_type = T;
   using size_type = std::size_t;
@@ -37,7 +37,6 @@ public:
   using const_iterator = const T *;
   using reverse_iterator = std::reverse_iterator<iterator>;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
-  using ConstructionTraits = Traits;
 
   explicit KestroVector(MemoryManager &manager = KestroMemMgrs::getDefault(),
                         size_type initialAllocation = 0)
@@ -144,13 +143,13 @@ public:
       return;
     }
     ensureRoomFor(count - m_size);
-    if constexpr (s_isPlainData) {
+    if constexpr (isPlainData<>()) {
       std::memset(static_cast<void *>(m_data + m_size), 0, (count - m_size) * sizeof(T));
       m_size = count;
       return;
     }
     while (m_size < count) {
-      Traits::construct(m_data + m_size, *m_manager);
+      Construct<>::construct(m_data + m_size, *m_manager);
       ++m_size;
     }
   }
@@ -246,7 +245,7 @@ public:
     if (count == 0) {
       return m_data + offset;
     }
-    if constexpr (s_isPlainData && std::is_pointer<InputIt>::value) {
+    if constexpr (isPlainData<InputIt>() && std::is_pointer<InputIt>::value) {
       if (m_size + count <= m_allocation && !isInside(&*first)) {
         // Plain data that fits: one move of the tail and one copy.
         if (offset < m_size) {
@@ -309,9 +308,17 @@ public:
 private:
   // Elements that are plain bytes with no manager of their own may be moved
   // and zero-filled in bulk.
-  static constexpr bool s_isPlainData =
-      std::is_trivially_copyable<T>::value && std::is_trivially_default_constructible<T>::value &&
-      std::is_same<Traits, MemoryManagedConstructionTraits<T>>::value;
+  // The traits are resolved only inside member function bodies, so that a
+  // vector of a type not yet complete can be declared (a node holding a vector
+  // of its own kind). `Dependent` only delays the lookup to the call site.
+  template <class Dependent = void>
+  using Construct = ResolvedConstructionTraits<T, Traits, Dependent>;
+
+  template <class Dependent = void> static constexpr bool isPlainData() noexcept {
+    return std::is_trivially_copyable<T>::value &&
+           std::is_trivially_default_constructible<T>::value &&
+           std::is_same<Construct<Dependent>, MemoryManagedConstructionTraits<T>>::value;
+  }
 
   bool isInside(const T *p) const noexcept {
     return m_data != nullptr && std::less_equal<const T *>()(m_data, p) &&
@@ -345,17 +352,18 @@ private:
   template <class Arg> iterator emplaceOne(const_iterator position, Arg &&value) {
     const size_type offset = position - m_data;
     if (m_size == m_allocation) {
-      reallocate(growOne(m_allocation), offset, 1,
-                 [&](T *place) { Traits::construct(place, std::forward<Arg>(value), *m_manager); });
+      reallocate(growOne(m_allocation), offset, 1, [&](T *place) {
+        Construct<Arg>::construct(place, std::forward<Arg>(value), *m_manager);
+      });
       return m_data + offset;
     }
     if (offset == m_size) {
-      Traits::construct(end(), std::forward<Arg>(value), *m_manager);
+      Construct<Arg>::construct(end(), std::forward<Arg>(value), *m_manager);
       ++m_size;
       return m_data + offset;
     }
     T *oldEnd = end();
-    Traits::construct(oldEnd, std::forward<Arg>(value), *m_manager);
+    Construct<Arg>::construct(oldEnd, std::forward<Arg>(value), *m_manager);
     ++m_size;
     std::rotate(m_data + offset, oldEnd, end());
     return m_data + offset;
@@ -365,7 +373,7 @@ private:
     size_type built = 0;
     try {
       for (; built < count; ++built) {
-        Traits::construct(place + built, value, *m_manager);
+        Construct<>::construct(place + built, value, *m_manager);
       }
     } catch (...) {
       destroyRange(place, place + built);
@@ -377,7 +385,7 @@ private:
     T *current = place;
     try {
       for (; first != last; ++first, ++current) {
-        Traits::construct(current, *first, *m_manager);
+        Construct<InputIt>::construct(current, *first, *m_manager);
       }
     } catch (...) {
       destroyRange(place, current);
@@ -417,7 +425,7 @@ private:
   // elements unconstructed at `gap`. Copies instead of moving when a move could
   // throw, so a failure leaves the old array untouched.
   void relocateInto(T *dest, size_type gap, size_type gapCount) {
-    if constexpr (s_isPlainData) {
+    if constexpr (isPlainData<>()) {
       if (m_size > 0) {
         std::memcpy(dest, m_data, gap * sizeof(T));
         std::memcpy(dest + gap + gapCount, m_data + gap, (m_size - gap) * sizeof(T));

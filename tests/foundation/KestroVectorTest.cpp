@@ -169,6 +169,20 @@ TEST(KestroVector, FailedElementConstructionKeepsTheContents) {
   EXPECT_EQ(std::u16string(v[0].c_str()), u"kept");
 }
 
+// A vector of its own kind, named while the element type is incomplete.
+struct TreeNode {
+  KestroVector<TreeNode> children;
+  int value = 0;
+};
+
+TEST(KestroVector, ElementTypeMayBeIncompleteWhereTheVectorIsNamed) {
+  TreeNode root;
+  root.children.resize(2);
+  root.children[1].children.push_back(TreeNode());
+  root.children[1].children[0].value = 5;
+  EXPECT_EQ(root.children[1].children[0].value, 5);
+}
+
 TEST(KestroVector, ComparisonOperators) {
   EXPECT_TRUE((KestroVector<int>{1, 2}) == (KestroVector<int>{1, 2}));
   EXPECT_TRUE((KestroVector<int>{1, 2}) != (KestroVector<int>{1, 3}));
