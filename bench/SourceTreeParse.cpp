@@ -11,8 +11,11 @@
 #include "kestro/dom/KestroSourceTreeInit.hpp"
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "tovra/framework/LocalFileInputSource.hpp"
+#include "tovra/parsers/SAX2XMLReaderImpl.hpp"
+#include "tovra/sax2/DefaultHandler.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLString.hpp"
+#include "tovra/util/XMLUni.hpp"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -77,6 +80,32 @@ Report parseSourceTree(const char *file) {
     report.cpuSeconds = cpuNow() - cpuStart;
     report.seconds = std::chrono::duration<double>(stop - start).count();
     report.nodes = liaison.mapDocument(document)->getNodeCount();
+    report.ok = 1;
+  }
+  tovra::XMLPlatformUtils::Terminate();
+  return report;
+}
+
+/// The parser layer with handlers that do nothing: the part of the source-tree figure that
+/// is not spent building the tree.
+Report parseOnly(const char *file) {
+  Report report{0, 0, 0, 0};
+  tovra::XMLPlatformUtils::Initialize();
+  {
+    tovra::SAX2XMLReaderImpl reader;
+    tovra::DefaultHandler handler;
+    reader.setFeature(tovra::XMLUni::fgSAX2CoreNameSpacePrefixes, true);
+    reader.setContentHandler(&handler);
+    reader.setLexicalHandler(&handler);
+    reader.setDTDHandler(&handler);
+    const std::u16string path = widen(file);
+    tovra::LocalFileInputSource source(path.c_str());
+    const double cpuStart = cpuNow();
+    const auto start = std::chrono::steady_clock::now();
+    reader.parse(source);
+    const auto stop = std::chrono::steady_clock::now();
+    report.cpuSeconds = cpuNow() - cpuStart;
+    report.seconds = std::chrono::duration<double>(stop - start).count();
     report.ok = 1;
   }
   tovra::XMLPlatformUtils::Terminate();
@@ -163,9 +192,15 @@ int main(int argc, char **argv) {
   std::printf("file: %s\nbaseline peak RSS of an idle child: %ld KiB\n", file, base);
   std::printf("%-12s %8s %8s %14s %10s %11s\n", "parser", "wall s", "cpu s", "peak RSS KiB",
               "nodes", "bytes/node");
+  // On a shared machine single runs vary a lot; the best of the repetitions is what each
+  // parser needs when it is not disturbed.
+  double bestTree = 0;
+  double bestXml = 0;
+  double bestParseOnly = 0;
   for (int i = 0; i < repetitions; ++i) {
     const Result tree = runInChild(parseSourceTree, file);
     const Result xml = runInChild(parseLibxml2, file);
+    const Result parseOnlyRun = runInChild(parseOnly, file);
     if (!tree.ok || !xml.ok) {
       std::fprintf(stderr, "a parse failed (source tree %d, libxml2 %d)\n", tree.ok, xml.ok);
       return 1;
@@ -179,6 +214,14 @@ int main(int argc, char **argv) {
     std::printf("ratio        wall %.2f, cpu %.2f, peak RSS %.2f\n", tree.seconds / xml.seconds,
                 tree.cpuSeconds / xml.cpuSeconds,
                 static_cast<double>(tree.peakKiB) / static_cast<double>(xml.peakKiB));
+    bestTree = i == 0 || tree.cpuSeconds < bestTree ? tree.cpuSeconds : bestTree;
+    bestXml = i == 0 || xml.cpuSeconds < bestXml ? xml.cpuSeconds : bestXml;
+    bestParseOnly =
+        i == 0 || parseOnlyRun.cpuSeconds < bestParseOnly ? parseOnlyRun.cpuSeconds : bestParseOnly;
   }
+  std::printf("best cpu     source-tree %.3f s, libxml2 %.3f s, ratio %.2f\n", bestTree, bestXml,
+              bestTree / bestXml);
+  std::printf("best cpu     parser layer with empty handlers %.3f s (tree building %.3f s)\n",
+              bestParseOnly, bestTree - bestParseOnly);
   return 0;
 }

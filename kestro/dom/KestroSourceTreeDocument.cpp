@@ -72,9 +72,11 @@ const KestroDOMChar *findColon(const KestroDOMChar *qname) {
 }
 
 template <class T, class... Args> T *construct(ArenaAllocator<T> &arena, Args &&...args) {
-  T *const slot = arena.allocateBlock();
+  // The arenas are the document's own members, never a subclass: qualified calls skip the
+  // virtual dispatch on the hottest path of building.
+  T *const slot = arena.ArenaAllocator<T>::allocateBlock();
   new (slot) T(std::forward<Args>(args)...);
-  arena.commitAllocation(slot);
+  arena.ArenaAllocator<T>::commitAllocation(slot);
   return slot;
 }
 
@@ -256,13 +258,25 @@ const KestroDOMString &KestroSourceTreeDocument::PoolFrontCache::get(KestroDOMSt
     mix = mix * 31 + units[length - 1];
     mix = mix * 31 + units[length / 2];
   }
-  const KestroDOMString *&slot = m_slots[(mix ^ (mix >> 8)) & (s_slotCount - 1)];
-  if (slot != nullptr && slot->length() == length &&
-      std::memcmp(slot->c_str(), units, length * sizeof(KestroDOMChar)) == 0) {
-    return *slot;
+  Slot &slot = m_slots[(mix ^ (mix >> 8)) & (s_slotCount - 1)];
+  if (slot.string != nullptr && slot.length == length) {
+    size_type i = 0;
+    while (i < length && slot.units[i] == units[i]) {
+      ++i;
+    }
+    if (i == length) {
+      return *slot.string;
+    }
   }
+  const KestroDOMString::size_type before = static_cast<KestroDOMString::size_type>(pool.size());
   const KestroDOMString &pooled = pool.get(units, length);
-  slot = &pooled;
+  // Only a string seen before takes the slot: a stream of unique values (identifiers,
+  // numbers) would otherwise keep evicting the few values that really repeat.
+  if (pool.size() == before) {
+    slot.units = pooled.c_str();
+    slot.string = &pooled;
+    slot.length = length;
+  }
   return pooled;
 }
 

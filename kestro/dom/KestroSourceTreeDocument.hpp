@@ -205,8 +205,16 @@ private:
                                size_type length);
 
   private:
+    // The units and length are kept beside the string so that a probe reads the slot and
+    // the units, not the string object in between. Pooled strings never change, so the
+    // copies stay true.
+    struct Slot {
+      const KestroDOMChar *units = nullptr;
+      const KestroDOMString *string = nullptr;
+      size_type length = 0;
+    };
     static constexpr std::size_t s_slotCount = 256;
-    const KestroDOMString *m_slots[s_slotCount] = {};
+    Slot m_slots[s_slotCount];
   };
 
   const KestroDOMString &pooledName(const KestroDOMChar *units,
