@@ -22,9 +22,7 @@ class XPathExecutionContext;
 /// context. A problem of classification error reported here does not return.
 class XPathEnvSupport : public ProblemListenerBase {
 public:
-  // Handles are copied without a manager; naming the traits keeps XObjectPtr incomplete here.
-  using XObjectArgVectorType =
-      KestroVector<XObjectPtr, MemoryManagedConstructionTraits<XObjectPtr>>;
+  using XObjectArgVectorType = KestroVector<XObjectPtr>;
   using ErrorHandler = tovra::ErrorHandler;
 
   ~XPathEnvSupport() override;

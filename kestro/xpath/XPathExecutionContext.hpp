@@ -32,9 +32,7 @@ public:
   using eSource = ProblemListenerBase::eSource;
   using eClassification = ProblemListenerBase::eClassification;
   using size_type = KestroDOMString::size_type;
-  // Handles are copied without a manager; naming the traits keeps XObjectPtr incomplete here.
-  using XObjectArgVectorType =
-      KestroVector<XObjectPtr, MemoryManagedConstructionTraits<XObjectPtr>>;
+  using XObjectArgVectorType = KestroVector<XObjectPtr>;
   using ErrorHandler = tovra::ErrorHandler;
 
   explicit XPathExecutionContext(MemoryManager &manager, XObjectFactory *factory = nullptr)
