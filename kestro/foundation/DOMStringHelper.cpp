@@ -67,21 +67,39 @@ KestroDOMString &convertCase(const KestroDOMChar *units, size_type count, Kestro
 bool isHighSurrogate(KestroDOMChar c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(KestroDOMChar c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// UTF-16 to code points, pairs combined; a lone surrogate keeps its value.
-void toWide(const KestroDOMChar *units, KestroVector<wchar_t> &wide) {
-  wide.clear();
-  for (size_type i = 0; units[i] != 0; ++i) {
-    const KestroDOMChar c = units[i];
-    if (isHighSurrogate(c) && isLowSurrogate(units[i + 1])) {
-      const unsigned long codePoint = 0x10000 + ((c - 0xD800UL) << 10) + (units[i + 1] - 0xDC00UL);
-      wide.push_back(static_cast<wchar_t>(codePoint));
-      ++i;
-    } else {
-      wide.push_back(static_cast<wchar_t>(c));
+// UTF-16 as terminated code points, pairs combined; a lone surrogate keeps
+// its value. Short texts stay in the object; longer ones allocate.
+class WideBuffer {
+public:
+  explicit WideBuffer(MemoryManager &manager) : m_long(manager) {}
+
+  const wchar_t *fill(const KestroDOMChar *units) {
+    const size_type length = KestroDOMString::length(units);
+    wchar_t *out = m_short;
+    if (length >= s_shortLength) {
+      m_long.resize(static_cast<std::size_t>(length) + 1);
+      out = m_long.data();
     }
+    std::size_t n = 0;
+    for (size_type i = 0; i < length; ++i) {
+      const KestroDOMChar c = units[i];
+      if (isHighSurrogate(c) && i + 1 < length && isLowSurrogate(units[i + 1])) {
+        out[n++] =
+            static_cast<wchar_t>(0x10000 + ((c - 0xD800UL) << 10) + (units[i + 1] - 0xDC00UL));
+        ++i;
+      } else {
+        out[n++] = static_cast<wchar_t>(c);
+      }
+    }
+    out[n] = L'\0';
+    return out;
   }
-  wide.push_back(L'\0');
-}
+
+private:
+  static constexpr size_type s_shortLength = 128;
+  wchar_t m_short[s_shortLength];
+  KestroVector<wchar_t> m_long;
+};
 
 template <class Integer> size_type writeDigits(Integer value, int base, KestroDOMChar *buffer) {
   char digits[72];
@@ -429,11 +447,11 @@ int collationCompare(const KestroDOMChar *lhs, const KestroDOMChar *rhs) {
   }
   MemoryManager &manager =
       s_collationManager != nullptr ? *s_collationManager : KestroMemMgrs::getDefault();
-  KestroVector<wchar_t> wideLhs(manager);
-  KestroVector<wchar_t> wideRhs(manager);
-  toWide(lhs, wideLhs);
-  toWide(rhs, wideRhs);
-  return wcscoll_l(wideLhs.data(), wideRhs.data(), s_collationLocale);
+  // Sorting compares the same short keys many times: keep them on the stack
+  // and allocate only for long ones.
+  WideBuffer wideLhs(manager);
+  WideBuffer wideRhs(manager);
+  return wcscoll_l(wideLhs.fill(lhs), wideRhs.fill(rhs), s_collationLocale);
 }
 
 int collationCompare(const KestroDOMString &lhs, const KestroDOMString &rhs) {

@@ -168,10 +168,10 @@ public:
                                      !std::is_integral<InputIt>::value>>
   void insert(It position, InputIt first, InputIt last) {
     size_type index = indexOf(position);
-    if (std::is_pointer<InputIt>::value) {
+    if constexpr (std::is_convertible<InputIt, const KestroDOMChar *>::value) {
       const auto count = std::distance(first, last);
       if (count > 0) {
-        insertUnits(index, &*first, checkedCount(count));
+        insertUnits(index, first, checkedCount(count));
       }
       return;
     }

@@ -218,6 +218,10 @@ TEST_F(CollationLocale, UsesTheCollationOfTheEnvironmentOnCodePoints) {
   EXPECT_GT(collationCompare(u"b", u"ab"), 0);
   EXPECT_EQ(collationCompare(u"same", u"same"), 0);
   EXPECT_EQ(collationCompare(KestroDOMString(u"x"), KestroDOMString(u"x")), 0);
+  // Long texts take another path to the collation function.
+  const std::u16string prefix(300, u'k');
+  EXPECT_LT(collationCompare((prefix + s_replacement).c_str(), (prefix + s_emoji).c_str()), 0);
+  EXPECT_EQ(collationCompare((prefix + s_emoji).c_str(), (prefix + s_emoji).c_str()), 0);
 }
 
 TEST_F(CollationLocale, FallsBackToCodeUnitOrderWithoutALocale) {

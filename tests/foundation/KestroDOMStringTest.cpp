@@ -191,6 +191,9 @@ TEST(KestroDOMString, Assignment) {
   EXPECT_EQ(text(s.assign(3, u'z')), u"zzz");
   const std::u16string range = u"range";
   EXPECT_EQ(text(s.assign(range.begin(), range.end())), u"range");
+  const std::string narrow = "wide";
+  EXPECT_EQ(text(s.assign(narrow.begin(), narrow.end())), u"wide");
+  EXPECT_EQ(text(s.assign(range.c_str(), range.c_str() + 3)), u"ran");
   s = source;
   EXPECT_EQ(text(s), u"source text");
   s = u"units";
