@@ -320,6 +320,9 @@ struct XmlParseDriver::State {
   xmlParserCtxtPtr cur = nullptr;
   bool parsing = false;
   bool stopped = false;
+  bool haltPending = false;
+  int callbackDepth = 0;
+  int unsafeDepth = 0;
   bool validating = false;
   bool autoValidation = false;
   bool sawDoctype = false;
@@ -371,6 +374,9 @@ struct XmlParseDriver::State {
   void reset() {
     main = cur = nullptr;
     stopped = false;
+    haltPending = false;
+    callbackDepth = 0;
+    unsafeDepth = 0;
     expanded = 0;
     sawDoctype = false;
     inDTD = false;
@@ -460,12 +466,29 @@ struct XmlParseDriver::State {
 
   // ---- failure -------------------------------------------------------------
 
+  // libxml2 may only be halted from a SAX callback: halting frees the input buffer,
+  // so doing it from a read, an error report or the entity loader would pull the
+  // buffer from under the code that called us. There the halt waits for the next
+  // callback; until then every event is dropped.
   void stop() {
     stopped = true;
+    if (callbackDepth > 0 && unsafeDepth == 0)
+      halt();
+    else
+      haltPending = true;
+  }
+
+  void halt() {
+    haltPending = false;
     if (main != nullptr)
       xmlStopParser(main);
     if (cur != nullptr && cur != main)
       xmlStopParser(cur);
+  }
+
+  void haltIfPending() {
+    if (haltPending && unsafeDepth == 0)
+      halt();
   }
 
   void fail(std::exception_ptr e) {
@@ -580,11 +603,16 @@ struct XmlParseDriver::State {
   xmlParserInputPtr loadEntity(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
     if (stopped || url == nullptr)
       return nullptr;
+    ++unsafeDepth;
     struct Restore {
+      int &depth;
+      ~Restore() { --depth; }
+    } restoreDepth{unsafeDepth};
+    struct RestoreContext {
       xmlParserCtxtPtr &slot;
       xmlParserCtxtPtr saved;
-      ~Restore() { slot = saved; }
-    } restore{cur, cur};
+      ~RestoreContext() { slot = saved; }
+    } restoreContext{cur, cur};
     if (ctxt != nullptr)
       cur = ctxt;
     std::u16string resolved;
@@ -767,10 +795,20 @@ struct IoContext {
   InputSource *source = nullptr;
 };
 
+// Marks code that libxml2 calls from inside its own buffer or error handling.
+struct UnsafeForHalt {
+  XmlParseDriver::State &s;
+  explicit UnsafeForHalt(XmlParseDriver::State &st) : s(st) { ++s.unsafeDepth; }
+  ~UnsafeForHalt() { --s.unsafeDepth; }
+  UnsafeForHalt(const UnsafeForHalt &) = delete;
+  UnsafeForHalt &operator=(const UnsafeForHalt &) = delete;
+};
+
 int ioRead(void *context, char *buffer, int len) {
   auto *io = static_cast<IoContext *>(context);
   if (io->state->stopped)
     return -1;
+  UnsafeForHalt unsafe(*io->state);
   try {
     return static_cast<int>(
         io->stream->readBytes(reinterpret_cast<XMLByte *>(buffer), static_cast<XMLSize_t>(len)));
@@ -818,8 +856,12 @@ struct CurrentContext {
   CurrentContext(XmlParseDriver::State &st, xmlParserCtxtPtr c) : s(st), saved(st.cur) {
     if (c != nullptr)
       s.cur = c;
+    ++s.callbackDepth;
   }
-  ~CurrentContext() { s.cur = saved; }
+  ~CurrentContext() {
+    --s.callbackDepth;
+    s.cur = saved;
+  }
   CurrentContext(const CurrentContext &) = delete;
   CurrentContext &operator=(const CurrentContext &) = delete;
 };
@@ -829,8 +871,12 @@ struct CurrentContext {
 // context it came from so that the locator answers for the entity being read.
 #define TOVRA_SAX_ENTER(ctx)                                                                       \
   XmlParseDriver::State *s = stateOf(ctx);                                                         \
-  if (s == nullptr || s->stopped)                                                                  \
+  if (s == nullptr)                                                                                \
     return;                                                                                        \
+  if (s->stopped) {                                                                                \
+    s->haltIfPending();                                                                            \
+    return;                                                                                        \
+  }                                                                                                \
   CurrentContext current(*s, static_cast<xmlParserCtxtPtr>(ctx));                                  \
   try {
 #define TOVRA_SAX_LEAVE                                                                            \
@@ -879,8 +925,10 @@ void onExternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
     if (s->owner.lexical != nullptr)
       s->owner.lexical->startEntity(dtdName);
     xmlSAX2ExternalSubset(ctx, name, externalId, systemId);
-    if (s->stopped)
+    if (s->stopped) {
+      s->haltIfPending();
       return;
+    }
     if (s->owner.lexical != nullptr)
       s->owner.lexical->endEntity(dtdName);
   }
@@ -909,8 +957,15 @@ xmlEntityPtr onGetEntity(void *ctx, const xmlChar *name) {
       return predefined;
   }
   xmlEntityPtr ent = ctxt->myDoc != nullptr ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
-  XmlParseDriver::State *s = active();
-  if (s != nullptr && ent != nullptr && !s->countExpansion(ent))
+  XmlParseDriver::State *s = stateOf(ctx);
+  if (s != nullptr && s->stopped) {
+    s->haltIfPending();
+    return nullptr;
+  }
+  if (s == nullptr)
+    return ent;
+  CurrentContext current(*s, ctxt);
+  if (ent != nullptr && !s->countExpansion(ent))
     return nullptr;
   // While validating, libxml2 keeps an entity's parsed content as nodes and copies
   // them into the tree on later references without telling the SAX callbacks.
@@ -1184,8 +1239,10 @@ void onReference(void *ctx, const xmlChar *name) {
 
 void onStructuredError(void *, xmlErrorPtr error) {
   XmlParseDriver::State *s = active();
-  if (s != nullptr)
+  if (s != nullptr) {
+    UnsafeForHalt unsafe(*s);
     s->handleError(error);
+  }
 }
 
 xmlParserInputPtr entityLoader(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
