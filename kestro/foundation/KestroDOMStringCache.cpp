@@ -15,13 +15,16 @@ KestroDOMString &KestroDOMStringCache::get() {
     m_availableList.pop_back();
     return *string;
   }
+  // Room for every string in the idle list too, so that release never
+  // allocates and can run from a guard's destructor.
   m_busyList.reserve(m_busyList.size() + 1);
+  m_availableList.reserve(m_busyList.size() + 1);
   KestroDOMString &string = m_allocator.create();
   m_busyList.push_back(&string);
   return string;
 }
 
-bool KestroDOMStringCache::release(KestroDOMString &string) {
+bool KestroDOMStringCache::release(KestroDOMString &string) noexcept {
   // Strings come back in roughly the order they were lent, last first, so
   // the search starts at the newest loan.
   for (size_type i = m_busyList.size(); i > 0; --i) {
@@ -46,7 +49,7 @@ void KestroDOMStringCache::clear() {
   m_allocator.reset();
 }
 
-void KestroDOMStringCache::reset() {
+void KestroDOMStringCache::reset() noexcept {
   while (!m_busyList.empty()) {
     release(*m_busyList.back());
   }

@@ -30,11 +30,11 @@ public:
   /// An empty string, bound to the cache's manager, to be given back with release().
   KestroDOMString &get();
   /// Takes back a string this cache lent; false (nothing changes) otherwise.
-  bool release(KestroDOMString &string);
+  bool release(KestroDOMString &string) noexcept;
   /// Destroys every string, lent or idle. References lent before are invalid.
   void clear();
   /// Takes back every lent string.
-  void reset();
+  void reset() noexcept;
 
   size_type getMaximumSize() const noexcept { return m_maximumSize; }
   void setMaximumSize(size_type maximumSize) noexcept { m_maximumSize = maximumSize; }

@@ -301,7 +301,9 @@ public:
     if (allocation == 0) {
       return 1;
     }
-    const size_type grown = static_cast<size_type>(static_cast<double>(allocation) * 1.6 + 0.5);
+    // Rounded by adding one half and truncating, as the growth rule is defined.
+    const size_type grown = static_cast<size_type>(static_cast<double>(allocation) * 1.6 +
+                                                   0.5); // NOLINT(bugprone-incorrect-roundings)
     return std::max(grown, allocation + 1);
   }
 

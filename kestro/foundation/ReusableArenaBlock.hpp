@@ -2,9 +2,9 @@
 #pragma once
 
 #include "kestro/foundation/KestroMemoryManager.hpp"
-#include "kestro/foundation/KestroVector.hpp"
 
 #include <algorithm>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,10 +41,11 @@ public:
     if (m_objectCount > 0) {
       // The free list, not the stamps, tells which slots are live: a live
       // object may happen to hold the stamp's bit pattern.
-      KestroVector<bool> isFree(m_manager);
-      isFree.resize(m_blockSize, false);
+      // A destructor must not allocate (it could throw): the largest block
+      // has 65535 slots, whose flags fit in 8 KiB of stack.
+      std::bitset<0x10000> isFree;
       for (size_type i = m_firstFreeBlock; i < m_blockSize; i = linkAt(i)->next) {
-        isFree[i] = true;
+        isFree.set(i);
       }
       for (size_type i = 0; i < m_blockSize; ++i) {
         if (!isFree[i]) {

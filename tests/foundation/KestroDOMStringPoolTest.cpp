@@ -229,6 +229,21 @@ TEST(KestroDOMStringCache, ResetTakesBackEveryLoanAndClearDropsAll) {
   EXPECT_EQ(cache.getAvailableCount(), 0u);
 }
 
+TEST(KestroDOMStringCache, ReleaseNeverAllocates) {
+  test::CountingMemoryManager manager;
+  KestroDOMStringCache cache(manager, 100);
+  std::vector<KestroDOMString *> lent;
+  for (int i = 0; i < 40; ++i) {
+    lent.push_back(&cache.get());
+  }
+  manager.failAfter(0); // any allocation from here on throws
+  for (KestroDOMString *s : lent) {
+    EXPECT_TRUE(cache.release(*s));
+  }
+  manager.failAfter(-1);
+  EXPECT_EQ(cache.getAvailableCount(), 40u);
+}
+
 TEST(KestroDOMStringCache, GuardGivesTheStringBack) {
   KestroDOMStringCache cache;
   {
