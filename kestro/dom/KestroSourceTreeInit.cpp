@@ -6,7 +6,8 @@ namespace kestro {
 
 unsigned long KestroSourceTreeInit::s_initCounter = 0;
 
-KestroSourceTreeInit::KestroSourceTreeInit(MemoryManager &manager) : m_domInit(manager) {
+KestroSourceTreeInit::KestroSourceTreeInit(MemoryManager &manager)
+    : m_domInit(manager), m_platformSupportInit(manager), m_domSupportInit(manager) {
   if (s_initCounter++ == 0) {
     initialize(manager);
   }

@@ -1,7 +1,9 @@
 // Process-wide initialisation of the source tree.
 #pragma once
 
+#include "kestro/dom/DOMSupportInit.hpp"
 #include "kestro/dom/KestroDOMInit.hpp"
+#include "kestro/foundation/PlatformSupportInit.hpp"
 
 namespace kestro {
 
@@ -22,7 +24,11 @@ private:
   static void initialize(MemoryManager &manager);
   static void terminate();
 
+  // In this order: the node model, platform support (collation locale, message loader),
+  // DOM support; then the source tree's own statics.
   const KestroDOMInit m_domInit;
+  const PlatformSupportInit m_platformSupportInit;
+  const DOMSupportInit m_domSupportInit;
 
   static unsigned long s_initCounter;
 };

@@ -1,6 +1,7 @@
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 
 #include "kestro/dom/KestroSourceTreeContentHandler.hpp"
+#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/XSLException.hpp"
@@ -62,6 +63,12 @@ KestroSourceTreeParserLiaison::KestroSourceTreeParserLiaison(MemoryManager &mana
               manager)),
       m_defaultErrorHandler(*this), m_externalSchemaLocation(manager),
       m_externalNoNamespaceSchemaLocation(manager) {}
+
+KestroSourceTreeParserLiaison::KestroSourceTreeParserLiaison(KestroSourceTreeDOMSupport &domSupport,
+                                                             MemoryManager &manager)
+    : KestroSourceTreeParserLiaison(manager) {
+  domSupport.setParserLiaison(this);
+}
 
 KestroSourceTreeParserLiaison::~KestroSourceTreeParserLiaison() {
   reset();

@@ -16,6 +16,7 @@ class SAX2XMLReader;
 
 namespace kestro {
 
+class KestroSourceTreeDOMSupport;
 class KestroSourceTreeDocument;
 
 /// Parses inputs with the parser library's SAX2 reader into KestroSourceTreeDocuments and
@@ -25,6 +26,9 @@ class KestroSourceTreeDocument;
 class KestroSourceTreeParserLiaison : public XMLParserLiaison {
 public:
   explicit KestroSourceTreeParserLiaison(MemoryManager &manager = KestroMemMgrs::getDefault());
+  /// Also binds domSupport to this liaison, so it finds the documents parsed here.
+  KestroSourceTreeParserLiaison(KestroSourceTreeDOMSupport &domSupport,
+                                MemoryManager &manager = KestroMemMgrs::getDefault());
   ~KestroSourceTreeParserLiaison() override;
 
   // XMLParserLiaison

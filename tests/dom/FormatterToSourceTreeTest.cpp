@@ -1,5 +1,6 @@
 // Building source trees from result events, and the document's own create operations.
 #include "kestro/dom/FormatterToSourceTree.hpp"
+#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
 #include "kestro/dom/KestroSourceTreeElement.hpp"
@@ -182,6 +183,12 @@ TEST_F(FormatterToSourceTreeTest, BuildsIntoAFragment) {
   EXPECT_EQ(e->getParentNode(), &fragment);
   EXPECT_EQ(e->getOwnerDocument(), m_doc);
   EXPECT_EQ(e->getFirstChild()->getOwnerDocument(), m_doc);
+
+  // The fragment itself is not numbered; order against it is found by walking.
+  const KestroSourceTreeDOMSupport support;
+  EXPECT_TRUE(support.isNodeAfter(*e, fragment));
+  EXPECT_FALSE(support.isNodeAfter(fragment, *e));
+  EXPECT_TRUE(support.isNodeAfter(*e, *fragment.getFirstChild()));
 }
 
 TEST_F(FormatterToSourceTreeTest, RawTextIsPrecededByTheBuilderOwnMarker) {

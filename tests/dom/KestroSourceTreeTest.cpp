@@ -2,6 +2,7 @@
 // unparsed entities, white space and failed parses.
 #include "kestro/dom/KestroProcessingInstruction.hpp"
 #include "kestro/dom/KestroSourceTreeContentHandler.hpp"
+#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeInit.hpp"
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
@@ -369,6 +370,32 @@ TEST_F(SourceTreeTest, DestroyAndResetForgetDocuments) {
   m_liaison.destroyDocument(d1);
   m_liaison.reset();
   EXPECT_EQ(m_liaison.mapDocument(d2), nullptr);
+}
+
+TEST_F(SourceTreeTest, DOMSupportAnswersEntitiesThroughTheLiaisonAndOrdersByIndex) {
+  KestroDocument *doc = parse("<!DOCTYPE r [<!NOTATION n SYSTEM 'x'>"
+                              "<!ENTITY pic SYSTEM 'pic.gif' NDATA n>]><r a='1'><b/>t</r>");
+  const KestroSourceTreeDOMSupport bound(m_liaison);
+  const KestroSourceTreeDOMSupport unbound;
+  EXPECT_NE(narrow(bound.getUnparsedEntityURI(KestroDOMString(u"pic"), *doc)).find("pic.gif"),
+            std::string::npos);
+  EXPECT_TRUE(unbound.getUnparsedEntityURI(KestroDOMString(u"pic"), *doc).empty());
+  KestroSourceTreeDOMSupport foreign;
+  KestroSourceTreeParserLiaison otherLiaison(foreign);
+  EXPECT_EQ(foreign.getParserLiaison(), &otherLiaison);
+  EXPECT_TRUE(foreign.getUnparsedEntityURI(KestroDOMString(u"pic"), *doc).empty());
+
+  const KestroElement *r = doc->getDocumentElement();
+  const KestroNode *attr = r->getAttributes()->item(1);
+  const KestroNode *b = r->getFirstChild();
+  const KestroNode *text = b->getNextSibling();
+  EXPECT_TRUE(bound.isNodeAfter(*b, *r));
+  EXPECT_TRUE(bound.isNodeAfter(*b, *attr));
+  EXPECT_TRUE(bound.isNodeAfter(*attr, *r));
+  EXPECT_TRUE(bound.isNodeAfter(*text, *b));
+  EXPECT_FALSE(bound.isNodeAfter(*r, *b));
+  EXPECT_FALSE(bound.isNodeAfter(*b, *b));
+  EXPECT_FALSE(bound.isNodeAfter(*doc, *r));
 }
 
 // --- failed parses ------------------------------------------------------------------------
