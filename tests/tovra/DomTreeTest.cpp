@@ -656,6 +656,54 @@ TEST(DomTree, OutOfMemoryLeavesNothingBehind) {
   EXPECT_GT(failures, 10) << "the budgets must reach into the building loop";
 }
 
+TEST(DomTree, DeepTreesNeedNoRecursion) {
+  DocPtr doc = newDoc();
+  DOMNode *parent = doc.get();
+  const int depth = 200000;
+  for (int i = 0; i < depth; ++i) {
+    DOMElement *e = doc->createElement(u"d");
+    parent->appendChild(e);
+    parent = e;
+  }
+  static_cast<DOMElement *>(parent)->setAttribute(u"id", u"deep");
+  static_cast<DOMElement *>(parent)->setIdAttribute(u"id", true);
+  parent->appendChild(doc->createTextNode(u"a"));
+  parent->appendChild(doc->createTextNode(u"b"));
+  DOMElement *root = doc->getDocumentElement();
+  EXPECT_EQ(doc->getElementById(u"deep"), parent);
+  EXPECT_EQ(str(root->getTextContent()), u"ab");
+  DOMNode *copy = root->cloneNode(true);
+  EXPECT_TRUE(copy->isEqualNode(root));
+  static_cast<DOMElement *>(copy)->setAttribute(u"x", u"y");
+  EXPECT_FALSE(copy->isEqualNode(root));
+  doc->normalize();
+  EXPECT_EQ(parent->getFirstChild(), parent->getLastChild());
+  EXPECT_EQ(root->getElementsByTagName(u"d")->getLength(), static_cast<XMLSize_t>(depth - 1));
+  EXPECT_EQ(parent->compareDocumentPosition(root),
+            DOMNode::DOCUMENT_POSITION_CONTAINS | DOMNode::DOCUMENT_POSITION_PRECEDING);
+}
+
+TEST(DomTree, EqualityLooksAtEveryLevel) {
+  DocPtr doc = newDoc();
+  auto build = [&](const XMLCh *leafText, const XMLCh *attrValue) {
+    DOMElement *r = doc->createElement(u"r");
+    DOMElement *a = doc->createElement(u"a");
+    r->appendChild(a);
+    a->setAttribute(u"k", attrValue);
+    a->appendChild(doc->createTextNode(leafText));
+    r->appendChild(doc->createElement(u"b"));
+    return r;
+  };
+  DOMElement *base = build(u"t", u"v");
+  EXPECT_TRUE(base->isEqualNode(build(u"t", u"v")));
+  EXPECT_FALSE(base->isEqualNode(build(u"T", u"v"))) << "leaf text differs";
+  EXPECT_FALSE(base->isEqualNode(build(u"t", u"w"))) << "attribute value differs";
+  DOMElement *moved = build(u"t", u"v");
+  moved->getFirstChild()->appendChild(moved->getLastChild()); // b becomes a's child
+  EXPECT_FALSE(base->isEqualNode(moved)) << "same nodes in document order, other shape";
+  EXPECT_FALSE(base->isEqualNode(nullptr));
+}
+
 TEST(DomTree, DocumentTypeMaps) {
   DocPtr doc = newDoc();
   DOMDocumentType *dt = doc->createDocumentType(u"r", u"pub", u"sys");

@@ -380,17 +380,22 @@ void DOMNode::setPrefix(const XMLCh *prefix) {
   changed();
 }
 
-bool DOMNode::isEqualNode(const DOMNode *other) const {
-  if (other == nullptr) {
-    return false;
+namespace {
+XMLSize_t childCount(const DOMNode *n) {
+  XMLSize_t count = 0;
+  for (const DOMNode *c = n->getFirstChild(); c != nullptr; c = c->getNextSibling()) {
+    ++count;
   }
-  if (other == this) {
-    return true;
-  }
+  return count;
+}
+} // namespace
+
+bool DOMNode::isEqualShallow(const DOMNode *other) const {
   if (fType != other->fType || !DOMStringUtil::equals(getNodeName(), other->getNodeName()) ||
       !DOMStringUtil::equals(getLocalName(), other->getLocalName()) ||
       !DOMStringUtil::equals(getNamespaceURI(), other->getNamespaceURI()) ||
-      !DOMStringUtil::equals(getNodeValue(), other->getNodeValue())) {
+      !DOMStringUtil::equals(getNodeValue(), other->getNodeValue()) ||
+      childCount(this) != childCount(other)) {
     return false;
   }
   if (fType == ELEMENT_NODE) {
@@ -404,7 +409,7 @@ bool DOMNode::isEqualNode(const DOMNode *other) const {
       const DOMNode *y = x->getLocalName() != nullptr
                              ? b->getNamedItemNS(x->getNamespaceURI(), x->getLocalName())
                              : b->getNamedItem(x->getNodeName());
-      if (y == nullptr || !x->isEqualNode(y)) {
+      if (y == nullptr || !x->isEqualShallow(y)) {
         return false;
       }
     }
@@ -420,12 +425,24 @@ bool DOMNode::isEqualNode(const DOMNode *other) const {
       return false;
     }
   }
-  const DOMNode *x = getFirstChild();
-  const DOMNode *y = other->getFirstChild();
-  for (; x != nullptr && y != nullptr; x = x->fNext, y = y->fNext) {
-    if (!x->isEqualNode(y)) {
+  return true;
+}
+
+bool DOMNode::isEqualNode(const DOMNode *other) const {
+  if (other == nullptr) {
+    return false;
+  }
+  // Both subtrees in document order, node against node: with equal child
+  // counts at every step, equal sequences mean equal trees. No recursion, so
+  // depth does not matter.
+  const DOMNode *x = this;
+  const DOMNode *y = other;
+  while (x != nullptr && y != nullptr) {
+    if (x != y && !x->isEqualShallow(y)) {
       return false;
     }
+    x = DOMTreeOps::next(x, this);
+    y = DOMTreeOps::next(y, other);
   }
   return x == nullptr && y == nullptr;
 }

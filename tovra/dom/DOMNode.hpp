@@ -142,6 +142,8 @@ protected:
   ~DOMNode() = default;
 
   impl::DOMChildLinks *childLinks() const;
+  /// Equal apart from the children's content (their number must match).
+  bool isEqualShallow(const DOMNode *other) const;
   bool hasFlag(Flag f) const { return (fFlags & f) != 0; }
   void setFlag(Flag f, bool on) {
     fFlags = on ? static_cast<std::uint8_t>(fFlags | f) : static_cast<std::uint8_t>(fFlags & ~f);

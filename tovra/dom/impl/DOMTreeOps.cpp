@@ -96,8 +96,11 @@ void DOMTreeOps::checkInsert(const DOMNode *parent, const DOMNode *child, const 
     throw DOMException(DOMException::WRONG_DOCUMENT_ERR);
   }
 
-  // The new child must not be the parent or one of its ancestors.
-  for (const DOMNode *a = parent; a != nullptr; a = a->getParentNode()) {
+  // The new child must not be the parent or one of its ancestors. A node
+  // without children is nobody's ancestor, which spares the walk up in the
+  // usual case of building a tree from new nodes.
+  const bool mayBeAncestor = child == parent || child->getFirstChild() != nullptr;
+  for (const DOMNode *a = parent; mayBeAncestor && a != nullptr; a = a->getParentNode()) {
     if (a == child) {
       throw DOMException(DOMException::HIERARCHY_REQUEST_ERR);
     }
