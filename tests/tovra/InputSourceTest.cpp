@@ -171,7 +171,8 @@ TEST(InputSource, ReadFailureEndsTheParse) {
 TEST(InputSource, HostUseOfLibxml2KeepsItsOwnEntityLoading) {
   // Outside a parse of this layer, libxml2 loads external entities as it always
   // does: the layer's loader hands such requests to the previous loader.
-  const std::string doc = "<!DOCTYPE a [<!ENTITY e SYSTEM '" + dataPath("ext.ent") + "'>]><a>&e;</a>";
+  const std::string doc =
+      "<!DOCTYPE a [<!ENTITY e SYSTEM '" + dataPath("ext.ent") + "'>]><a>&e;</a>";
   xmlDocPtr parsed =
       xmlReadMemory(doc.data(), static_cast<int>(doc.size()), "host.xml", nullptr, XML_PARSE_NOENT);
   ASSERT_NE(nullptr, parsed);

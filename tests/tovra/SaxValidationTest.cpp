@@ -103,6 +103,72 @@ TEST(SaxValidation, EntityContentReachesTheHandlerAtEveryReference) {
   EXPECT_FALSE(twice.errors.empty()); // the repeated IDs
 }
 
+// XML Schema ------------------------------------------------------------------
+
+std::string dataPath(const char *name) {
+  return std::string(KESTRO_TEST_DATA) + "/tovra/sax/" + name;
+}
+
+Outcome parseWithSchema(const std::string &xml, const std::u16string &locations,
+                        const std::u16string &noNamespace, bool schema = true) {
+  SAX2XMLReaderImpl reader;
+  reader.setFeature(XMLUni::fgSAX2CoreValidation, true);
+  reader.setFeature(XMLUni::fgTovraDynamic, true);
+  reader.setFeature(XMLUni::fgTovraSchema, schema);
+  if (!locations.empty())
+    reader.setProperty(XMLUni::fgTovraSchemaExternalSchemaLocation,
+                       const_cast<XMLCh *>(locations.c_str()));
+  if (!noNamespace.empty())
+    reader.setProperty(XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation,
+                       const_cast<XMLCh *>(noNamespace.c_str()));
+  EventLog log;
+  reader.setContentHandler(&log);
+  reader.setErrorHandler(&log);
+  // Relative schema locations are taken against the document.
+  auto src = saxtest::memSource(xml, dataPath("doc.xml").c_str());
+  reader.parse(src);
+  return {log.log, log.errors, log.fatals};
+}
+
+TEST(SaxSchema, NoNamespaceSchemaFromTheExternalLocation) {
+  const Outcome ok = parseWithSchema("<r n='3'><v>1</v><v>2</v></r>", u"", u"nons.xsd");
+  EXPECT_TRUE(ok.errors.empty()) << ok.errors.front();
+  EXPECT_EQ("startDocument\nstart r {}r @n{}n:CDATA=\"3\"\nstart v {}v\nchars \"1\"\nend v\n"
+            "start v {}v\nchars \"2\"\nend v\nend r\nendDocument\n",
+            ok.log);
+  const Outcome bad = parseWithSchema("<r n='x'><v>one</v></r>", u"", u"nons.xsd");
+  EXPECT_EQ(2u, bad.errors.size());
+  EXPECT_TRUE(bad.fatals.empty());
+}
+
+TEST(SaxSchema, NamespacedSchemaFromLocationPairs) {
+  const std::u16string pairs = u"urn:t  ns.xsd";
+  EXPECT_TRUE(parseWithSchema("<t xmlns='urn:t' k='true'/>", pairs, u"").errors.empty());
+  EXPECT_FALSE(parseWithSchema("<t xmlns='urn:t' k='maybe'/>", pairs, u"").errors.empty());
+  // Both kinds at once.
+  EXPECT_FALSE(parseWithSchema("<r n='1'><v>x</v></r>", pairs, u"nons.xsd").errors.empty());
+}
+
+TEST(SaxSchema, SchemaFeatureOffSkipsSchemaValidation) {
+  const Outcome o = parseWithSchema("<r n='x'/>", u"", u"nons.xsd", false);
+  EXPECT_TRUE(o.errors.empty()) << o.errors.front();
+}
+
+TEST(SaxSchema, SchemaThatCannotBeLoadedEndsTheParse) {
+  try {
+    parseWithSchema("<r n='1'/>", u"", u"no-such.xsd");
+    FAIL() << "parsed";
+  } catch (const SAXParseException &e) {
+    const std::string msg = saxtest::utf8(e.getMessage());
+    EXPECT_NE(std::string::npos, msg.find("could not be loaded")) << msg;
+    EXPECT_NE(std::string::npos, msg.find(dataPath("no-such.xsd"))) << msg;
+  }
+}
+
+TEST(SaxSchema, SchemaOnTheNetworkIsNotFetched) {
+  EXPECT_THROW(parseWithSchema("<r n='1'/>", u"", u"http://127.0.0.1:9/s.xsd"), SAXParseException);
+}
+
 // SAX1 --------------------------------------------------------------------------
 
 struct Sax1Log : DocumentHandler {

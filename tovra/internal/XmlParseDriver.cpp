@@ -325,6 +325,7 @@ struct XmlParseDriver::State {
   int unsafeDepth = 0;
   bool validating = false;
   bool autoValidation = false;
+  bool schemaActive = false;
   bool sawDoctype = false;
   bool inDTD = false;
   bool loadExternal = true;
@@ -374,6 +375,7 @@ struct XmlParseDriver::State {
   void reset() {
     main = cur = nullptr;
     stopped = false;
+    schemaActive = false;
     haltPending = false;
     callbackDepth = 0;
     unsafeDepth = 0;
@@ -532,6 +534,65 @@ struct XmlParseDriver::State {
     return false;
   }
 
+  void reportError(const std::string &message) {
+    ++errorCount;
+    if (owner.errors == nullptr)
+      return;
+    const std::u16string m = fromUtf8(message.c_str());
+    try {
+      owner.errors->error(SAXParseException(m.c_str(), locator, mm));
+    } catch (...) {
+      fail(std::current_exception());
+    }
+  }
+
+  static void appendEscaped(std::string &out, const std::u16string &text) {
+    for (char c : toUtf8(text.c_str())) {
+      switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+      }
+    }
+  }
+
+  std::string schemaWrapper(const std::u16string &pairs, const std::u16string &noNamespace) {
+    std::string out = "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
+    const std::u16string base = systemId;
+    if (!noNamespace.empty()) {
+      out += "<xs:include schemaLocation=\"";
+      appendEscaped(out, resolveSystemId(noNamespace, base, mm));
+      out += "\"/>";
+    }
+    std::vector<std::u16string> tokens;
+    std::u16string token;
+    for (XMLCh c : pairs + u" ") {
+      if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+        if (!token.empty())
+          tokens.push_back(token);
+        token.clear();
+      } else {
+        token += c;
+      }
+    }
+    for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
+      out += "<xs:import namespace=\"";
+      appendEscaped(out, tokens[i]);
+      out += "\" schemaLocation=\"";
+      appendEscaped(out, resolveSystemId(tokens[i + 1], base, mm));
+      out += "\"/>";
+    }
+    return out + "</xs:schema>";
+  }
+
   void reportFatal(const std::string &message) {
     const std::u16string m = fromUtf8(message.c_str());
     reportFatal(SAXParseException(m.c_str(), locator, mm));
@@ -542,7 +603,7 @@ struct XmlParseDriver::State {
       return;
     if (err->domain == XML_FROM_NAMESPACE && !namespaces)
       return;
-    if (err->code == XML_DTD_NO_DTD && autoValidation && !sawDoctype)
+    if (err->code == XML_DTD_NO_DTD && ((autoValidation && !sawDoctype) || schemaActive))
       return;
     std::string msg = err->message != nullptr ? err->message : "unknown error";
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r'))
@@ -1448,6 +1509,48 @@ void XmlParseDriver::parse(const InputSource &source) {
       throw SAXParseException(*s.firstFatal);
     }
     xmlSwitchToEncoding(ctxt, enc);
+  }
+
+  // Schema validation: the external locations are gathered into one schema that
+  // includes the no-namespace schema and imports the others, compiled once per
+  // parse and plugged in front of the SAX callbacks. Schema documents load through
+  // the layer's own entity loader, like every other external resource.
+  struct SchemaGuard {
+    xmlSchemaPtr schema = nullptr;
+    xmlSchemaValidCtxtPtr valid = nullptr;
+    xmlSchemaSAXPlugPtr plug = nullptr;
+    ~SchemaGuard() {
+      if (plug != nullptr)
+        xmlSchemaSAXUnplug(plug);
+      if (valid != nullptr)
+        xmlSchemaFreeValidCtxt(valid);
+      if (schema != nullptr)
+        xmlSchemaFree(schema);
+    }
+  } schemaGuard;
+  if (s.validating && schema && (!schemaLocation.empty() || !noNamespaceSchemaLocation.empty())) {
+    const std::string wrapper = s.schemaWrapper(schemaLocation, noNamespaceSchemaLocation);
+    xmlSchemaParserCtxtPtr pctxt =
+        xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
+    if (pctxt != nullptr) {
+      xmlSchemaSetParserStructuredErrors(pctxt, onStructuredError, nullptr);
+      schemaGuard.schema = xmlSchemaParse(pctxt);
+      xmlSchemaFreeParserCtxt(pctxt);
+    }
+    if (s.failure)
+      std::rethrow_exception(s.failure);
+    if (s.firstFatal)
+      throw SAXParseException(*s.firstFatal);
+    if (schemaGuard.schema == nullptr) {
+      s.reportError("The schema could not be compiled; the document is not checked against it");
+    } else {
+      schemaGuard.valid = xmlSchemaNewValidCtxt(schemaGuard.schema);
+      if (schemaGuard.valid != nullptr) {
+        xmlSchemaSetValidStructuredErrors(schemaGuard.valid, onStructuredError, nullptr);
+        schemaGuard.plug = xmlSchemaSAXPlug(schemaGuard.valid, &ctxt->sax, &ctxt->userData);
+        s.schemaActive = schemaGuard.plug != nullptr;
+      }
+    }
   }
 
   if (content != nullptr)
