@@ -1,0 +1,7 @@
+#include "kestro/xpath/NodeRefListBase.hpp"
+
+namespace kestro {
+
+NodeRefListBase::~NodeRefListBase() = default;
+
+} // namespace kestro

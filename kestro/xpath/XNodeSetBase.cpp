@@ -1,0 +1,161 @@
+#include "kestro/xpath/XNodeSetBase.hpp"
+
+#include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/xpath/XObjectTypeCallback.hpp"
+
+namespace kestro {
+
+namespace {
+
+/// A listener that only counts the characters it is given.
+class StringLengthCounter : public FormatterListener {
+public:
+  StringLengthCounter() : FormatterListener(OUTPUT_METHOD_NONE) {}
+
+  void characters(const KestroDOMChar *const, const size_type length) override {
+    m_count += length;
+  }
+  void endDocument() override {}
+  void endElement(const KestroDOMChar *const) override {}
+  void ignorableWhitespace(const KestroDOMChar *const, const size_type) override {}
+  void processingInstruction(const KestroDOMChar *const, const KestroDOMChar *const) override {}
+  void resetDocument() override {}
+  void setDocumentLocator(const tovra::Locator *const) override {}
+  void startDocument() override {}
+  void startElement(const KestroDOMChar *const, AttributeListType &) override {}
+  void charactersRaw(const KestroDOMChar *const, const size_type) override {}
+  void comment(const KestroDOMChar *const) override {}
+  void cdata(const KestroDOMChar *const, const size_type) override {}
+  void entityReference(const KestroDOMChar *const) override {}
+
+  size_type getCount() const { return m_count; }
+
+private:
+  size_type m_count = 0;
+};
+
+} // namespace
+
+XNodeSetBase::XNodeSetBase(MemoryManager &manager)
+    : XObject(eTypeNodeSet, manager), m_proxy(*this), m_cachedStringValue(manager) {}
+
+XNodeSetBase::XNodeSetBase(const XNodeSetBase &source, MemoryManager &manager)
+    : XObject(eTypeNodeSet, manager), m_proxy(*this),
+      m_cachedStringValue(source.m_cachedStringValue, manager),
+      m_cachedNumberValue(source.m_cachedNumberValue),
+      m_haveCachedString(source.m_haveCachedString), m_haveCachedNumber(source.m_haveCachedNumber) {
+}
+
+XNodeSetBase::~XNodeSetBase() = default;
+
+const KestroDOMString &XNodeSetBase::getTypeString() const { return s_nodesetString; }
+
+double XNodeSetBase::num() const {
+  if (!m_haveCachedNumber) {
+    m_cachedNumberValue = DoubleSupport::toDouble(str(), getMemoryManager());
+    m_haveCachedNumber = true;
+  }
+  return m_cachedNumberValue;
+}
+
+double XNodeSetBase::num(XPathExecutionContext &executionContext) const {
+  if (!m_haveCachedNumber) {
+    m_cachedNumberValue = DoubleSupport::toDouble(str(executionContext), getMemoryManager());
+    m_haveCachedNumber = true;
+  }
+  return m_cachedNumberValue;
+}
+
+bool XNodeSetBase::boolean(XPathExecutionContext &) const { return getLength() != 0; }
+
+void XNodeSetBase::str(KestroDOMString &theBuffer) const {
+  if (m_haveCachedString) {
+    theBuffer.append(m_cachedStringValue);
+  } else {
+    string(nodeset(), theBuffer);
+  }
+}
+
+void XNodeSetBase::str(XPathExecutionContext &executionContext, KestroDOMString &theBuffer) const {
+  if (m_haveCachedString) {
+    theBuffer.append(m_cachedStringValue);
+  } else {
+    string(nodeset(), executionContext, theBuffer);
+  }
+}
+
+void XNodeSetBase::str(FormatterListener &formatterListener, MemberFunctionPtr function) const {
+  if (m_haveCachedString) {
+    if (!m_cachedStringValue.empty()) {
+      (formatterListener.*function)(m_cachedStringValue.c_str(), m_cachedStringValue.length());
+    }
+  } else if (const KestroNode *first = getLength() != 0 ? item(0) : nullptr) {
+    string(*first, formatterListener, function);
+  }
+}
+
+void XNodeSetBase::str(XPathExecutionContext &executionContext,
+                       FormatterListener &formatterListener, MemberFunctionPtr function) const {
+  if (m_haveCachedString) {
+    if (!m_cachedStringValue.empty()) {
+      (formatterListener.*function)(m_cachedStringValue.c_str(), m_cachedStringValue.length());
+    }
+  } else if (const KestroNode *first = getLength() != 0 ? item(0) : nullptr) {
+    string(*first, executionContext, formatterListener, function);
+  }
+}
+
+const KestroDOMString &XNodeSetBase::str() const {
+  if (!m_haveCachedString) {
+    m_cachedStringValue.clear();
+    string(nodeset(), m_cachedStringValue);
+    m_haveCachedString = true;
+  }
+  return m_cachedStringValue;
+}
+
+const KestroDOMString &XNodeSetBase::str(XPathExecutionContext &executionContext) const {
+  if (!m_haveCachedString) {
+    m_cachedStringValue.clear();
+    string(nodeset(), executionContext, m_cachedStringValue);
+    m_haveCachedString = true;
+  }
+  return m_cachedStringValue;
+}
+
+double XNodeSetBase::stringLength(XPathExecutionContext &executionContext) const {
+  if (m_haveCachedString) {
+    return static_cast<double>(m_cachedStringValue.length());
+  }
+  const KestroNode *const first = getLength() != 0 ? item(0) : nullptr;
+  if (first == nullptr) {
+    return 0.0;
+  }
+  StringLengthCounter counter;
+  string(*first, executionContext, counter, &FormatterListener::characters);
+  return static_cast<double>(counter.getCount());
+}
+
+const KestroDocumentFragment &XNodeSetBase::rtree() const { return m_proxy; }
+
+void XNodeSetBase::ProcessXObjectTypeCallback(XObjectTypeCallback &callback) const {
+  callback.visitNodeSet(*this, nodeset());
+}
+
+void XNodeSetBase::ProcessXObjectTypeCallback(XObjectTypeCallback &callback) {
+  callback.visitNodeSet(*this, nodeset());
+}
+
+KestroNode *XNodeSetBase::item(NodeRefListBase::size_type index) const {
+  return nodeset().item(index);
+}
+
+NodeRefListBase::size_type XNodeSetBase::getLength() const { return nodeset().getLength(); }
+
+void XNodeSetBase::clearCachedValues() {
+  m_cachedStringValue.clear();
+  m_haveCachedString = false;
+  m_haveCachedNumber = false;
+}
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/xpath/XObjectTypeCallback.hpp"
+
+namespace kestro {
+
+XObjectTypeCallback::~XObjectTypeCallback() = default;
+
+} // namespace kestro
