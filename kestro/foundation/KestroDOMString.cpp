@@ -161,11 +161,6 @@ KestroDOMString &KestroDOMString::assign(size_type count, KestroDOMChar unit) {
 
 // --- appending -----------------------------------------------------------------------------
 
-KestroDOMString &KestroDOMString::append(const KestroDOMString &source) {
-  insertUnits(m_size, source.c_str(), source.m_size);
-  return *this;
-}
-
 KestroDOMString &KestroDOMString::append(const KestroDOMString &source, size_type start,
                                          size_type count) {
   const size_type n = clampCount(source.m_size, start, count);
@@ -175,7 +170,7 @@ KestroDOMString &KestroDOMString::append(const KestroDOMString &source, size_typ
   return *this;
 }
 
-KestroDOMString &KestroDOMString::append(const KestroDOMChar *units, size_type count) {
+KestroDOMString &KestroDOMString::appendUnits(const KestroDOMChar *units, size_type count) {
   if (units == nullptr) {
     return *this;
   }
@@ -211,7 +206,7 @@ KestroDOMString &KestroDOMString::append(size_type count, KestroDOMChar unit) {
   return *this;
 }
 
-void KestroDOMString::push_back(KestroDOMChar unit) {
+void KestroDOMString::pushBackGrowing(KestroDOMChar unit) {
   if (m_data.empty()) {
     // A never-used buffer gets exactly what the unit and its terminator need.
     m_data.reserve(2);

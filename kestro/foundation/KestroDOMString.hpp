@@ -7,6 +7,7 @@
 #include "kestro/foundation/KestroVector.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <type_traits>
 
@@ -125,12 +126,35 @@ public:
   }
 
   // --- appending ----------------------------------------------------------------------------
-  KestroDOMString &append(const KestroDOMString &source);
+  KestroDOMString &append(const KestroDOMString &source) {
+    return append(source.c_str(), source.length());
+  }
   KestroDOMString &append(const KestroDOMString &source, size_type start, size_type count);
-  KestroDOMString &append(const KestroDOMChar *units, size_type count = npos);
+  KestroDOMString &append(const KestroDOMChar *units, size_type count = npos) {
+    // A run that fits the room already there: no call out of line.
+    const WideCharVectorType::size_type used = m_data.size();
+    if (count != npos && used != 0 && count <= m_data.capacity() - used && units != nullptr) {
+      m_data.resize(used + count);
+      KestroDOMChar *buffer = m_data.data();
+      std::memmove(buffer + m_size, units, count * sizeof(KestroDOMChar));
+      m_size += count;
+      buffer[m_size] = 0;
+      return *this;
+    }
+    return appendUnits(units, count);
+  }
   KestroDOMString &append(const char *bytes, size_type count = npos);
   KestroDOMString &append(size_type count, KestroDOMChar unit);
-  void push_back(KestroDOMChar unit);
+  void push_back(KestroDOMChar unit) {
+    // Room for the unit and the terminator: no call out of line.
+    if (!m_data.empty() && m_data.size() < m_data.capacity()) {
+      m_data.back() = unit;
+      m_data.push_back(0);
+      ++m_size;
+      return;
+    }
+    pushBackGrowing(unit);
+  }
 
   KestroDOMString &operator+=(const KestroDOMString &source) { return append(source); }
   KestroDOMString &operator+=(const KestroDOMChar *units) { return append(units); }
@@ -259,6 +283,8 @@ private:
   /// Makes room for `units` units plus the terminator, growing geometrically.
   void ensureCapacity(size_type units);
   void insertUnits(size_type position, const KestroDOMChar *units, size_type count);
+  void pushBackGrowing(KestroDOMChar unit);
+  KestroDOMString &appendUnits(const KestroDOMChar *units, size_type count);
   void setLength(size_type length);
 
   static const KestroDOMChar s_emptyUnit;
