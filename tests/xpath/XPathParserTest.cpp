@@ -165,6 +165,47 @@ TEST_F(XPathParserTest, InlinesCoreFunctionsAndCallsTheOthersById) {
   EXPECT_EQ(uri.opMap[5], 0);
 }
 
+TEST(XPathParserTablesTest, EveryNameIsFoundByItsSearch) {
+  // The searches halve the tables, so an entry out of order would be missed.
+  MemoryManager &manager = KestroMemMgrs::getDefault();
+  XPathFunctionTable table;
+  for (int id = 0; id < XPathFunctionTable::eTableSize; ++id) {
+    KestroDOMString name(manager);
+    table.idToName(id, name);
+    EXPECT_EQ(table.nameToID(name), id) << testing::narrow(name);
+    EXPECT_TRUE(table.isInstalledFunction(name));
+  }
+  KestroDOMString unchanged(u"keep", manager);
+  table.idToName(36, unchanged);
+  table.idToName(-1, unchanged);
+  EXPECT_EQ(unchanged, u"keep");
+  EXPECT_EQ(table.nameToID(u"unknown"), -1);
+  EXPECT_EQ(table.nameToID(u"ids"), -1);
+
+  struct Table {
+    const XPathProcessorImpl::TableEntry *entries;
+    int size;
+  };
+  const Table tables[] = {
+      {XPathProcessorImpl::s_functionTable, XPathProcessorImpl::s_functionTableSize},
+      {XPathProcessorImpl::s_nodeTypeTable, XPathProcessorImpl::s_nodeTypeTableSize},
+      {XPathProcessorImpl::s_axisTable, XPathProcessorImpl::s_axisTableSize},
+  };
+  EXPECT_EQ(XPathProcessorImpl::s_functionTableSize, 19);
+  EXPECT_EQ(XPathProcessorImpl::s_nodeTypeTableSize, 5);
+  EXPECT_EQ(XPathProcessorImpl::s_axisTableSize, 13);
+  for (const Table &t : tables) {
+    for (int i = 0; i < t.size; ++i) {
+      const KestroDOMString keyword(t.entries[i].m_keyword, manager);
+      EXPECT_EQ(XPathProcessorImpl::searchTable(t.entries, t.size, keyword).m_opCode,
+                t.entries[i].m_opCode)
+          << testing::narrow(keyword);
+    }
+    const KestroDOMString missing(u"nothing", manager);
+    EXPECT_EQ(XPathProcessorImpl::searchTable(t.entries, t.size, missing).m_opCode, -1);
+  }
+}
+
 TEST_F(XPathParserTest, MarksOnlyThePredicatesThatCallPositionOrLast) {
   const Compiled direct = compile("x[position() = 1]");
   ASSERT_TRUE(direct.ok);
