@@ -77,6 +77,15 @@ public:
 
   static const KestroDOMString s_emptyString;
 
+  /// Whether a processing instruction is the raw-text marker: only the library's own
+  /// marker counts, recognised by its identity (the arrays s_piTarget and s_piData
+  /// themselves), so an instruction with the same text from a parsed document or a host
+  /// DOM is an ordinary one. Code that replays a library-built tree passes these arrays
+  /// for a marker node (see FormatterTreeWalker).
+  static bool isRawTextMarker(const KestroDOMChar *target, const KestroDOMChar *data) noexcept {
+    return target == s_piTarget && data == s_piData;
+  }
+
 protected:
   void setXMLVersion(eXMLVersion version) { m_XMLVersion = version; }
 

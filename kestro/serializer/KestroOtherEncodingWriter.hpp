@@ -1,0 +1,79 @@
+// The XML serializers' buffering writer for encodings other than UTF-8 and UTF-16.
+#pragma once
+
+#include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/serializer/KestroEncodingPropertyCache.hpp"
+#include "kestro/serializer/Writer.hpp"
+
+#include <cstddef>
+
+namespace kestro {
+
+/// Buffers UTF-16 units (512 at a time) for a Writer whose stream transcodes them.
+/// Which characters the encoding represents is answered by the stream's transcoder
+/// (remembered in a property cache). writeContent writes a character the encoding cannot
+/// represent as a character reference; writeStrict, for the places where a reference is
+/// not legal (names, comments, processing instructions), throws
+/// KestroTranscodingServices::UnrepresentableCharacterException for it. Nothing is ever
+/// replaced by '?'. Same operations as KestroUTF16Writer.
+///
+/// The Writer must have a stream, set to the output encoding before the writer is made
+/// (the serializer factory makes this writer only then).
+class KestroOtherEncodingWriter {
+public:
+  using size_type = std::size_t;
+  using value_type = KestroDOMChar;
+
+  enum { eBufferSize = 512 };
+
+  KestroOtherEncodingWriter(Writer &writer, MemoryManager &manager);
+  ~KestroOtherEncodingWriter();
+
+  Writer &getWriter() const noexcept { return m_writer; }
+  MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }
+
+  const KestroDOMChar *getNewlineString() const noexcept { return m_newlineString; }
+  size_type getNewlineStringLength() const noexcept { return m_newlineStringLength; }
+  void outputNewline() { write(m_newlineString, m_newlineStringLength); }
+
+  /// One unit of markup, written as it is (markup is ASCII, which every encoding here
+  /// represents).
+  void write(KestroDOMChar unit) {
+    if (m_bufferEnd == m_buffer + eBufferSize) {
+      flushBuffer();
+    }
+    *m_bufferEnd++ = unit;
+  }
+  void write(const char *ascii, size_type length);
+  /// Units as they are; the stream rejects what the encoding cannot represent.
+  void write(const KestroDOMChar *units, size_type length);
+  void write(const KestroDOMString &text) { write(text.c_str(), text.length()); }
+
+  /// As itself when the encoding represents it, else as a character reference.
+  void writeCodePoint(unsigned int codePoint);
+  void writeCharRef(unsigned int codePoint);
+  /// Content: pairs joined; unrepresentable characters as character references; a lone
+  /// surrogate throws tovra::SAXException.
+  void writeContent(const KestroDOMChar *units, size_type length);
+  /// Names, comments, PIs: an unrepresentable character throws.
+  void writeStrict(const KestroDOMChar *units, size_type length);
+
+  bool canWrite(unsigned int codePoint) const { return m_cache.canEncodeCharacter(codePoint); }
+
+  void flushBuffer();
+  void flushWriter();
+
+private:
+  template <bool Strict> void writeChecked(const KestroDOMChar *units, size_type length);
+
+  Writer &m_writer;
+  MemoryManager &m_memoryManager;
+  const KestroDOMChar *m_newlineString;
+  size_type m_newlineStringLength;
+  KestroEncodingPropertyCache m_cache;
+  KestroDOMString m_encoding;
+  KestroDOMChar m_buffer[eBufferSize];
+  KestroDOMChar *m_bufferEnd = m_buffer;
+};
+
+} // namespace kestro

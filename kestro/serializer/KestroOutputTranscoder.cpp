@@ -1,0 +1,7 @@
+#include "kestro/serializer/KestroOutputTranscoder.hpp"
+
+namespace kestro {
+
+KestroOutputTranscoder::~KestroOutputTranscoder() = default;
+
+} // namespace kestro
