@@ -78,6 +78,16 @@ double parseLayer(const std::string &bytes, Counter &counter) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The same document read from its file through the layer's stream path.
+double parseLayerFile(const char *path, Counter &counter) {
+  const auto t0 = std::chrono::steady_clock::now();
+  tovra::SAX2XMLReaderImpl reader;
+  reader.setFeature(tovra::XMLUni::fgSAX2CoreNameSpacePrefixes, true);
+  reader.setContentHandler(&counter);
+  reader.parse(path);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -91,13 +101,15 @@ int main(int argc, char **argv) {
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   tovra::XMLPlatformUtils::Initialize();
-  double bestLayer = 1e30, bestBare = 1e30;
+  double bestLayer = 1e30, bestBare = 1e30, bestFile = 1e30;
   Counter counter;
   for (int i = 0; i < rounds; ++i) {
     // Alternate so that both see the same machine state.
     bestBare = std::min(bestBare, parseBare(bytes));
     counter = Counter();
     bestLayer = std::min(bestLayer, parseLayer(bytes, counter));
+    Counter fileCounter;
+    bestFile = std::min(bestFile, parseLayerFile(path, fileCounter));
   }
   tovra::XMLPlatformUtils::Terminate();
   const double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
@@ -105,6 +117,8 @@ int main(int argc, char **argv) {
               counter.elements, counter.chars, rounds);
   std::printf("libxml2 SAX, empty callbacks: %8.3f s  %8.1f MiB/s\n", bestBare, mb / bestBare);
   std::printf("tovra SAX2, counting handler: %8.3f s  %8.1f MiB/s\n", bestLayer, mb / bestLayer);
-  std::printf("ratio layer / libxml2: %.2f\n", bestLayer / bestBare);
+  std::printf("tovra SAX2, from the file:     %8.3f s  %8.1f MiB/s\n", bestFile, mb / bestFile);
+  std::printf("ratio layer / libxml2: %.2f (from the file: %.2f)\n", bestLayer / bestBare,
+              bestFile / bestBare);
   return counter.elements == gBareElements / static_cast<std::size_t>(rounds) ? 0 : 1;
 }

@@ -183,4 +183,16 @@ TEST(InputSource, HostUseOfLibxml2KeepsItsOwnEntityLoading) {
   xmlFreeDoc(parsed);
 }
 
+TEST(InputSource, LastTerminateRestoresTheEntityLoader) {
+  const xmlExternalEntityLoader ours = xmlGetExternalEntityLoader();
+  XMLPlatformUtils::Initialize(); // nested: nothing changes
+  XMLPlatformUtils::Terminate();
+  EXPECT_EQ(ours, xmlGetExternalEntityLoader());
+  XMLPlatformUtils::Terminate(); // the last one
+  const xmlExternalEntityLoader restored = xmlGetExternalEntityLoader();
+  XMLPlatformUtils::Initialize();
+  EXPECT_NE(ours, restored);
+  EXPECT_EQ(ours, xmlGetExternalEntityLoader());
+}
+
 } // namespace

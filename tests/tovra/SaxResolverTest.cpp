@@ -84,6 +84,25 @@ TEST(SaxResolver, NetworkUrlsAreNotOpenedWithoutAResolver) {
   }
 }
 
+TEST(SaxResolver, NetworkDocumentIsNotOpened) {
+  SAX2XMLReaderImpl reader;
+  EventLog log;
+  reader.setErrorHandler(&log);
+  try {
+    reader.parse("http://127.0.0.1:9/doc.xml");
+    FAIL() << "parsed";
+  } catch (const SAXParseException &e) {
+    EXPECT_EQ("http://127.0.0.1:9/doc.xml", saxtest::utf8(e.getSystemId()));
+    EXPECT_NE(std::string::npos, saxtest::utf8(e.getMessage()).find("could not be loaded"));
+  }
+  EXPECT_EQ(1u, log.fatals.size());
+  // A file: URL is opened.
+  EventLog fileLog;
+  reader.setContentHandler(&fileLog);
+  reader.parse(("file://" + dataPath("ext.ent")).c_str());
+  EXPECT_EQ("startDocument\nstart x {}x\nchars \"ext\"\nend x\nendDocument\n", fileLog.log);
+}
+
 TEST(SaxResolver, XmlEntityResolverGetsTheReferenceAsWrittenAndItsBase) {
   struct Recorder : XMLEntityResolver {
     std::vector<std::string> seen;
