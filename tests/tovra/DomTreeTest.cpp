@@ -595,6 +595,37 @@ TEST(DomTree, LiveListsSeeChanges) {
   EXPECT_EQ(doc->createTextNode(u"t")->getChildNodes()->getLength(), 0u);
 }
 
+TEST(DomTree, RepeatedQueriesDoNotGrowTheDocument) {
+  CountingManager mm;
+  DocPtr doc = newDoc(&mm);
+  DOMElement *r = doc->createElement(u"r");
+  doc->appendChild(r);
+  for (int i = 0; i < 50; ++i) {
+    DOMElement *e = doc->createElementNS(u"urn:x", u"x:e");
+    e->appendChild(doc->createTextNode(u"ab"));
+    r->appendChild(e);
+  }
+  const XMLCh *text = r->getTextContent();
+  DOMNodeList *list = doc->getElementsByTagName(u"x:e");
+  // The first round may fill caches; later ones must find them.
+  r->getFirstChild()->getPrefix();
+  r->getChildNodes()->item(0);
+  const int before = mm.allocations;
+  for (int i = 0; i < 5000; ++i) {
+    EXPECT_EQ(r->getTextContent(), text);
+    EXPECT_EQ(doc->getElementsByTagName(u"x:e"), list);
+    EXPECT_EQ(list->getLength(), 50u);
+    EXPECT_NE(r->getFirstChild()->getPrefix(), nullptr);
+    EXPECT_EQ(r->getChildNodes()->item(static_cast<XMLSize_t>(i % 50)),
+              list->item(static_cast<XMLSize_t>(i % 50)));
+  }
+  EXPECT_EQ(mm.allocations, before) << "asking again must not allocate";
+  EXPECT_NE(doc->getElementsByTagNameNS(u"urn:x", u"e"), list) << "another query, another list";
+  r->getFirstChild()->setTextContent(u"changed");
+  EXPECT_EQ(std::u16string(r->getTextContent()).substr(0, 9), u"changedab");
+  EXPECT_EQ(list->getLength(), 50u);
+}
+
 TEST(DomTree, DocumentPosition) {
   DocPtr doc = newDoc();
   DOMElement *r = doc->createElement(u"r");

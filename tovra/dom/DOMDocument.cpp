@@ -182,21 +182,12 @@ DOMElement *DOMDocument::getDocumentElement() const {
 }
 
 DOMNodeList *DOMDocument::getElementsByTagName(const XMLCh *tagName) const {
-  auto guard = fStorage->lockForReaders();
-  auto *list =
-      new (fStorage->allocate(sizeof(DOMNodeList))) DOMNodeList(this, DOMNodeList::Kind::ByName);
-  list->fName = fStorage->pool(tagName == nullptr ? u"" : tagName);
-  return list;
+  return DOMNodeList::byName(this, nullptr, tagName, false);
 }
 
 DOMNodeList *DOMDocument::getElementsByTagNameNS(const XMLCh *namespaceURI,
                                                  const XMLCh *localName) const {
-  auto guard = fStorage->lockForReaders();
-  auto *list =
-      new (fStorage->allocate(sizeof(DOMNodeList))) DOMNodeList(this, DOMNodeList::Kind::ByNameNS);
-  list->fName = fStorage->pool(localName == nullptr ? u"" : localName);
-  list->fNamespace = fStorage->pool(DOMStringUtil::nullIfEmpty(namespaceURI));
-  return list;
+  return DOMNodeList::byName(this, namespaceURI, localName, true);
 }
 
 DOMElement *DOMDocument::getElementById(const XMLCh *elementId) const {

@@ -47,11 +47,7 @@ DOMAttr *DOMElement::getAttributeNode(const XMLCh *name) const {
 }
 
 DOMNodeList *DOMElement::getElementsByTagName(const XMLCh *name) const {
-  auto guard = fOwner->storage().lockForReaders();
-  auto *list = new (fOwner->storage().allocate(sizeof(DOMNodeList)))
-      DOMNodeList(this, DOMNodeList::Kind::ByName);
-  list->fName = fOwner->storage().pool(name == nullptr ? u"" : name);
-  return list;
+  return DOMNodeList::byName(this, nullptr, name, false);
 }
 
 void DOMElement::setAttribute(const XMLCh *name, const XMLCh *value) {
@@ -136,12 +132,7 @@ DOMAttr *DOMElement::setAttributeNodeNS(DOMAttr *newAttr) {
 
 DOMNodeList *DOMElement::getElementsByTagNameNS(const XMLCh *namespaceURI,
                                                 const XMLCh *localName) const {
-  auto guard = fOwner->storage().lockForReaders();
-  auto *list = new (fOwner->storage().allocate(sizeof(DOMNodeList)))
-      DOMNodeList(this, DOMNodeList::Kind::ByNameNS);
-  list->fName = fOwner->storage().pool(localName == nullptr ? u"" : localName);
-  list->fNamespace = fOwner->storage().pool(DOMStringUtil::nullIfEmpty(namespaceURI));
-  return list;
+  return DOMNodeList::byName(this, namespaceURI, localName, true);
 }
 
 void DOMElement::markId(DOMAttr *attr, bool isId) {

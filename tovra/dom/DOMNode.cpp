@@ -482,8 +482,14 @@ const XMLCh *DOMNode::getTextContent() const {
   if (pieces == 1) {
     return only->getData();
   }
-  auto guard = fOwner->storage().lockForReaders();
-  auto *out = static_cast<XMLCh *>(fOwner->storage().allocate((total + 1) * sizeof(XMLCh)));
+  // Joined text is kept per node until the document changes, so asking again
+  // does not grow the document.
+  impl::DOMDocumentStorage &storage = fOwner->storage();
+  auto guard = storage.lockForReaders();
+  if (const XMLCh *known = storage.findText(this, fOwner->fStamp)) {
+    return known;
+  }
+  auto *out = static_cast<XMLCh *>(storage.allocate((total + 1) * sizeof(XMLCh)));
   XMLCh *p = out;
   for (const DOMNode *n = DOMTreeOps::next(this, this); n != nullptr;
        n = DOMTreeOps::next(n, this)) {
@@ -496,6 +502,7 @@ const XMLCh *DOMNode::getTextContent() const {
     }
   }
   *p = 0;
+  storage.rememberText(this, fOwner->fStamp, out);
   return out;
 }
 

@@ -20,6 +20,25 @@ const DOMDocument *documentOf(const DOMNode *n) {
 }
 } // namespace
 
+DOMNodeList *DOMNodeList::byName(const DOMNode *root, const XMLCh *namespaceURI, const XMLCh *name,
+                                 bool namespaced) {
+  const DOMDocument *doc = documentOf(root);
+  impl::DOMDocumentStorage &storage = doc->storage();
+  auto guard = storage.lockForReaders();
+  const Kind kind = namespaced ? Kind::ByNameNS : Kind::ByName;
+  const XMLCh *pooledName = storage.pool(name == nullptr ? u"" : name);
+  const XMLCh *pooledNs =
+      namespaced ? storage.pool(DOMStringUtil::nullIfEmpty(namespaceURI)) : nullptr;
+  if (DOMNodeList *known = storage.findList(root, static_cast<int>(kind), pooledName, pooledNs)) {
+    return known;
+  }
+  auto *list = new (storage.allocate(sizeof(DOMNodeList))) DOMNodeList(root, kind);
+  list->fName = pooledName;
+  list->fNamespace = pooledNs;
+  storage.rememberList(list, root, static_cast<int>(kind), pooledName, pooledNs);
+  return list;
+}
+
 bool DOMNodeList::matches(const DOMNode *node) const {
   if (node->getNodeType() != DOMNode::ELEMENT_NODE) {
     return false;
@@ -63,7 +82,10 @@ void DOMNodeList::refresh() const {
   }
   XMLSize_t count = 0;
   collect(fRoot, count, false);
-  fItems = static_cast<DOMNode **>(doc->storage().allocate((count + 1) * kNodePointerSize));
+  if (fItems == nullptr || count > fCapacity) {
+    fItems = static_cast<DOMNode **>(doc->storage().allocate((count + 1) * kNodePointerSize));
+    fCapacity = count;
+  }
   collect(fRoot, count, true);
   fLength = count;
 }

@@ -23,6 +23,11 @@ protected:
   DOMNodeList(const DOMNode *root, Kind kind) : fRoot(root), fKind(kind) {}
   ~DOMNodeList() = default;
 
+  /// The list of elements under `root` with this name (namespace URI and local
+  /// name when `namespaced`), made once per root and names.
+  static DOMNodeList *byName(const DOMNode *root, const XMLCh *namespaceURI, const XMLCh *name,
+                             bool namespaced);
+
   void refresh() const;
   void collect(const DOMNode *node, XMLSize_t &count, bool store) const;
   bool matches(const DOMNode *node) const;
@@ -37,6 +42,7 @@ protected:
   mutable XMLSize_t fCursorIndex = 0;
   mutable XMLSize_t fLength = 0;
   mutable DOMNode **fItems = nullptr;
+  mutable XMLSize_t fCapacity = 0;
 
   friend class DOMNode;
   friend class DOMDocument;

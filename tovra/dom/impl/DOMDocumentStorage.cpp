@@ -15,7 +15,30 @@ DOMDocumentStorage::DOMDocumentStorage(MemoryManager *manager)
                              std::equal_to<std::u16string_view>(), ViewAlloc(manager)),
       fIds(16, std::hash<std::u16string_view>(), std::equal_to<std::u16string_view>(),
            IdAlloc(manager)),
-      fAdopted(DOMManagerAllocator<void *>(manager)) {}
+      fAdopted(DOMManagerAllocator<void *>(manager)),
+      fLists(8, ListKeyHash(), std::equal_to<ListKey>(), ListAlloc(manager)),
+      fTexts(8, std::hash<const DOMNode *>(), std::equal_to<const DOMNode *>(),
+             TextAlloc(manager)) {}
+
+DOMNodeList *DOMDocumentStorage::findList(const DOMNode *root, int kind, const XMLCh *name,
+                                          const XMLCh *ns) const {
+  auto found = fLists.find(ListKey{root, kind, name, ns});
+  return found == fLists.end() ? nullptr : found->second;
+}
+
+void DOMDocumentStorage::rememberList(DOMNodeList *list, const DOMNode *root, int kind,
+                                      const XMLCh *name, const XMLCh *ns) {
+  fLists.emplace(ListKey{root, kind, name, ns}, list);
+}
+
+const XMLCh *DOMDocumentStorage::findText(const DOMNode *node, std::uint64_t stamp) const {
+  auto found = fTexts.find(node);
+  return found == fTexts.end() || found->second.stamp != stamp ? nullptr : found->second.text;
+}
+
+void DOMDocumentStorage::rememberText(const DOMNode *node, std::uint64_t stamp, const XMLCh *text) {
+  fTexts[node] = TextEntry{stamp, text};
+}
 
 DOMDocumentStorage::~DOMDocumentStorage() {
   for (void *block : fAdopted) {

@@ -15,6 +15,8 @@
 namespace tovra {
 class DOMElement;
 class DOMDocument;
+class DOMNode;
+class DOMNodeList;
 } // namespace tovra
 
 namespace tovra::impl {
@@ -46,6 +48,16 @@ public:
 
   MemoryManager *getMemoryManager() const { return fArena.getMemoryManager(); }
 
+  /// Name lists already made, by root, kind and pooled names, so that asking
+  /// again for the same list does not grow the document. Call under the lock.
+  DOMNodeList *findList(const DOMNode *root, int kind, const XMLCh *name, const XMLCh *ns) const;
+  void rememberList(DOMNodeList *list, const DOMNode *root, int kind, const XMLCh *name,
+                    const XMLCh *ns);
+  /// Text content computed for a node while the document had `stamp`, or null.
+  /// Call under the lock.
+  const XMLCh *findText(const DOMNode *node, std::uint64_t stamp) const;
+  void rememberText(const DOMNode *node, std::uint64_t stamp, const XMLCh *text);
+
   /// Reading operations that fill caches or allocate (child lists, the ID
   /// index, text content, prefixes) hold this lock, so that several threads
   /// may read a finished document at once. Changing a document while others
@@ -69,7 +81,35 @@ private:
       fIds;
   bool fIdsValid = false;
   std::uint64_t fIdStamp = 0;
+  struct ListKey {
+    const DOMNode *root;
+    int kind;
+    const XMLCh *name;
+    const XMLCh *ns;
+    bool operator==(const ListKey &o) const {
+      return root == o.root && kind == o.kind && name == o.name && ns == o.ns;
+    }
+  };
+  struct ListKeyHash {
+    std::size_t operator()(const ListKey &k) const {
+      std::size_t h = std::hash<const void *>()(k.root);
+      h = h * 31 + static_cast<std::size_t>(k.kind);
+      h = h * 31 + std::hash<const void *>()(k.name);
+      return h * 31 + std::hash<const void *>()(k.ns);
+    }
+  };
+  struct TextEntry {
+    std::uint64_t stamp;
+    const XMLCh *text;
+  };
+  using ListAlloc = DOMManagerAllocator<std::pair<const ListKey, DOMNodeList *>>;
+  using TextAlloc = DOMManagerAllocator<std::pair<const DOMNode *const, TextEntry>>;
+
   std::vector<void *, DOMManagerAllocator<void *>> fAdopted;
+  std::unordered_map<ListKey, DOMNodeList *, ListKeyHash, std::equal_to<ListKey>, ListAlloc> fLists;
+  std::unordered_map<const DOMNode *, TextEntry, std::hash<const DOMNode *>,
+                     std::equal_to<const DOMNode *>, TextAlloc>
+      fTexts;
   std::recursive_mutex fReadLock;
 };
 
