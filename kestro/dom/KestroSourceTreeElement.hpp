@@ -37,7 +37,9 @@ public:
   void setPreviousSibling(KestroNode *previous) { m_previousSibling = previous; }
   void setNextSibling(KestroNode *next) { m_nextSibling = next; }
   /// Appends child (text, comment, processing instruction or element) at the end of the
-  /// children and makes this element its parent.
+  /// children and makes this element its parent. It walks to the last child first; builders
+  /// that append many children keep the last one and link with
+  /// KestroSourceTreeHelper::appendSibling instead.
   void appendChildNode(KestroNode *child);
   /// For builders that created child with this element as parent and no previous sibling.
   void setFirstChild(KestroNode *child) { m_firstChild = child; }
