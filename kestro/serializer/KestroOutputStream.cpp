@@ -304,6 +304,16 @@ void KestroOutputStream::setOutputEncoding(const KestroDOMString &encoding) {
   }
 }
 
+void KestroOutputStream::adoptTranscoder(KestroOutputTranscoder *transcoder,
+                                         const KestroDOMString &encoding) {
+  writeBuffer(false);
+  destroyTranscoder();
+  m_writeAsUTF16 = false;
+  m_utf16BigEndian = false;
+  m_transcoder = transcoder;
+  m_encoding = encoding;
+}
+
 bool KestroOutputStream::canTranscodeTo(unsigned int codePoint) const {
   return m_transcoder == nullptr || m_transcoder->canTranscodeTo(codePoint);
 }

@@ -166,6 +166,10 @@ protected:
   /// Releases the device; nothing by default.
   virtual void doClose();
 
+  /// Flushes, then encodes with `transcoder` (adopted: the stream destroys it) under the
+  /// name `encoding`, for devices with an encoding of their own. No prolog is written.
+  void adoptTranscoder(KestroOutputTranscoder *transcoder, const KestroDOMString &encoding);
+
   /// Encodes `length` units into `bytes` (replacing its contents). Throws for a character
   /// that cannot be encoded (with the throw flag set) and for a failing transcoder.
   void transcode(const KestroDOMChar *units, size_type length, TranscodeVectorType &bytes);
