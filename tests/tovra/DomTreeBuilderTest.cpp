@@ -19,7 +19,7 @@
 #include <vector>
 
 using namespace tovra;
-using impl::DOMTreeBuilder;
+using BuilderImpl = impl::DOMTreeBuilder;
 
 namespace {
 
@@ -73,9 +73,9 @@ std::u16string kids(const DOMNode *n) {
   return out;
 }
 
-class Builder : public ::testing::Test {
+class DomTreeBuilder : public ::testing::Test {
 protected:
-  void start(DOMTreeBuilder::Options options = {}) {
+  void start(BuilderImpl::Options options = {}) {
     builder.begin(options, u"file:///test.xml");
     builder.startDocument();
   }
@@ -92,13 +92,13 @@ protected:
       doc->release();
   }
 
-  DOMTreeBuilder builder{XMLPlatformUtils::fgMemoryManager};
+  BuilderImpl builder{XMLPlatformUtils::fgMemoryManager};
   TestAttributes none;
   DOMDocument *doc = nullptr;
 };
 
-TEST_F(Builder, EntityReferenceNodesHoldTheirExpansionReadOnly) {
-  DOMTreeBuilder::Options options;
+TEST_F(DomTreeBuilder, EntityReferenceNodesHoldTheirExpansionReadOnly) {
+  BuilderImpl::Options options;
   options.createEntityReferenceNodes = true;
   start(options);
   open(u"r");
@@ -134,7 +134,7 @@ TEST_F(Builder, EntityReferenceNodesHoldTheirExpansionReadOnly) {
   EXPECT_EQ(kids(r), u"T(a)T(b)");
 }
 
-TEST_F(Builder, EntityBoundariesAreIgnoredByDefault) {
+TEST_F(DomTreeBuilder, EntityBoundariesAreIgnoredByDefault) {
   start();
   open(u"r");
   text(u"a");
@@ -147,8 +147,8 @@ TEST_F(Builder, EntityBoundariesAreIgnoredByDefault) {
   EXPECT_EQ(kids(doc->getDocumentElement()), u"T(axb)");
 }
 
-TEST_F(Builder, TextRulesOfTheDataModel) {
-  DOMTreeBuilder::Options options;
+TEST_F(DomTreeBuilder, TextRulesOfTheDataModel) {
+  BuilderImpl::Options options;
   options.includeIgnorableWhitespace = true;
   start(options);
   text(u"\n"); // before the document element: not a node
@@ -176,7 +176,7 @@ TEST_F(Builder, TextRulesOfTheDataModel) {
   EXPECT_EQ(str(doc->getDocumentURI()), u"file:///test.xml");
 }
 
-TEST_F(Builder, AttributesKeepTypeAndNamespace) {
+TEST_F(DomTreeBuilder, AttributesKeepTypeAndNamespace) {
   start();
   TestAttributes attrs;
   attrs.items = {{u"xmlns:p", u"http://www.w3.org/2000/xmlns/", u"p", u"CDATA", u"urn:p"},
@@ -195,7 +195,7 @@ TEST_F(Builder, AttributesKeepTypeAndNamespace) {
   EXPECT_EQ(doc->getElementById(u"k1"), r);
 }
 
-TEST_F(Builder, DeclarationsFromBothHandlers) {
+TEST_F(DomTreeBuilder, DeclarationsFromBothHandlers) {
   start();
   builder.startDTD(u"r", nullptr, u"r.dtd");
   builder.comment(u"internal", 8);
@@ -239,7 +239,7 @@ TEST_F(Builder, DeclarationsFromBothHandlers) {
             u"<!ATTLIST r a CDATA \"x&lt;y&#34;z\">");
 }
 
-TEST_F(Builder, AbandonedDocumentIsReleased) {
+TEST_F(DomTreeBuilder, AbandonedDocumentIsReleased) {
   start();
   open(u"r");
   text(u"unfinished");
