@@ -254,7 +254,7 @@ bool compareValues(const XObject &lhs, const XObject &rhs, Operator op,
                    XPathExecutionContext &executionContext) {
   const XObject::eObjectType lhsType = lhs.getType();
   const XObject::eObjectType rhsType = rhs.getType();
-  if (lhsType == XObject::eTypeUnknown || rhsType == XObject::eTypeUnknown) {
+  if (lhsType == XObject::eTypeUnknown) {
     return op == Operator::notEquals;
   }
   if (lhsType == XObject::eTypeNull || rhsType == XObject::eTypeNull) {
@@ -269,6 +269,8 @@ bool compareValues(const XObject &lhs, const XObject &rhs, Operator op,
   if (rhsType == XObject::eTypeNodeSet) {
     return nodeSetWithValue(rhs.nodeset(), lhs, mirrored(op), executionContext);
   }
+  // An unknown value on the right takes part through its forms: false, NaN and
+  // its message text.
   if (!isEquality(op)) {
     return compareNumbers(lhs.num(executionContext), rhs.num(executionContext), op);
   }

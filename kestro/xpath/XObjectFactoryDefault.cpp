@@ -200,8 +200,8 @@ bool keepOrDestroy(T *object, List &freeList, Alloc &allocator, std::size_t limi
 } // namespace
 
 bool XObjectFactoryDefault::doReturnObject(XObject *object, bool inReset) {
-  if (object == nullptr) {
-    return false;
+  if (object == nullptr || object->getFactory() != this) {
+    return false; // not one of ours: never keep or destroy it
   }
   if (this->inReset() && !inReset) {
     // reset() is destroying everything: the object goes with its arena.

@@ -6,14 +6,16 @@ namespace kestro {
 
 XStringAdapter::XStringAdapter(const XObjectPtr &value, MemoryManager &manager,
                                XPathExecutionContext *executionContext)
-    : XStringBase(manager, executionContext), m_value(value.get()) {
+    : XStringBase(manager, executionContext), m_value(value.get()),
+      m_valueFactory(value.null() ? nullptr : value->getFactory()) {
   KestroReferenceCountedObject::addReference(m_value);
 }
 
 XStringAdapter::~XStringAdapter() {
+  // The adapted value is not even looked at when its factory is destroying all
+  // its values: it may have gone before this adapter.
   XObjectFactory *const factory = getFactory();
-  if (factory != nullptr && factory->inReset() && m_value != nullptr &&
-      m_value->getFactory() == factory) {
+  if (factory != nullptr && factory->inReset() && m_valueFactory == factory) {
     return;
   }
   KestroReferenceCountedObject::removeReference(m_value);

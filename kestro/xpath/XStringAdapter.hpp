@@ -32,6 +32,7 @@ private:
   // Counted by hand: while its factory resets, a value of that factory may be
   // destroyed before this adapter, and must then not be released again.
   XObject *m_value;
+  XObjectFactory *const m_valueFactory;
 };
 
 } // namespace kestro

@@ -64,12 +64,19 @@ public:
   int outstandingLists() const { return m_listsOut; }
   int stringsBorrowed() const { return m_stringsBorrowed; }
   int nodeAfterCalls() const { return m_nodeAfterCalls; }
-  void resetCounters() { m_nodeAfterCalls = 0; }
+  /// How often a text node's stripping was asked: once per text node visited while
+  /// computing string values with stripping on.
+  int stripQueries() const { return m_stripQueries; }
+  void resetCounters() {
+    m_nodeAfterCalls = 0;
+    m_stripQueries = 0;
+  }
 
   void problem(eSource, eClassification, const KestroDOMString &, const KestroNode *) override {}
   void problem(eSource, eClassification, const KestroDOMString &, const Locator *,
                const KestroNode *) override {}
   bool shouldStripSourceNode(const KestroText &node) override {
+    ++m_stripQueries;
     return m_stripWhitespace && isXMLWhitespace(node.getData());
   }
   void reset() override {}
@@ -179,6 +186,7 @@ private:
   int m_stringsBorrowed = 0;
   int m_listsOut = 0;
   mutable int m_nodeAfterCalls = 0;
+  int m_stripQueries = 0;
   std::vector<std::unique_ptr<KestroDOMString>> m_spareStrings;
   std::vector<std::unique_ptr<KestroDOMString>> m_lentStrings;
   std::vector<MutableNodeRefList *> m_spareLists;
