@@ -104,8 +104,9 @@ private:
 
   MemoryManager *fMemoryManager;
   std::unique_ptr<XMLValidator, ValidatorDeleter> fValidator;
-  std::unique_ptr<SAX2XMLReaderImpl, ReaderDeleter> fReader;
   impl::DOMTreeBuilder fBuilder;
+  // After the builder, so that the reader, which holds it as its handlers, goes first.
+  std::unique_ptr<SAX2XMLReaderImpl, ReaderDeleter> fReader;
   impl::DOMTreeBuilder::Options fOptions;
   DOMDocument *fDocument = nullptr;
   ValSchemes fValidation = Val_Never;
