@@ -3,14 +3,9 @@
 #include "kestro/dom/KestroSourceTreeContentHandler.hpp"
 #include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
-#include "kestro/foundation/KestroMessageLoader.hpp"
-#include "kestro/foundation/XSLException.hpp"
 #include "tovra/parsers/SAX2XMLReaderImpl.hpp"
-#include "tovra/parsers/SAXParser.hpp"
-#include "tovra/sax/SAXParseException.hpp"
 #include "tovra/util/XMLUni.hpp"
 
-#include <cstdio>
 #include <memory>
 
 namespace kestro {
@@ -45,24 +40,14 @@ private:
   tovra::SAX2XMLReader &m_reader;
 };
 
-void assignOrClear(KestroDOMString &target, const KestroDOMChar *value) {
-  if (value == nullptr) {
-    target.clear();
-  } else {
-    target.assign(value);
-  }
-}
-
 } // namespace
 
 KestroSourceTreeParserLiaison::KestroSourceTreeParserLiaison(MemoryManager &manager)
-    : m_manager(manager),
+    : m_manager(manager), m_tovraParserLiaison(manager),
       m_documentMap(
           0, std::hash<const KestroDocument *>(), std::equal_to<const KestroDocument *>(),
           KestroAllocator<std::pair<const KestroDocument *const, KestroSourceTreeDocument *>>(
-              manager)),
-      m_defaultErrorHandler(*this), m_externalSchemaLocation(manager),
-      m_externalNoNamespaceSchemaLocation(manager) {}
+              manager)) {}
 
 KestroSourceTreeParserLiaison::KestroSourceTreeParserLiaison(KestroSourceTreeDOMSupport &domSupport,
                                                              MemoryManager &manager)
@@ -80,16 +65,17 @@ void KestroSourceTreeParserLiaison::reset() {
     KestroSourceTreeDocument::destroy(entry.second);
   }
   m_documentMap.clear();
+  m_tovraParserLiaison.reset();
 }
 
 ExecutionContext *KestroSourceTreeParserLiaison::getExecutionContext() const {
-  return m_executionContext;
+  return m_tovraParserLiaison.getExecutionContext();
 }
 
 MemoryManager &KestroSourceTreeParserLiaison::getMemoryManager() { return m_manager; }
 
 void KestroSourceTreeParserLiaison::setExecutionContext(ExecutionContext &context) {
-  m_executionContext = &context;
+  m_tovraParserLiaison.setExecutionContext(context);
 }
 
 KestroSourceTreeDocument *KestroSourceTreeParserLiaison::createKestroSourceTreeDocument() {
@@ -137,27 +123,31 @@ void KestroSourceTreeParserLiaison::parseXMLStream(const tovra::InputSource &inp
 }
 
 void KestroSourceTreeParserLiaison::configureReader(tovra::SAX2XMLReader &reader) {
-  reader.setFeature(tovra::XMLUni::fgSAX2CoreValidation, m_useValidation);
-  reader.setFeature(tovra::XMLUni::fgTovraDynamic, m_useValidation);
-  reader.setFeature(tovra::XMLUni::fgTovraSchema, m_useValidation);
-  reader.setExitOnFirstFatalError(m_exitOnFirstFatalError);
-  reader.setErrorHandler(m_errorHandler != nullptr ? m_errorHandler : &m_defaultErrorHandler);
-  if (m_entityResolver != nullptr) {
-    reader.setEntityResolver(m_entityResolver);
+  const TovraParserLiaison &settings = m_tovraParserLiaison;
+  const bool validate = settings.getUseValidation();
+  reader.setFeature(tovra::XMLUni::fgSAX2CoreValidation, validate);
+  reader.setFeature(tovra::XMLUni::fgTovraDynamic, validate);
+  reader.setFeature(tovra::XMLUni::fgTovraSchema, validate);
+  reader.setExitOnFirstFatalError(settings.getExitOnFirstFatalError());
+  // The inner liaison answers itself when the caller set no handler: its reports go to the
+  // execution context when there is one.
+  reader.setErrorHandler(settings.getErrorHandler());
+  if (settings.getEntityResolver() != nullptr) {
+    reader.setEntityResolver(settings.getEntityResolver());
     reader.setXMLEntityResolver(nullptr);
   } else {
     reader.setEntityResolver(nullptr);
-    reader.setXMLEntityResolver(m_xmlEntityResolver);
+    reader.setXMLEntityResolver(settings.getXMLEntityResolver());
   }
+  const KestroDOMString &schemaLocation = settings.getExternalSchemaLocation();
+  const KestroDOMString &noNamespaceLocation = settings.getExternalNoNamespaceSchemaLocation();
   reader.setProperty(tovra::XMLUni::fgTovraSchemaExternalSchemaLocation,
-                     m_externalSchemaLocation.empty()
+                     schemaLocation.empty() ? nullptr
+                                            : const_cast<KestroDOMChar *>(schemaLocation.c_str()));
+  reader.setProperty(tovra::XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation,
+                     noNamespaceLocation.empty()
                          ? nullptr
-                         : const_cast<KestroDOMChar *>(m_externalSchemaLocation.c_str()));
-  reader.setProperty(
-      tovra::XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation,
-      m_externalNoNamespaceSchemaLocation.empty()
-          ? nullptr
-          : const_cast<KestroDOMChar *>(m_externalNoNamespaceSchemaLocation.c_str()));
+                         : const_cast<KestroDOMChar *>(noNamespaceLocation.c_str()));
 }
 
 tovra::SAX2XMLReader *KestroSourceTreeParserLiaison::createReader() {
@@ -171,25 +161,14 @@ tovra::SAX2XMLReader *KestroSourceTreeParserLiaison::createReader() {
 
 void KestroSourceTreeParserLiaison::parseXMLStream(const tovra::InputSource &inputSource,
                                                    tovra::DocumentHandler &handler,
-                                                   const KestroDOMString &) {
-  std::unique_ptr<tovra::SAXParser> parser(new (&m_manager)
-                                               tovra::SAXParser(nullptr, &m_manager, nullptr));
-  parser->setValidationScheme(tovra::SAXParser::Val_Never);
-  parser->setDoNamespaces(false);
-  parser->setExitOnFirstFatalError(m_exitOnFirstFatalError);
-  if (m_entityResolver != nullptr) {
-    parser->setEntityResolver(m_entityResolver);
-  } else {
-    parser->setXMLEntityResolver(m_xmlEntityResolver);
-  }
-  parser->setErrorHandler(m_errorHandler != nullptr ? m_errorHandler : &m_defaultErrorHandler);
-  parser->setDocumentHandler(&handler);
-  parser->parse(inputSource);
+                                                   const KestroDOMString &identifier) {
+  m_tovraParserLiaison.parseXMLStream(inputSource, handler, identifier);
 }
 
 void KestroSourceTreeParserLiaison::destroyDocument(KestroDocument *document) {
   const auto found = m_documentMap.find(document);
   if (found == m_documentMap.end()) {
+    m_tovraParserLiaison.destroyDocument(document);
     return;
   }
   KestroSourceTreeDocument *const sourceTreeDocument = found->second;
@@ -203,13 +182,19 @@ KestroSourceTreeParserLiaison::mapDocument(const KestroDocument *document) const
   return found == m_documentMap.end() ? nullptr : found->second;
 }
 
-int KestroSourceTreeParserLiaison::getIndent() const { return m_indent; }
+int KestroSourceTreeParserLiaison::getIndent() const { return m_tovraParserLiaison.getIndent(); }
 
-void KestroSourceTreeParserLiaison::setIndent(int indent) { m_indent = indent; }
+void KestroSourceTreeParserLiaison::setIndent(int indent) {
+  m_tovraParserLiaison.setIndent(indent);
+}
 
-bool KestroSourceTreeParserLiaison::getUseValidation() const { return m_useValidation; }
+bool KestroSourceTreeParserLiaison::getUseValidation() const {
+  return m_tovraParserLiaison.getUseValidation();
+}
 
-void KestroSourceTreeParserLiaison::setUseValidation(bool flag) { m_useValidation = flag; }
+void KestroSourceTreeParserLiaison::setUseValidation(bool flag) {
+  m_tovraParserLiaison.setUseValidation(flag);
+}
 
 const KestroDOMString &
 KestroSourceTreeParserLiaison::getParserDescription(KestroDOMString &result) const {
@@ -218,106 +203,76 @@ KestroSourceTreeParserLiaison::getParserDescription(KestroDOMString &result) con
 }
 
 tovra::EntityResolver *KestroSourceTreeParserLiaison::getEntityResolver() const {
-  return m_entityResolver;
+  return m_tovraParserLiaison.getEntityResolver();
 }
 
 void KestroSourceTreeParserLiaison::setEntityResolver(tovra::EntityResolver *resolver) {
-  m_entityResolver = resolver;
+  m_tovraParserLiaison.setEntityResolver(resolver);
 }
 
 tovra::XMLEntityResolver *KestroSourceTreeParserLiaison::getXMLEntityResolver() const {
-  return m_xmlEntityResolver;
+  return m_tovraParserLiaison.getXMLEntityResolver();
 }
 
 void KestroSourceTreeParserLiaison::setXMLEntityResolver(tovra::XMLEntityResolver *resolver) {
-  m_xmlEntityResolver = resolver;
+  m_tovraParserLiaison.setXMLEntityResolver(resolver);
 }
 
 tovra::ErrorHandler *KestroSourceTreeParserLiaison::getErrorHandler() const {
-  return m_errorHandler;
+  return m_tovraParserLiaison.getErrorHandler();
 }
 
 void KestroSourceTreeParserLiaison::setErrorHandler(tovra::ErrorHandler *handler) {
-  m_errorHandler = handler;
+  m_tovraParserLiaison.setErrorHandler(handler);
+}
+
+void KestroSourceTreeParserLiaison::destroyDocument(tovra::DOMDocument *tovraDocument) {
+  m_tovraParserLiaison.destroyDocument(tovraDocument);
+}
+
+tovra::DOMDocument *KestroSourceTreeParserLiaison::createDOMFactory() {
+  return m_tovraParserLiaison.createDOMFactory();
 }
 
 bool KestroSourceTreeParserLiaison::getIncludeIgnorableWhitespace() const {
-  return m_includeIgnorableWhitespace;
+  return m_tovraParserLiaison.getIncludeIgnorableWhitespace();
 }
 
 void KestroSourceTreeParserLiaison::setIncludeIgnorableWhitespace(bool include) {
-  m_includeIgnorableWhitespace = include;
+  m_tovraParserLiaison.setIncludeIgnorableWhitespace(include);
 }
 
-bool KestroSourceTreeParserLiaison::getDoNamespaces() const { return m_doNamespaces; }
+bool KestroSourceTreeParserLiaison::getDoNamespaces() const {
+  return m_tovraParserLiaison.getDoNamespaces();
+}
 
-void KestroSourceTreeParserLiaison::setDoNamespaces(bool newState) { m_doNamespaces = newState; }
+void KestroSourceTreeParserLiaison::setDoNamespaces(bool newState) {
+  m_tovraParserLiaison.setDoNamespaces(newState);
+}
 
 bool KestroSourceTreeParserLiaison::getExitOnFirstFatalError() const {
-  return m_exitOnFirstFatalError;
+  return m_tovraParserLiaison.getExitOnFirstFatalError();
 }
 
 void KestroSourceTreeParserLiaison::setExitOnFirstFatalError(bool newState) {
-  m_exitOnFirstFatalError = newState;
+  m_tovraParserLiaison.setExitOnFirstFatalError(newState);
 }
 
 const KestroDOMString &KestroSourceTreeParserLiaison::getExternalSchemaLocation() const {
-  return m_externalSchemaLocation;
+  return m_tovraParserLiaison.getExternalSchemaLocation();
 }
 
 void KestroSourceTreeParserLiaison::setExternalSchemaLocation(const KestroDOMChar *location) {
-  assignOrClear(m_externalSchemaLocation, location);
+  m_tovraParserLiaison.setExternalSchemaLocation(location);
 }
 
 const KestroDOMString &KestroSourceTreeParserLiaison::getExternalNoNamespaceSchemaLocation() const {
-  return m_externalNoNamespaceSchemaLocation;
+  return m_tovraParserLiaison.getExternalNoNamespaceSchemaLocation();
 }
 
 void KestroSourceTreeParserLiaison::setExternalNoNamespaceSchemaLocation(
     const KestroDOMChar *location) {
-  assignOrClear(m_externalNoNamespaceSchemaLocation, location);
+  m_tovraParserLiaison.setExternalNoNamespaceSchemaLocation(location);
 }
-
-// --- default error handler ----------------------------------------------------------------
-
-void KestroSourceTreeParserLiaison::DefaultErrorHandler::report(
-    int prefixCode, const tovra::SAXParseException &exc) const {
-  MemoryManager &manager = m_liaison.m_manager;
-  KestroDOMString text(manager);
-  KestroMessageLoader::getMessage(text, static_cast<KestroMessages::Codes>(prefixCode));
-  XSLException::defaultFormat(exc.getMessage(), exc.getSystemId(), exc.getLineNumber(),
-                              exc.getColumnNumber(), nullptr, text);
-  KestroDOMString::CharVectorType bytes(manager);
-  try {
-    text.transcode(bytes);
-  } catch (const KestroDOMString::TranscodingError &) {
-    // The report is a courtesy; a text the code page cannot hold is not a second error.
-    return;
-  }
-  std::fputc('\n', stderr);
-  std::fwrite(bytes.data(), 1, bytes.empty() ? 0 : bytes.size() - 1, stderr);
-  std::fputc('\n', stderr);
-}
-
-void KestroSourceTreeParserLiaison::DefaultErrorHandler::warning(
-    const tovra::SAXParseException &exc) {
-  report(KestroMessages::WarningPrefix, exc);
-}
-
-void KestroSourceTreeParserLiaison::DefaultErrorHandler::error(
-    const tovra::SAXParseException &exc) {
-  report(KestroMessages::ErrorPrefix, exc);
-  if (m_liaison.m_useValidation) {
-    throw tovra::SAXParseException(exc);
-  }
-}
-
-void KestroSourceTreeParserLiaison::DefaultErrorHandler::fatalError(
-    const tovra::SAXParseException &exc) {
-  report(KestroMessages::FatalErrorPrefix, exc);
-  throw tovra::SAXParseException(exc);
-}
-
-void KestroSourceTreeParserLiaison::DefaultErrorHandler::resetErrors() {}
 
 } // namespace kestro

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "kestro/foundation/KestroAllocator.hpp"
+#include "kestro/parser/TovraParserLiaison.hpp"
 #include "kestro/parser/XMLParserLiaison.hpp"
-#include "tovra/sax/ErrorHandler.hpp"
 
 #include <unordered_map>
 
 namespace tovra {
 class ContentHandler;
+class DOMDocument;
 class DTDHandler;
 class LexicalHandler;
 class SAX2XMLReader;
@@ -21,8 +22,10 @@ class KestroSourceTreeDocument;
 
 /// Parses inputs with the parser library's SAX2 reader into KestroSourceTreeDocuments and
 /// owns the documents it made until destroyDocument(), reset() or its destruction. The
-/// reader is created on first use and reused. Resolvers, error handler and execution
-/// context are borrowed. Not synchronised: one thread at a time.
+/// reader is created on first use and reused. The parser settings, the SAX1 parse, the
+/// default error handling and documents that are not source trees are those of an inner
+/// TovraParserLiaison the liaison owns. Resolvers, error handler and execution context are
+/// borrowed. Not synchronised: one thread at a time.
 class KestroSourceTreeParserLiaison : public XMLParserLiaison {
 public:
   explicit KestroSourceTreeParserLiaison(MemoryManager &manager = KestroMemMgrs::getDefault());
@@ -60,6 +63,8 @@ public:
                               tovra::DTDHandler *dtdHandler = nullptr,
                               tovra::LexicalHandler *lexicalHandler = nullptr);
 
+  virtual void destroyDocument(tovra::DOMDocument *tovraDocument);
+  virtual tovra::DOMDocument *createDOMFactory();
   virtual bool getIncludeIgnorableWhitespace() const;
   virtual void setIncludeIgnorableWhitespace(bool include);
   virtual bool getDoNamespaces() const;
@@ -85,21 +90,6 @@ protected:
   virtual tovra::SAX2XMLReader *createReader();
 
 private:
-  /// What problems the parser reports go to when the caller set no error handler.
-  class DefaultErrorHandler : public tovra::ErrorHandler {
-  public:
-    explicit DefaultErrorHandler(const KestroSourceTreeParserLiaison &liaison)
-        : m_liaison(liaison) {}
-    void warning(const tovra::SAXParseException &exc) override;
-    void error(const tovra::SAXParseException &exc) override;
-    void fatalError(const tovra::SAXParseException &exc) override;
-    void resetErrors() override;
-
-  private:
-    void report(int prefixCode, const tovra::SAXParseException &exc) const;
-    const KestroSourceTreeParserLiaison &m_liaison;
-  };
-
   void configureReader(tovra::SAX2XMLReader &reader);
 
   using DocumentMap = std::unordered_map<
@@ -108,22 +98,10 @@ private:
       KestroAllocator<std::pair<const KestroDocument *const, KestroSourceTreeDocument *>>>;
 
   MemoryManager &m_manager;
+  TovraParserLiaison m_tovraParserLiaison;
   DocumentMap m_documentMap;
   tovra::SAX2XMLReader *m_reader = nullptr;
-  DefaultErrorHandler m_defaultErrorHandler;
-
-  int m_indent = -1;
-  bool m_useValidation = false;
-  bool m_includeIgnorableWhitespace = true;
-  bool m_doNamespaces = true;
-  bool m_exitOnFirstFatalError = true;
   bool m_poolAllText = true;
-  tovra::EntityResolver *m_entityResolver = nullptr;
-  tovra::XMLEntityResolver *m_xmlEntityResolver = nullptr;
-  tovra::ErrorHandler *m_errorHandler = nullptr;
-  KestroDOMString m_externalSchemaLocation;
-  KestroDOMString m_externalNoNamespaceSchemaLocation;
-  ExecutionContext *m_executionContext = nullptr;
 };
 
 } // namespace kestro

@@ -9,6 +9,8 @@
 #include "tests/dom/KestroSourceTreeTestSupport.hpp"
 #include "tests/foundation/CountingMemoryManager.hpp"
 #include "tovra/framework/LocalFileInputSource.hpp"
+#include "tovra/sax/AttributeList.hpp"
+#include "tovra/sax/DocumentHandler.hpp"
 #include "tovra/sax/ErrorHandler.hpp"
 #include "tovra/sax/SAXParseException.hpp"
 
@@ -23,6 +25,8 @@ namespace {
 using testing::memorySource;
 using testing::narrow;
 using testing::TreeDumper;
+using tovra::XMLCh;
+using tovra::XMLSize_t;
 
 class SourceTreeTest : public ::testing::Test {
 protected:
@@ -485,6 +489,52 @@ TEST_F(SourceTreeTest, FailedParseWithTheDefaultErrorHandlerThrows) {
     ASSERT_NE(e.getSystemId(), nullptr);
     EXPECT_NE(narrow(std::u16string(e.getSystemId())).find("unterminated.xml"), std::string::npos);
   }
+}
+
+TEST_F(SourceTreeTest, ValidationSettingIsHonoured) {
+  const std::string invalid = "<!DOCTYPE r [<!ELEMENT r EMPTY>]><r><x/></r>";
+  EXPECT_FALSE(m_liaison.getUseValidation());
+  {
+    auto source = memorySource(invalid);
+    EXPECT_NO_THROW(m_liaison.parseXMLStream(source, KestroDOMString(u"v")));
+  }
+  m_liaison.setUseValidation(true);
+  EXPECT_TRUE(m_liaison.getUseValidation());
+  RecordingErrorHandler handler;
+  auto source = memorySource(invalid);
+  // The host's handler returns from error(); validity errors then do not stop the parse.
+  m_liaison.setErrorHandler(&handler);
+  EXPECT_NO_THROW(m_liaison.parseXMLStream(source, KestroDOMString(u"v")));
+  EXPECT_GE(handler.errors, 1);
+  // Without a host handler the liaison's own stops on validity errors when validating.
+  m_liaison.setErrorHandler(nullptr);
+  EXPECT_NE(m_liaison.getErrorHandler(), nullptr);
+  auto again = memorySource(invalid);
+  EXPECT_THROW(m_liaison.parseXMLStream(again, KestroDOMString(u"v")), tovra::SAXParseException);
+}
+
+class NameRecorder : public tovra::DocumentHandler {
+public:
+  void characters(const XMLCh *const, const XMLSize_t) override {}
+  void endDocument() override {}
+  void endElement(const XMLCh *const) override {}
+  void ignorableWhitespace(const XMLCh *const, const XMLSize_t) override {}
+  void processingInstruction(const XMLCh *const, const XMLCh *const) override {}
+  void resetDocument() override {}
+  void setDocumentLocator(const tovra::Locator *const) override {}
+  void startDocument() override {}
+  void startElement(const XMLCh *const name, tovra::AttributeList &) override {
+    names += narrow(std::u16string(name)) + " ";
+  }
+  std::string names;
+};
+
+TEST_F(SourceTreeTest, SaxOneParseSendsEventsAndBuildsNothing) {
+  const std::string xml = "<a:r xmlns:a='urn:a'><b/><c/></a:r>";
+  auto source = memorySource(xml);
+  NameRecorder recorder;
+  m_liaison.parseXMLStream(source, recorder, KestroDOMString(u"sax1"));
+  EXPECT_EQ(recorder.names, "a:r b c ");
 }
 
 // --- the content handler on its own -------------------------------------------------------
