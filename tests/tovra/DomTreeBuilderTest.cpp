@@ -88,8 +88,9 @@ protected:
   void open(const XMLCh *name) { builder.startElement(u"", name, name, none); }
   void close(const XMLCh *name) { builder.endElement(u"", name, name); }
   void TearDown() override {
-    if (doc != nullptr)
+    if (doc != nullptr) {
       doc->release();
+    }
   }
 
   BuilderImpl builder{XMLPlatformUtils::fgMemoryManager};

@@ -66,6 +66,9 @@ public:
   void setIncludeIgnorableWhitespace(const bool on) { fOptions.includeIgnorableWhitespace = on; }
   bool getExitOnFirstFatalError() const { return fExitOnFirstFatalError; }
   void setExitOnFirstFatalError(const bool on) { fExitOnFirstFatalError = on; }
+  /// When on, a general entity's expansion is kept under a read-only entity
+  /// reference node. This needs the reader to report general entity
+  /// boundaries; where it does not, the expansion arrives as plain content.
   bool getCreateEntityReferenceNodes() const { return fOptions.createEntityReferenceNodes; }
   void setCreateEntityReferenceNodes(const bool on) { fOptions.createEntityReferenceNodes = on; }
   bool getCreateCommentNodes() const { return fOptions.createCommentNodes; }
