@@ -17,8 +17,9 @@ std::string billionLaughs() {
   std::string s = "<?xml version='1.0'?><!DOCTYPE l [<!ENTITY l0 'ha'>";
   for (int i = 1; i <= 10; ++i) {
     s += "<!ENTITY l" + std::to_string(i) + " '";
-    for (int k = 0; k < 10; ++k)
+    for (int k = 0; k < 10; ++k) {
       s += "&l" + std::to_string(i - 1) + ";";
+    }
     s += "'>";
   }
   return s + "]><l>&l10;</l>";
@@ -26,18 +27,21 @@ std::string billionLaughs() {
 
 std::string quadraticBlowup() {
   std::string s = "<!DOCTYPE q [<!ENTITY big '" + std::string(50000, 'x') + "'>]><q>";
-  for (int i = 0; i < 50000; ++i)
+  for (int i = 0; i < 50000; ++i) {
     s += "&big;";
+  }
   return s + "</q>";
 }
 
 std::string deepNesting(int depth) {
   std::string s;
   s.reserve(static_cast<std::size_t>(depth) * 7 + 8);
-  for (int i = 0; i < depth; ++i)
+  for (int i = 0; i < depth; ++i) {
     s += "<a>";
-  for (int i = 0; i < depth; ++i)
+  }
+  for (int i = 0; i < depth; ++i) {
     s += "</a>";
+  }
   return s;
 }
 
@@ -88,10 +92,11 @@ TEST_P(BadInput, EndsInParseExceptionWithLocation) {
     FAIL() << "parsed without error: " << b.name;
   } catch (const SAXParseException &e) {
     EXPECT_EQ("bad.xml", saxtest::utf8(e.getSystemId()));
-    if (b.line != 0)
+    if (b.line != 0) {
       EXPECT_EQ(b.line, e.getLineNumber()) << saxtest::utf8(e.getMessage());
-    else
+    } else {
       EXPECT_GE(e.getLineNumber(), 1u);
+    }
     const std::string msg = saxtest::utf8(e.getMessage());
     EXPECT_FALSE(msg.empty());
     EXPECT_NE(std::string::npos, msg.find(b.messagePart)) << msg;
@@ -105,8 +110,9 @@ TEST_P(BadInput, EndsInParseExceptionWithLocation) {
 INSTANTIATE_TEST_SUITE_P(Table, BadInput, ::testing::ValuesIn(badInputs()),
                          [](const ::testing::TestParamInfo<Bad> &info) {
                            std::string n;
-                           for (const char *p = info.param.name; *p != 0; ++p)
+                           for (const char *p = info.param.name; *p != 0; ++p) {
                              n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
                            return n;
                          });
 
@@ -149,8 +155,9 @@ TEST(BadInputDefaults, DepthWithinTheLimitParses) {
 TEST(BadInputDefaults, ModerateEntityExpansionParses) {
   // 5 million characters of replacement text: within the allowance.
   std::string s = "<!DOCTYPE q [<!ENTITY t '" + std::string(1000, 'y') + "'>]><q>";
-  for (int i = 0; i < 5000; ++i)
+  for (int i = 0; i < 5000; ++i) {
     s += "&t;";
+  }
   s += "</q>";
   struct Count : DefaultHandler {
     std::size_t chars = 0;

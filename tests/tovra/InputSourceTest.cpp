@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -45,8 +46,9 @@ std::string dataPath(const char *name) {
 std::string readAll(BinInputStream &in) {
   std::string out;
   XMLByte buf[3];
-  for (XMLSize_t n; (n = in.readBytes(buf, sizeof buf)) != 0;)
+  for (XMLSize_t n; (n = in.readBytes(buf, sizeof buf)) != 0;) {
     out.append(reinterpret_cast<char *>(buf), n);
+  }
   return out;
 }
 
@@ -54,7 +56,7 @@ TEST(InputSource, MemBufAdoptsOrBorrowsTheBuffer) {
   CountingManager mm;
   {
     auto *bytes = static_cast<XMLByte *>(mm.allocate(4));
-    std::memcpy(bytes, "<a/>", 4);
+    std::copy_n("<a/>", 4, bytes);
     MemBufInputSource adopted(bytes, 4, "id.xml", true, &mm);
     std::unique_ptr<BinInputStream> stream(adopted.makeStream());
     EXPECT_EQ("<a/>", readAll(*stream));
@@ -121,8 +123,9 @@ public:
   HostStream(std::string data, std::size_t failAt) : fData(std::move(data)), fFailAt(failAt) {}
   XMLFilePos curPos() const override { return fPos; }
   XMLSize_t readBytes(XMLByte *const to, const XMLSize_t max) override {
-    if (fPos >= fFailAt)
+    if (fPos >= fFailAt) {
       throw IOException(__FILE__, __LINE__, XMLExcepts::File_CouldNotReadFromFile, "disk gone");
+    }
     XMLSize_t n = std::min<XMLSize_t>({max, 7, fData.size() - fPos});
     std::memcpy(to, fData.data() + fPos, n);
     fPos += n;

@@ -65,8 +65,9 @@ TEST_P(SaxEncoding, DecodesToUtf16) {
 INSTANTIATE_TEST_SUITE_P(Table, SaxEncoding, ::testing::ValuesIn(encodedDocuments()),
                          [](const ::testing::TestParamInfo<Encoded> &info) {
                            std::string n;
-                           for (const char *p = info.param.name; *p != 0; ++p)
+                           for (const char *p = info.param.name; *p != 0; ++p) {
                              n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
                            return n;
                          });
 

@@ -157,8 +157,9 @@ TEST_P(SaxEvents, LogMatches) {
 INSTANTIATE_TEST_SUITE_P(Table, SaxEvents, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case> &info) {
                            std::string n;
-                           for (const char *p = info.param.name; *p != 0; ++p)
+                           for (const char *p = info.param.name; *p != 0; ++p) {
                              n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
                            return n;
                          });
 
@@ -287,8 +288,9 @@ TEST(SaxReader, HandlerExceptionLeavesParseUnchanged) {
     int elements = 0;
     void startElement(const XMLCh *const, const XMLCh *const, const XMLCh *const,
                       const Attributes &) override {
-      if (++elements == 2)
+      if (++elements == 2) {
         throw std::runtime_error("stop here");
+      }
     }
   } handler;
   SAX2XMLReaderImpl reader;

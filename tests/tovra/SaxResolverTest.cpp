@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace tovra;
@@ -27,11 +28,12 @@ struct TableResolver : EntityResolver {
     const std::string sys = saxtest::utf8(systemId);
     asked.push_back(saxtest::utf8(publicId) + "|" + sys);
     auto it = answers.find(sys);
-    if (it == answers.end())
+    if (it == answers.end()) {
       return nullptr;
+    }
     auto *mm = XMLPlatformUtils::fgMemoryManager;
     auto *copy = static_cast<XMLByte *>(mm->allocate(it->second.size() + 1));
-    std::memcpy(copy, it->second.data(), it->second.size());
+    std::copy(it->second.begin(), it->second.end(), copy);
     return new MemBufInputSource(copy, it->second.size(), systemId, true, mm);
   }
 };

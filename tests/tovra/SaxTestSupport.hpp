@@ -9,6 +9,7 @@
 #include "tovra/sax2/DefaultHandler.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include <string>
@@ -44,11 +45,13 @@ inline std::string utf8(const tovra::XMLCh *s, std::size_t n) {
 }
 
 inline std::string utf8(const tovra::XMLCh *s) {
-  if (s == nullptr)
+  if (s == nullptr) {
     return "(null)";
+  }
   std::size_t n = 0;
-  while (s[n] != 0)
+  while (s[n] != 0) {
     ++n;
+  }
   return utf8(s, n);
 }
 
@@ -71,8 +74,9 @@ inline std::u16string u16(const std::string &s) {
       c = b & 0x07;
       n = 4;
     }
-    for (int k = 1; k < n; ++k)
+    for (int k = 1; k < n; ++k) {
       c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
     i += n;
     if (c >= 0x10000) {
       c -= 0x10000;
@@ -104,9 +108,10 @@ public:
   void startElement(const tovra::XMLCh *const uri, const tovra::XMLCh *const local,
                     const tovra::XMLCh *const qname, const tovra::Attributes &a) override {
     std::string s = "start " + utf8(qname) + " {" + utf8(uri) + "}" + utf8(local);
-    for (std::size_t i = 0; i < a.getLength(); ++i)
+    for (std::size_t i = 0; i < a.getLength(); ++i) {
       s += " @" + utf8(a.getQName(i)) + "{" + utf8(a.getURI(i)) + "}" + utf8(a.getLocalName(i)) +
            ":" + utf8(a.getType(i)) + "=\"" + utf8(a.getValue(i)) + "\"";
+    }
     line(s);
   }
   void endElement(const tovra::XMLCh *const, const tovra::XMLCh *const,
@@ -181,9 +186,10 @@ private:
   void line(const std::string &s) {
     pendingChars = false;
     log += s;
-    if (withLocation && locator != nullptr)
+    if (withLocation && locator != nullptr) {
       log += " @" + std::to_string(locator->getLineNumber()) + ":" +
              std::to_string(locator->getColumnNumber());
+    }
     log += "\n";
   }
 };
@@ -192,7 +198,7 @@ private:
 inline tovra::MemBufInputSource memSource(const std::string &bytes, const char *id = "mem.xml") {
   tovra::MemoryManager *mm = tovra::XMLPlatformUtils::fgMemoryManager;
   auto *copy = static_cast<tovra::XMLByte *>(mm->allocate(bytes.size() + 1));
-  std::memcpy(copy, bytes.data(), bytes.size());
+  std::copy(bytes.begin(), bytes.end(), copy);
   return tovra::MemBufInputSource(copy, bytes.size(), id, true, mm);
 }
 

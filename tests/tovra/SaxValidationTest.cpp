@@ -56,8 +56,9 @@ TEST(SaxValidation, InvalidDocumentReportsErrorsButParses) {
       parseWith(std::string(kDtd) + "<r><e>no id</e><x/><e id='d'/><e id='d'/></r>", true, false);
   // Missing required attribute, undeclared element (and content), duplicate ID.
   ASSERT_GE(o.errors.size(), 3u);
-  for (const auto &e : o.errors)
+  for (const auto &e : o.errors) {
     EXPECT_EQ(0u, e.find("v.xml:1:")) << e;
+  }
   EXPECT_TRUE(o.fatals.empty());
   EXPECT_NE(std::string::npos, o.log.find("endDocument"));
 }
@@ -96,8 +97,9 @@ TEST(SaxValidation, EntityContentReachesTheHandlerAtEveryReference) {
   EXPECT_EQ(2u, [&] {
     std::size_t n = 0;
     for (std::size_t p = twice.log.find("id:ID=\"b\""); p != std::string::npos;
-         p = twice.log.find("id:ID=\"b\"", p + 1))
+         p = twice.log.find("id:ID=\"b\"", p + 1)) {
       ++n;
+    }
     return n;
   }());
   EXPECT_FALSE(twice.errors.empty()); // the repeated IDs
@@ -115,12 +117,14 @@ Outcome parseWithSchema(const std::string &xml, const std::u16string &locations,
   reader.setFeature(XMLUni::fgSAX2CoreValidation, true);
   reader.setFeature(XMLUni::fgTovraDynamic, true);
   reader.setFeature(XMLUni::fgTovraSchema, schema);
-  if (!locations.empty())
+  if (!locations.empty()) {
     reader.setProperty(XMLUni::fgTovraSchemaExternalSchemaLocation,
                        const_cast<XMLCh *>(locations.c_str()));
-  if (!noNamespace.empty())
+  }
+  if (!noNamespace.empty()) {
     reader.setProperty(XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation,
                        const_cast<XMLCh *>(noNamespace.c_str()));
+  }
   EventLog log;
   reader.setContentHandler(&log);
   reader.setErrorHandler(&log);
@@ -187,12 +191,14 @@ struct Sax1Log : DocumentHandler {
   void startDocument() override { log += "startDocument\n"; }
   void startElement(const XMLCh *const name, AttributeList &attrs) override {
     log += "start " + saxtest::utf8(name);
-    for (XMLSize_t i = 0; i < attrs.getLength(); ++i)
+    for (XMLSize_t i = 0; i < attrs.getLength(); ++i) {
       log += " " + saxtest::utf8(attrs.getName(i)) + ":" + saxtest::utf8(attrs.getType(i)) + "=" +
              saxtest::utf8(attrs.getValue(i));
-    if (attrs.getLength() > 0)
+    }
+    if (attrs.getLength() > 0) {
       log += " [" + saxtest::utf8(attrs.getValue(attrs.getName(0))) + "|" +
              saxtest::utf8(attrs.getValue("nope")) + "]";
+    }
     log += "\n";
   }
 };

@@ -17,8 +17,9 @@ namespace {
 
 std::string text(const XMLCh *s) {
   std::string out;
-  for (; s != nullptr && *s != 0; ++s)
+  for (; s != nullptr && *s != 0; ++s) {
     out += static_cast<char>(*s);
+  }
   return out;
 }
 
@@ -167,7 +168,7 @@ TEST(Url, OnlyFileUrlsAreOpened) {
 
 TEST(Url, CopyAndCompare) {
   XMLURL a(u"file:///x/y.xml");
-  XMLURL b(a);
+  XMLURL b(a); // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
   EXPECT_TRUE(a == b);
   XMLURL c(a, u"z.xml");
   EXPECT_EQ("file:///x/z.xml", text(c.getURLText()));

@@ -18,8 +18,9 @@ int openForReading(const char *path) {
   do {
     fd = ::open(path, O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
+  if (fd < 0) {
     return -1;
+  }
   // A directory opens but cannot be read as a document.
   struct stat st {};
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -37,20 +38,23 @@ BinFileInputStream::BinFileInputStream(const char *const fileName, MemoryManager
     : fFd(openForReading(fileName)) {}
 
 BinFileInputStream::~BinFileInputStream() {
-  if (fFd >= 0)
+  if (fFd >= 0) {
     ::close(fFd);
+  }
 }
 
 XMLFilePos BinFileInputStream::getSize() const {
   struct stat st {};
-  if (fFd < 0 || ::fstat(fFd, &st) != 0)
+  if (fFd < 0 || ::fstat(fFd, &st) != 0) {
     return 0;
+  }
   return static_cast<XMLFilePos>(st.st_size);
 }
 
 XMLSize_t BinFileInputStream::readBytes(XMLByte *const toFill, const XMLSize_t maxToRead) {
-  if (fFd < 0)
+  if (fFd < 0) {
     return 0;
+  }
   for (;;) {
     const ssize_t n = ::read(fFd, toFill, maxToRead);
     if (n >= 0) {

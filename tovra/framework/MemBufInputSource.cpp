@@ -17,8 +17,9 @@ MemBufInputSource::MemBufInputSource(const XMLByte *const srcDocBytes, const XML
       fByteCount(byteCount) {}
 
 MemBufInputSource::~MemBufInputSource() {
-  if (fAdopted && fSrcBytes != nullptr)
+  if (fAdopted && fSrcBytes != nullptr) {
     getMemoryManager()->deallocate(const_cast<XMLByte *>(fSrcBytes));
+  }
 }
 
 BinInputStream *MemBufInputSource::makeStream() const {
@@ -32,8 +33,9 @@ BinInputStream *MemBufInputSource::makeStream() const {
 
 void MemBufInputSource::resetMemBufInputSource(const XMLByte *const srcDocBytes,
                                                const XMLSize_t byteCount) {
-  if (fAdopted && fSrcBytes != nullptr && fSrcBytes != srcDocBytes)
+  if (fAdopted && fSrcBytes != nullptr && fSrcBytes != srcDocBytes) {
     getMemoryManager()->deallocate(const_cast<XMLByte *>(fSrcBytes));
+  }
   fSrcBytes = srcDocBytes;
   fByteCount = byteCount;
 }

@@ -20,9 +20,10 @@ public:
         fPos += static_cast<XMLFilePos>(n);
         return static_cast<XMLSize_t>(n);
       }
-      if (errno != EINTR)
+      if (errno != EINTR) {
         throw IOException(__FILE__, __LINE__, XMLExcepts::File_CouldNotReadFromFile,
                           "could not read from standard input");
+      }
     }
   }
 

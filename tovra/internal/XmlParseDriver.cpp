@@ -54,12 +54,14 @@ const XMLCh kEmpty[] = {0};
 
 std::size_t schemeLength(const std::u16string &s) {
   auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  if (s.empty() || !alpha(s[0]))
+  if (s.empty() || !alpha(s[0])) {
     return 0;
+  }
   std::size_t i = 1;
   while (i < s.size() && (alpha(s[i]) || (s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' ||
-                          s[i] == u'-' || s[i] == u'.'))
+                          s[i] == u'-' || s[i] == u'.')) {
     ++i;
+  }
   return (i < s.size() && s[i] == u':') ? i : 0;
 }
 
@@ -75,15 +77,18 @@ std::u16string fullPath(const std::u16string &path, MemoryManager *mm) {
 std::u16string resolveSystemId(const std::u16string &raw, const std::u16string &base,
                                MemoryManager *mm) {
   try {
-    if (schemeLength(raw) != 0)
+    if (schemeLength(raw) != 0) {
       return XMLURL(raw.c_str(), mm).getURLText();
-    if (schemeLength(base) != 0)
+    }
+    if (schemeLength(base) != 0) {
       return XMLURL(base.c_str(), raw.c_str(), mm).getURLText();
+    }
   } catch (const XMLException &) {
     return raw;
   }
-  if (!raw.empty() && raw[0] == u'/')
+  if (!raw.empty() && raw[0] == u'/') {
     return fullPath(raw, mm);
+  }
   const auto slash = base.rfind(u'/');
   const std::u16string dir =
       slash == std::u16string::npos ? std::u16string() : base.substr(0, slash + 1);
@@ -147,17 +152,22 @@ public:
     return i < entries.size() ? entries[i].value : nullptr;
   }
   int getIndex(const XMLCh *const uri, const XMLCh *const localPart) const override {
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (xstrequals(entries[i].uri, uri) && xstrequals(entries[i].local, localPart))
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (xstrequals(entries[i].uri, uri) && xstrequals(entries[i].local, localPart)) {
         return static_cast<int>(i);
+      }
+    }
     return -1;
   }
   int getIndex(const XMLCh *const qName) const override {
-    if (qName == nullptr)
+    if (qName == nullptr) {
       return -1;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-      if (xstrequals(entries[i].qname, qName))
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (xstrequals(entries[i].qname, qName)) {
         return static_cast<int>(i);
+      }
+    }
     return -1;
   }
   const XMLCh *getType(const XMLCh *const uri, const XMLCh *const localPart) const override {
@@ -184,20 +194,24 @@ public:
 class NameTable {
 public:
   const XMLCh *find(const void *a, const void *b) const {
-    if (fSlots.empty())
+    if (fSlots.empty()) {
       return nullptr;
+    }
     for (std::size_t h = hash(a, b);; h = (h + 1) & fMask) {
       const Slot &slot = fSlots[h];
-      if (slot.text == nullptr)
+      if (slot.text == nullptr) {
         return nullptr;
-      if (slot.a == a && slot.b == b)
+      }
+      if (slot.a == a && slot.b == b) {
         return slot.text;
+      }
     }
   }
 
   const XMLCh *insert(const void *a, const void *b, std::u16string &&text) {
-    if ((fUsed + 1) * 2 > fSlots.size())
+    if ((fUsed + 1) * 2 > fSlots.size()) {
       grow();
+    }
     fStore.push_back(std::move(text));
     const XMLCh *p = fStore.back().c_str();
     place(a, b, p);
@@ -229,8 +243,9 @@ private:
 
   void place(const void *a, const void *b, const XMLCh *text) {
     std::size_t h = hash(a, b);
-    while (fSlots[h].text != nullptr)
+    while (fSlots[h].text != nullptr) {
       h = (h + 1) & fMask;
+    }
     fSlots[h] = {a, b, text};
   }
 
@@ -241,12 +256,15 @@ private:
     fSlots.assign(size, Slot{nullptr, nullptr, nullptr});
     fMask = size - 1;
     unsigned bits = 0;
-    while ((std::size_t(1) << bits) < size)
+    while ((std::size_t(1) << bits) < size) {
       ++bits;
+    }
     fShift = 64 - bits;
-    for (const Slot &slot : old)
-      if (slot.text != nullptr)
+    for (const Slot &slot : old) {
+      if (slot.text != nullptr) {
         place(slot.a, slot.b, slot.text);
+      }
+    }
   }
 
   std::vector<Slot> fSlots;
@@ -269,8 +287,9 @@ struct XmlParseDriver::State {
     }
     const XMLCh *getSystemId() const override {
       xmlParserCtxtPtr c = fState.locatingContext();
-      if (c == nullptr || c->input == nullptr || c->input->filename == nullptr)
+      if (c == nullptr || c->input == nullptr || c->input->filename == nullptr) {
         return fState.systemId.empty() ? nullptr : fState.systemId.c_str();
+      }
       if (c->input->filename != fCachedName || fCachedUtf8 != c->input->filename) {
         fCachedName = c->input->filename;
         fCachedUtf8 = fCachedName;
@@ -287,17 +306,19 @@ struct XmlParseDriver::State {
     }
     XMLFileLoc getColumnNumber() const override {
       xmlParserCtxtPtr c = fState.locatingContext();
-      if (c == nullptr || c->input == nullptr || c->input->col < 0)
+      if (c == nullptr || c->input == nullptr || c->input->col < 0) {
         return 0;
+      }
       auto col = static_cast<XMLFileLoc>(c->input->col);
       // libxml2 reports a start tag before it consumes the closing "/>" or ">";
       // count them so that every event is located just after its markup.
       const xmlChar *p = c->input->cur;
       if (fState.inStartTag && p != nullptr) {
-        if (p[0] == '>')
+        if (p[0] == '>') {
           col += 1;
-        else if (p[0] == '/' && p[1] == '>')
+        } else if (p[0] == '/' && p[1] == '>') {
           col += 2;
+        }
       }
       return col;
     }
@@ -367,8 +388,9 @@ struct XmlParseDriver::State {
   std::string attrScratch;
 
   xmlParserCtxtPtr locatingContext() const {
-    if (cur != nullptr && cur->input != nullptr && cur->input->filename != nullptr)
+    if (cur != nullptr && cur->input != nullptr && cur->input->filename != nullptr) {
       return cur;
+    }
     return main;
   }
 
@@ -401,29 +423,35 @@ struct XmlParseDriver::State {
   }
 
   const XMLCh *remember(const void *a, const void *b, bool cacheable, std::u16string &&text) {
-    if (cacheable)
+    if (cacheable) {
       return names.insert(a, b, std::move(text));
-    if (transientNames.size() > 64)
+    }
+    if (transientNames.size() > 64) {
       transientNames.clear();
+    }
     transientNames.push_back(std::move(text));
     return transientNames.back().c_str();
   }
 
   const XMLCh *name(const xmlChar *n) {
-    if (n == nullptr)
+    if (n == nullptr) {
       return kEmpty;
-    if (const XMLCh *hit = names.find(n, nullptr))
+    }
+    if (const XMLCh *hit = names.find(n, nullptr)) {
       return hit;
+    }
     std::u16string t;
     appendUtf8(t, n, std::strlen(cstr(n)));
     return remember(n, nullptr, inDictionary(n), std::move(t));
   }
 
   const XMLCh *qname(const xmlChar *prefix, const xmlChar *local) {
-    if (prefix == nullptr)
+    if (prefix == nullptr) {
       return name(local);
-    if (const XMLCh *hit = names.find(prefix, local))
+    }
+    if (const XMLCh *hit = names.find(prefix, local)) {
       return hit;
+    }
     std::u16string t;
     appendUtf8(t, prefix, std::strlen(cstr(prefix)));
     t += u':';
@@ -433,11 +461,13 @@ struct XmlParseDriver::State {
 
   // "xmlns" or "xmlns:p", cached under the prefix paired with a marker.
   const XMLCh *xmlnsName(const xmlChar *prefix) {
-    if (prefix == nullptr)
+    if (prefix == nullptr) {
       return XMLUni::fgXMLNSString;
+    }
     static const char marker = 0;
-    if (const XMLCh *hit = names.find(&marker, prefix))
+    if (const XMLCh *hit = names.find(&marker, prefix)) {
       return hit;
+    }
     std::u16string t = u"xmlns:";
     appendUtf8(t, prefix, std::strlen(cstr(prefix)));
     return remember(&marker, prefix, inDictionary(prefix), std::move(t));
@@ -474,35 +504,41 @@ struct XmlParseDriver::State {
   // callback; until then every event is dropped.
   void stop() {
     stopped = true;
-    if (callbackDepth > 0 && unsafeDepth == 0)
+    if (callbackDepth > 0 && unsafeDepth == 0) {
       halt();
-    else
+    } else {
       haltPending = true;
+    }
   }
 
   void halt() {
     haltPending = false;
-    if (main != nullptr)
+    if (main != nullptr) {
       xmlStopParser(main);
-    if (cur != nullptr && cur != main)
+    }
+    if (cur != nullptr && cur != main) {
       xmlStopParser(cur);
+    }
   }
 
   void haltIfPending() {
-    if (haltPending && unsafeDepth == 0)
+    if (haltPending && unsafeDepth == 0) {
       halt();
+    }
   }
 
-  void fail(std::exception_ptr e) {
-    if (!failure)
+  void fail(const std::exception_ptr &e) {
+    if (!failure) {
       failure = e;
+    }
     stop();
   }
 
   void reportFatal(const SAXParseException &e) {
     ++errorCount;
-    if (!firstFatal)
+    if (!firstFatal) {
       firstFatal = std::make_unique<SAXParseException>(e);
+    }
     if (owner.errors != nullptr) {
       try {
         owner.errors->fatalError(e);
@@ -517,17 +553,21 @@ struct XmlParseDriver::State {
   // text entity many times expands quadratically without tripping it. Replacement
   // text past a fixed allowance must stay within a multiple of the input read.
   bool countExpansion(xmlEntityPtr ent) {
-    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY || ent->content == nullptr)
+    if (ent->etype != XML_INTERNAL_GENERAL_ENTITY || ent->content == nullptr) {
       return true;
+    }
     expanded += static_cast<unsigned long long>(ent->length);
-    if (expanded <= kExpansionAllowance)
+    if (expanded <= kExpansionAllowance) {
       return true;
+    }
     unsigned long long consumed = 0;
-    if (main != nullptr && main->input != nullptr)
+    if (main != nullptr && main->input != nullptr) {
       consumed = main->input->consumed +
                  static_cast<unsigned long long>(main->input->cur - main->input->base);
-    if (expanded <= kExpansionFactor * consumed)
+    }
+    if (expanded <= kExpansionFactor * consumed) {
       return true;
+    }
     reportFatal("Entity expansion exceeds the limit: " + std::to_string(expanded) +
                 " characters of replacement text for " + std::to_string(consumed) +
                 " bytes of input");
@@ -536,8 +576,9 @@ struct XmlParseDriver::State {
 
   void reportError(const std::string &message) {
     ++errorCount;
-    if (owner.errors == nullptr)
+    if (owner.errors == nullptr) {
       return;
+    }
     const std::u16string m = fromUtf8(message.c_str());
     try {
       owner.errors->error(SAXParseException(m.c_str(), locator, mm));
@@ -576,8 +617,9 @@ struct XmlParseDriver::State {
     std::u16string token;
     for (XMLCh c : pairs + u" ") {
       if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
-        if (!token.empty())
+        if (!token.empty()) {
           tokens.push_back(token);
+        }
         token.clear();
       } else {
         token += c;
@@ -599,22 +641,27 @@ struct XmlParseDriver::State {
   }
 
   void handleError(const xmlError *err) {
-    if (err == nullptr || stopped)
+    if (err == nullptr || stopped) {
       return;
-    if (err->domain == XML_FROM_NAMESPACE && !namespaces)
+    }
+    if (err->domain == XML_FROM_NAMESPACE && !namespaces) {
       return;
-    if (err->code == XML_DTD_NO_DTD && ((autoValidation && !sawDoctype) || schemaActive))
+    }
+    if (err->code == XML_DTD_NO_DTD && ((autoValidation && !sawDoctype) || schemaActive)) {
       return;
+    }
     std::string msg = err->message != nullptr ? err->message : "unknown error";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r'))
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) {
       msg.pop_back();
+    }
     const std::u16string m = fromUtf8(msg.c_str());
     std::u16string file;
     const XMLCh *sys = locator.getSystemId();
-    if (err->file != nullptr)
+    if (err->file != nullptr) {
       file = fromUtf8(err->file);
-    else if (sys != nullptr)
+    } else if (sys != nullptr) {
       file = sys;
+    }
     const XMLFileLoc line =
         err->line > 0 ? static_cast<XMLFileLoc>(err->line) : locator.getLineNumber();
     const XMLFileLoc col =
@@ -651,10 +698,12 @@ struct XmlParseDriver::State {
   // ---- entities --------------------------------------------------------------
 
   std::u16string baseOf(xmlParserCtxtPtr ctxt) const {
-    if (ctxt != nullptr && ctxt->input != nullptr && ctxt->input->filename != nullptr)
+    if (ctxt != nullptr && ctxt->input != nullptr && ctxt->input->filename != nullptr) {
       return fromUtf8(ctxt->input->filename);
-    if (main != nullptr && main->input != nullptr && main->input->filename != nullptr)
+    }
+    if (main != nullptr && main->input != nullptr && main->input->filename != nullptr) {
       return fromUtf8(main->input->filename);
+    }
     return systemId;
   }
 
@@ -662,8 +711,9 @@ struct XmlParseDriver::State {
                               const std::u16string &sysId, const XMLCh *encoding);
 
   xmlParserInputPtr loadEntity(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
-    if (stopped || url == nullptr)
+    if (stopped || url == nullptr) {
       return nullptr;
+    }
     ++unsafeDepth;
     struct Restore {
       int &depth;
@@ -674,8 +724,9 @@ struct XmlParseDriver::State {
       xmlParserCtxtPtr saved;
       ~RestoreContext() { slot = saved; }
     } restoreContext{cur, cur};
-    if (ctxt != nullptr)
+    if (ctxt != nullptr) {
       cur = ctxt;
+    }
     std::u16string resolved;
     try {
       const std::u16string raw = fromUtf8(url);
@@ -700,8 +751,9 @@ struct XmlParseDriver::State {
       const XMLCh *encoding = nullptr;
       try {
         if (source) {
-          if (source->getSystemId() != nullptr)
+          if (source->getSystemId() != nullptr) {
             sysId = source->getSystemId();
+          }
           encoding = source->getEncoding();
           stream.reset(source->makeStream());
         } else if (schemeLength(resolved) != 0) {
@@ -709,8 +761,9 @@ struct XmlParseDriver::State {
         } else {
           auto *file = new (mm) BinFileInputStream(resolved.c_str(), mm);
           stream.reset(file);
-          if (!file->getIsOpen())
+          if (!file->getIsOpen()) {
             stream.reset();
+          }
         }
       } catch (const XMLException &e) {
         reportFatal("The external entity '" + toUtf8(sysId.c_str()) +
@@ -733,8 +786,9 @@ struct XmlParseDriver::State {
   void startElement(const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri,
                     int nbNamespaces, const xmlChar **ns, int nbAttributes, const xmlChar **attrs) {
     if (namespaces) {
-      for (int i = 0; i < nbNamespaces; ++i)
+      for (std::size_t i = 0; i < static_cast<std::size_t>(nbNamespaces); ++i) {
         prefixStack.push_back(ns[2 * i]);
+      }
       prefixCounts.push_back(nbNamespaces);
     }
     ContentHandler *ch = owner.content;
@@ -743,8 +797,9 @@ struct XmlParseDriver::State {
       return;
     }
     if (namespaces) {
-      for (int i = 0; i < nbNamespaces; ++i)
+      for (std::size_t i = 0; i < static_cast<std::size_t>(nbNamespaces); ++i) {
         ch->startPrefixMapping(name(ns[2 * i]), name(ns[2 * i + 1]));
+      }
     }
     const XMLCh *elemLocalName = name(localname);
     const XMLCh *elemUri = namespaces ? name(uri) : kEmpty;
@@ -755,7 +810,7 @@ struct XmlParseDriver::State {
     auto &entries = attributes.entries;
     entries.clear();
     if (prefixes || !namespaces) {
-      for (int i = 0; i < nbNamespaces; ++i) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(nbNamespaces); ++i) {
         const xmlChar *p = ns[2 * i];
         entries.push_back({namespaces ? XMLUni::fgXMLNSURIName : kEmpty,
                            namespaces ? (p != nullptr ? name(p) : XMLUni::fgXMLNSString) : kEmpty,
@@ -771,12 +826,13 @@ struct XmlParseDriver::State {
       }
       keyScratch += cstr(localname);
       auto it = attrTypes.find(keyScratch);
-      if (it != attrTypes.end())
+      if (it != attrTypes.end()) {
         declared = &it->second;
+      }
     }
     attrValues.clear();
     const std::size_t firstAttr = entries.size();
-    for (int i = 0; i < nbAttributes; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(nbAttributes); ++i) {
       const xmlChar **a = attrs + 5 * i;
       const std::size_t offset = attrValues.size();
       appendUtf8(attrValues, a[3], static_cast<XMLSize_t>(a[4] - a[3]));
@@ -789,19 +845,21 @@ struct XmlParseDriver::State {
           attrScratch += ':';
         }
         attrScratch += cstr(a[0]);
-        for (const auto &d : *declared)
+        for (const auto &d : *declared) {
           if (d.first == attrScratch) {
             type = d.second;
             break;
           }
+        }
       }
       const XMLCh *attrLocal = name(a[0]);
       entries.push_back({namespaces ? name(a[2]) : kEmpty, namespaces ? attrLocal : kEmpty,
                          a[1] == nullptr ? attrLocal : qname(a[1], a[0]), type, nullptr, offset});
     }
     // Values live in one buffer that may move while it grows: point into it last.
-    for (std::size_t i = firstAttr; i < entries.size(); ++i)
+    for (std::size_t i = firstAttr; i < entries.size(); ++i) {
       entries[i].value = attrValues.c_str() + entries[i].valueOffset;
+    }
     struct StartTag {
       bool &flag;
       ~StartTag() { flag = false; }
@@ -815,8 +873,9 @@ struct XmlParseDriver::State {
     if (!openNames.empty()) {
       const OpenName names = openNames.back();
       openNames.pop_back();
-      if (ch != nullptr)
+      if (ch != nullptr) {
         ch->endElement(names.uri, names.local, names.qname);
+      }
     } else if (ch != nullptr) {
       ch->endElement(namespaces ? name(uri) : kEmpty, namespaces ? name(localname) : kEmpty,
                      qname(prefix, localname));
@@ -827,17 +886,20 @@ struct XmlParseDriver::State {
       for (; n > 0; --n) {
         const xmlChar *p = prefixStack.back();
         prefixStack.pop_back();
-        if (ch != nullptr)
+        if (ch != nullptr) {
           ch->endPrefixMapping(name(p));
+        }
       }
     }
   }
 
   void recordAttributeDecl(const xmlChar *elem, const xmlChar *fullname, int type) {
     auto &list = attrTypes[cstr(elem)];
-    for (const auto &d : list)
-      if (d.first == cstr(fullname))
+    for (const auto &d : list) {
+      if (d.first == cstr(fullname)) {
         return;
+      }
+    }
     list.emplace_back(cstr(fullname), attributeTypeName(type));
   }
 };
@@ -867,8 +929,9 @@ struct UnsafeForHalt {
 
 int ioRead(void *context, char *buffer, int len) {
   auto *io = static_cast<IoContext *>(context);
-  if (io->state->stopped)
+  if (io->state->stopped) {
     return -1;
+  }
   UnsafeForHalt unsafe(*io->state);
   try {
     return static_cast<int>(
@@ -903,8 +966,9 @@ XmlParseDriver::State *active() { return tActive; }
 // for any other.
 XmlParseDriver::State *stateOf(void *ctx) {
   auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (ctxt != nullptr && ctxt->_private != nullptr)
+  if (ctxt != nullptr && ctxt->_private != nullptr) {
     return static_cast<XmlParseDriver::State *>(ctxt->_private);
+  }
   return tActive;
 }
 
@@ -915,8 +979,9 @@ struct CurrentContext {
   XmlParseDriver::State &s;
   xmlParserCtxtPtr saved;
   CurrentContext(XmlParseDriver::State &st, xmlParserCtxtPtr c) : s(st), saved(st.cur) {
-    if (c != nullptr)
+    if (c != nullptr) {
       s.cur = c;
+    }
     ++s.callbackDepth;
   }
   ~CurrentContext() {
@@ -949,16 +1014,18 @@ struct CurrentContext {
 void onStartDocument(void *ctx) {
   TOVRA_SAX_ENTER(ctx)
   xmlSAX2StartDocument(ctx);
-  if (s->cur == s->main && s->owner.content != nullptr)
+  if (s->cur == s->main && s->owner.content != nullptr) {
     s->owner.content->startDocument();
+  }
   TOVRA_SAX_LEAVE
 }
 
 void onEndDocument(void *ctx) {
   TOVRA_SAX_ENTER(ctx)
   xmlSAX2EndDocument(ctx);
-  if (s->cur == s->main && s->owner.content != nullptr)
+  if (s->cur == s->main && s->owner.content != nullptr) {
     s->owner.content->endDocument();
+  }
   TOVRA_SAX_LEAVE
 }
 
@@ -983,19 +1050,22 @@ void onExternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
   TOVRA_SAX_ENTER(ctx)
   if ((externalId != nullptr || systemId != nullptr) && (s->loadExternal || s->validating)) {
     static const XMLCh dtdName[] = u"[dtd]";
-    if (s->owner.lexical != nullptr)
+    if (s->owner.lexical != nullptr) {
       s->owner.lexical->startEntity(dtdName);
+    }
     xmlSAX2ExternalSubset(ctx, name, externalId, systemId);
     if (s->stopped) {
       s->haltIfPending();
       return;
     }
-    if (s->owner.lexical != nullptr)
+    if (s->owner.lexical != nullptr) {
       s->owner.lexical->endEntity(dtdName);
+    }
   }
   s->inDTD = false;
-  if (s->owner.lexical != nullptr)
+  if (s->owner.lexical != nullptr) {
     s->owner.lexical->endDTD();
+  }
   TOVRA_SAX_LEAVE
 }
 
@@ -1005,8 +1075,9 @@ int onHasExternalSubset(void *ctx) { return xmlSAX2HasExternalSubset(ctx); }
 
 xmlParserInputPtr onResolveEntity(void *ctx, const xmlChar *publicId, const xmlChar *systemId) {
   XmlParseDriver::State *s = active();
-  if (s == nullptr)
+  if (s == nullptr) {
     return nullptr;
+  }
   return s->loadEntity(cstr(systemId), cstr(publicId), static_cast<xmlParserCtxtPtr>(ctx));
 }
 
@@ -1014,8 +1085,9 @@ xmlEntityPtr onGetEntity(void *ctx, const xmlChar *name) {
   auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   if (ctxt->inSubset == 0) {
     xmlEntityPtr predefined = xmlGetPredefinedEntity(name);
-    if (predefined != nullptr)
+    if (predefined != nullptr) {
       return predefined;
+    }
   }
   xmlEntityPtr ent = ctxt->myDoc != nullptr ? xmlGetDocEntity(ctxt->myDoc, name) : nullptr;
   XmlParseDriver::State *s = stateOf(ctx);
@@ -1023,11 +1095,13 @@ xmlEntityPtr onGetEntity(void *ctx, const xmlChar *name) {
     s->haltIfPending();
     return nullptr;
   }
-  if (s == nullptr)
+  if (s == nullptr) {
     return ent;
+  }
   CurrentContext current(*s, ctxt);
-  if (ent != nullptr && !s->countExpansion(ent))
+  if (ent != nullptr && !s->countExpansion(ent)) {
     return nullptr;
+  }
   // While validating, libxml2 keeps an entity's parsed content as nodes and copies
   // them into the tree on later references without telling the SAX callbacks.
   // Dropping the kept copy makes every reference parse the text again, so every
@@ -1057,8 +1131,9 @@ void onEntityDecl(void *ctx, const xmlChar *name, int type, const xmlChar *publi
       ctxt->myDoc != nullptr && (parameter ? xmlGetParameterEntity(ctxt->myDoc, name)
                                            : xmlGetDocEntity(ctxt->myDoc, name)) != nullptr;
   xmlSAX2EntityDecl(ctx, name, type, publicId, systemId, content);
-  if (known || s->owner.decl == nullptr || s->stopped)
+  if (known || s->owner.decl == nullptr || s->stopped) {
     return;
+  }
   std::u16string n = parameter ? u"%" : u"";
   appendUtf8(n, name, std::strlen(cstr(name)));
   if (type == XML_INTERNAL_GENERAL_ENTITY || type == XML_INTERNAL_PARAMETER_ENTITY) {
@@ -1078,8 +1153,9 @@ void onUnparsedEntityDecl(void *ctx, const xmlChar *name, const xmlChar *publicI
   auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   const bool known = ctxt->myDoc != nullptr && xmlGetDocEntity(ctxt->myDoc, name) != nullptr;
   xmlSAX2UnparsedEntityDecl(ctx, name, publicId, systemId, notationName);
-  if (known || s->owner.dtd == nullptr || s->stopped)
+  if (known || s->owner.dtd == nullptr || s->stopped) {
     return;
+  }
   const std::u16string n = fromUtf8(cstr(name));
   const std::u16string p = fromUtf8(cstr(publicId));
   const std::u16string y = systemId != nullptr
@@ -1095,8 +1171,9 @@ void onNotationDecl(void *ctx, const xmlChar *name, const xmlChar *publicId,
                     const xmlChar *systemId) {
   TOVRA_SAX_ENTER(ctx)
   xmlSAX2NotationDecl(ctx, name, publicId, systemId);
-  if (s->owner.dtd == nullptr || s->stopped)
+  if (s->owner.dtd == nullptr || s->stopped) {
     return;
+  }
   const std::u16string n = fromUtf8(cstr(name));
   const std::u16string p = fromUtf8(cstr(publicId));
   const std::u16string y = fromUtf8(cstr(systemId));
@@ -1108,8 +1185,9 @@ void onNotationDecl(void *ctx, const xmlChar *name, const xmlChar *publicId,
 std::u16string enumerationText(xmlEnumerationPtr tree) {
   std::u16string out = u"(";
   for (xmlEnumerationPtr e = tree; e != nullptr; e = e->next) {
-    if (e != tree)
+    if (e != tree) {
       out += u'|';
+    }
     appendUtf8(out, e->name, std::strlen(cstr(e->name)));
   }
   out += u')';
@@ -1127,19 +1205,22 @@ void onAttributeDecl(void *ctx, const xmlChar *elem, const xmlChar *fullname, in
   try {
     std::u16string typeText;
     if (s->owner.decl != nullptr) {
-      if (type == XML_ATTRIBUTE_ENUMERATION)
+      if (type == XML_ATTRIBUTE_ENUMERATION) {
         typeText = enumerationText(tree);
-      else if (type == XML_ATTRIBUTE_NOTATION)
+      } else if (type == XML_ATTRIBUTE_NOTATION) {
         typeText = u"NOTATION " + enumerationText(tree);
-      else
+      } else {
         typeText = attributeTypeName(type);
+      }
     }
     bool first = true;
     {
       auto &list = s->attrTypes[cstr(elem)];
-      for (const auto &d : list)
-        if (d.first == cstr(fullname))
+      for (const auto &d : list) {
+        if (d.first == cstr(fullname)) {
           first = false;
+        }
+      }
     }
     s->recordAttributeDecl(elem, fullname, type);
     xmlSAX2AttributeDecl(ctx, elem, fullname, type, def, defaultValue, tree);
@@ -1156,8 +1237,9 @@ void onAttributeDecl(void *ctx, const xmlChar *elem, const xmlChar *fullname, in
                                    defaultValue != nullptr ? v.c_str() : nullptr);
     }
   } catch (...) {
-    if (tree != nullptr)
+    if (tree != nullptr) {
       xmlFreeEnumeration(tree);
+    }
     s->fail(std::current_exception());
   }
 }
@@ -1177,13 +1259,15 @@ void onElementDecl(void *ctx, const xmlChar *name, int type, xmlElementContentPt
       // A mixed model with names must end in '*', which the printer leaves to the
       // caller of the element's occurrence.
       if (type == XML_ELEMENT_TYPE_MIXED && model.find(u'|') != std::u16string::npos &&
-          model.back() != u'*')
+          model.back() != u'*') {
         model += u'*';
+      }
     }
     const std::u16string n = fromUtf8(cstr(name));
     xmlSAX2ElementDecl(ctx, name, type, content);
-    if (!s->stopped)
+    if (!s->stopped) {
       s->owner.decl->elementDecl(n.c_str(), model.c_str());
+    }
     return;
   }
   xmlSAX2ElementDecl(ctx, name, type, content);
@@ -1194,28 +1278,33 @@ void onStartElementNs(void *ctx, const xmlChar *localname, const xmlChar *prefix
                       const xmlChar *uri, int nbNamespaces, const xmlChar **namespaces,
                       int nbAttributes, int nbDefaulted, const xmlChar **attributes) {
   TOVRA_SAX_ENTER(ctx)
-  if (s->validating)
+  if (s->validating) {
     xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                           nbDefaulted, attributes);
-  if (!s->stopped)
+  }
+  if (!s->stopped) {
     s->startElement(localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, attributes);
+  }
   TOVRA_SAX_LEAVE
 }
 
 void onEndElementNs(void *ctx, const xmlChar *localname, const xmlChar *prefix,
                     const xmlChar *uri) {
   TOVRA_SAX_ENTER(ctx)
-  if (s->validating)
+  if (s->validating) {
     xmlSAX2EndElementNs(ctx, localname, prefix, uri);
-  if (!s->stopped)
+  }
+  if (!s->stopped) {
     s->endElement(localname, prefix, uri);
+  }
   TOVRA_SAX_LEAVE
 }
 
 void onCharacters(void *ctx, const xmlChar *ch, int len) {
   TOVRA_SAX_ENTER(ctx)
-  if (s->validating)
+  if (s->validating) {
     xmlSAX2Characters(ctx, ch, len);
+  }
   if (s->owner.content != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(ch, len);
     s->owner.content->characters(text, s->textLength);
@@ -1230,38 +1319,44 @@ void onIgnorableWhitespace(void *ctx, const xmlChar *ch, int len) {
   auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   const bool elementContent = ctxt->myDoc != nullptr && ctxt->node != nullptr &&
                               xmlIsMixedElement(ctxt->myDoc, ctxt->node->name) == 0;
-  if (!elementContent && s->validating)
+  if (!elementContent && s->validating) {
     xmlSAX2Characters(ctx, ch, len);
+  }
   if (s->owner.content != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(ch, len);
-    if (elementContent)
+    if (elementContent) {
       s->owner.content->ignorableWhitespace(text, s->textLength);
-    else
+    } else {
       s->owner.content->characters(text, s->textLength);
+    }
   }
   TOVRA_SAX_LEAVE
 }
 
 void onCdataBlock(void *ctx, const xmlChar *value, int len) {
   TOVRA_SAX_ENTER(ctx)
-  if (s->validating)
+  if (s->validating) {
     xmlSAX2CDataBlock(ctx, value, len);
-  if (s->owner.lexical != nullptr)
+  }
+  if (s->owner.lexical != nullptr) {
     s->owner.lexical->startCDATA();
+  }
   if (s->owner.content != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(value, len);
     s->owner.content->characters(text, s->textLength);
   }
-  if (s->owner.lexical != nullptr && !s->stopped)
+  if (s->owner.lexical != nullptr && !s->stopped) {
     s->owner.lexical->endCDATA();
+  }
   TOVRA_SAX_LEAVE
 }
 
 void onComment(void *ctx, const xmlChar *value) {
   TOVRA_SAX_ENTER(ctx)
   auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (s->validating && ctxt->inSubset == 0)
+  if (s->validating && ctxt->inSubset == 0) {
     xmlSAX2Comment(ctx, value);
+  }
   if (s->owner.lexical != nullptr && !s->stopped) {
     const XMLCh *text = s->convertText(value);
     s->owner.lexical->comment(text, s->textLength);
@@ -1274,10 +1369,12 @@ void onComment(void *ctx, const xmlChar *value) {
 void onProcessingInstruction(void *ctx, const xmlChar *target, const xmlChar *data) {
   TOVRA_SAX_ENTER(ctx)
   auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
-  if (ctxt->inSubset != 0 || s->inDTD)
+  if (ctxt->inSubset != 0 || s->inDTD) {
     return;
-  if (s->validating)
+  }
+  if (s->validating) {
     xmlSAX2ProcessingInstruction(ctx, target, data);
+  }
   if (s->owner.content != nullptr && !s->stopped) {
     s->scratch.clear();
     appendUtf8(s->scratch, target, std::strlen(cstr(target)));
@@ -1308,8 +1405,9 @@ void onStructuredError(void *, xmlErrorPtr error) {
 
 xmlParserInputPtr entityLoader(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
   XmlParseDriver::State *s = active();
-  if (s == nullptr)
+  if (s == nullptr) {
     return gPreviousLoader != nullptr ? gPreviousLoader(url, id, ctxt) : nullptr;
+  }
   return s->loadEntity(url, id, ctxt);
 }
 
@@ -1394,9 +1492,10 @@ XMLSize_t XmlParseDriver::errorCount() const { return fState->errorCount; }
 
 void XmlParseDriver::parse(const InputSource &source) {
   State &s = *fState;
-  if (s.parsing)
+  if (s.parsing) {
     throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_ParseInProgress,
                            "a parse is already running on this parser", fManager);
+  }
   s.reset();
   s.namespaces = namespaces;
   s.prefixes = namespacePrefixes;
@@ -1406,10 +1505,12 @@ void XmlParseDriver::parse(const InputSource &source) {
   s.systemId = source.getSystemId() != nullptr ? source.getSystemId() : u"";
   s.publicId = source.getPublicId() != nullptr ? source.getPublicId() : u"";
 
-  if (errors != nullptr)
+  if (errors != nullptr) {
     errors->resetErrors();
-  if (dtd != nullptr)
+  }
+  if (dtd != nullptr) {
     dtd->resetDocType();
+  }
 
   struct Activation {
     State &s;
@@ -1432,18 +1533,22 @@ void XmlParseDriver::parse(const InputSource &source) {
     s.reportFatal("The document '" + toUtf8(s.systemId.c_str()) +
                   "' could not be loaded: " + toUtf8(e.getMessage()));
   }
-  if (!stream && !s.firstFatal && !s.failure)
+  if (!stream && !s.firstFatal && !s.failure) {
     s.reportFatal("The document '" + toUtf8(s.systemId.c_str()) + "' could not be loaded");
-  if (s.failure)
+  }
+  if (s.failure) {
     std::rethrow_exception(s.failure);
-  if (s.firstFatal)
+  }
+  if (s.firstFatal) {
     throw SAXParseException(*s.firstFatal);
+  }
 
   static const xmlSAXHandler handler = makeHandler();
   xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (ctxt == nullptr)
+  if (ctxt == nullptr) {
     throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
                            "the parser could not be created", fManager);
+  }
   struct ContextGuard {
     xmlParserCtxtPtr c;
     ~ContextGuard() {
@@ -1455,9 +1560,10 @@ void XmlParseDriver::parse(const InputSource &source) {
     }
   } guard{ctxt};
   auto *sax = static_cast<xmlSAXHandler *>(xmlMalloc(sizeof(xmlSAXHandler)));
-  if (sax == nullptr)
+  if (sax == nullptr) {
     throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
                            "the parser could not be created", fManager);
+  }
   std::memcpy(sax, &handler, sizeof handler);
   xmlFree(ctxt->sax);
   ctxt->sax = sax;
@@ -1474,14 +1580,16 @@ void XmlParseDriver::parse(const InputSource &source) {
   } else {
     auto *io = new IoContext{stream.get(), &s, nullptr};
     buffer = xmlParserInputBufferCreateIO(ioRead, ioRelease, io, XML_CHAR_ENCODING_NONE);
-    if (buffer == nullptr)
+    if (buffer == nullptr) {
       delete io;
+    }
   }
   xmlParserInputPtr input =
       buffer != nullptr ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
   if (input == nullptr) {
-    if (buffer != nullptr)
+    if (buffer != nullptr) {
       xmlFreeParserInputBuffer(buffer);
+    }
     throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
                            "the parser input could not be created", fManager);
   }
@@ -1490,13 +1598,15 @@ void XmlParseDriver::parse(const InputSource &source) {
   s.main = ctxt;
   s.cur = ctxt;
   int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_DTDATTR | XML_PARSE_DTDLOAD;
-  if (s.validating)
+  if (s.validating) {
     options |= XML_PARSE_DTDVALID;
+  }
   xmlCtxtUseOptions(ctxt, options);
   if (ctxt->input != nullptr && !s.systemId.empty()) {
     const std::string u = toUtf8(s.systemId.c_str());
-    if (ctxt->input->filename != nullptr)
+    if (ctxt->input->filename != nullptr) {
       xmlFree(const_cast<char *>(ctxt->input->filename));
+    }
     ctxt->input->filename =
         reinterpret_cast<const char *>(xmlStrdup(reinterpret_cast<const xmlChar *>(u.c_str())));
   }
@@ -1504,8 +1614,9 @@ void XmlParseDriver::parse(const InputSource &source) {
     xmlCharEncodingHandlerPtr enc = findEncoding(source.getEncoding());
     if (enc == nullptr) {
       s.reportFatal("The encoding '" + toUtf8(source.getEncoding()) + "' is not supported");
-      if (s.failure)
+      if (s.failure) {
         std::rethrow_exception(s.failure);
+      }
       throw SAXParseException(*s.firstFatal);
     }
     xmlSwitchToEncoding(ctxt, enc);
@@ -1520,12 +1631,15 @@ void XmlParseDriver::parse(const InputSource &source) {
     xmlSchemaValidCtxtPtr valid = nullptr;
     xmlSchemaSAXPlugPtr plug = nullptr;
     ~SchemaGuard() {
-      if (plug != nullptr)
+      if (plug != nullptr) {
         xmlSchemaSAXUnplug(plug);
-      if (valid != nullptr)
+      }
+      if (valid != nullptr) {
         xmlSchemaFreeValidCtxt(valid);
-      if (schema != nullptr)
+      }
+      if (schema != nullptr) {
         xmlSchemaFree(schema);
+      }
     }
   } schemaGuard;
   if (s.validating && schema && (!schemaLocation.empty() || !noNamespaceSchemaLocation.empty())) {
@@ -1537,10 +1651,12 @@ void XmlParseDriver::parse(const InputSource &source) {
       schemaGuard.schema = xmlSchemaParse(pctxt);
       xmlSchemaFreeParserCtxt(pctxt);
     }
-    if (s.failure)
+    if (s.failure) {
       std::rethrow_exception(s.failure);
-    if (s.firstFatal)
+    }
+    if (s.firstFatal) {
       throw SAXParseException(*s.firstFatal);
+    }
     if (schemaGuard.schema == nullptr) {
       s.reportError("The schema could not be compiled; the document is not checked against it");
     } else {
@@ -1553,37 +1669,44 @@ void XmlParseDriver::parse(const InputSource &source) {
     }
   }
 
-  if (content != nullptr)
+  if (content != nullptr) {
     content->setDocumentLocator(&s.locator);
+  }
   xmlParseDocument(ctxt);
   const bool wellFormed = ctxt->wellFormed != 0;
 
-  if (s.failure)
+  if (s.failure) {
     std::rethrow_exception(s.failure);
-  if (s.firstFatal)
+  }
+  if (s.firstFatal) {
     throw SAXParseException(*s.firstFatal);
+  }
   if (!wellFormed) {
     SAXParseException e(u"The document is not well-formed", s.locator, fManager);
     s.reportFatal(e);
-    if (s.failure)
+    if (s.failure) {
       std::rethrow_exception(s.failure);
+    }
     throw e;
   }
 }
 
 void installBackendHooks() {
-  if (gHooksInstalled)
+  if (gHooksInstalled) {
     return;
+  }
   gPreviousLoader = xmlGetExternalEntityLoader();
   xmlSetExternalEntityLoader(entityLoader);
   gHooksInstalled = true;
 }
 
 void removeBackendHooks() {
-  if (!gHooksInstalled)
+  if (!gHooksInstalled) {
     return;
-  if (xmlGetExternalEntityLoader() == entityLoader)
+  }
+  if (xmlGetExternalEntityLoader() == entityLoader) {
     xmlSetExternalEntityLoader(gPreviousLoader);
+  }
   gPreviousLoader = nullptr;
   gHooksInstalled = false;
 }

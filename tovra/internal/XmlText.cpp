@@ -12,17 +12,20 @@ MemoryManager *managerOrDefault(MemoryManager *manager) {
 }
 
 XMLSize_t xstrlen(const XMLCh *s) {
-  if (s == nullptr)
+  if (s == nullptr) {
     return 0;
+  }
   const XMLCh *p = s;
-  while (*p != 0)
+  while (*p != 0) {
     ++p;
+  }
   return static_cast<XMLSize_t>(p - s);
 }
 
 bool xstrequals(const XMLCh *a, const XMLCh *b) {
-  if (a == nullptr || b == nullptr)
+  if (a == nullptr || b == nullptr) {
     return xstrlen(a) == 0 && xstrlen(b) == 0;
+  }
   while (*a != 0 && *a == *b) {
     ++a;
     ++b;
@@ -31,8 +34,9 @@ bool xstrequals(const XMLCh *a, const XMLCh *b) {
 }
 
 XMLCh *xstrdup(const XMLCh *s, MemoryManager *manager) {
-  if (s == nullptr)
+  if (s == nullptr) {
     return nullptr;
+  }
   manager = managerOrDefault(manager);
   const XMLSize_t n = xstrlen(s);
   auto *out = static_cast<XMLCh *>(manager->allocate((n + 1) * sizeof(XMLCh)));
@@ -47,14 +51,16 @@ XMLCh *xstrdupUtf8(const std::string &s, MemoryManager *manager) {
 }
 
 XMLCh *xstrdupUtf8(const char *s, MemoryManager *manager) {
-  if (s == nullptr)
+  if (s == nullptr) {
     return nullptr;
+  }
   return xstrdupUtf8(std::string(s), manager);
 }
 
 void xstrfree(XMLCh *s, MemoryManager *manager) {
-  if (s != nullptr)
+  if (s != nullptr) {
     managerOrDefault(manager)->deallocate(s);
+  }
 }
 
 XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
@@ -65,15 +71,18 @@ XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
     while (i + 8 <= length) {
       std::uint64_t word;
       std::memcpy(&word, s + i, 8);
-      if ((word & 0x8080808080808080ull) != 0)
+      if ((word & 0x8080808080808080ull) != 0) {
         break;
-      for (int k = 0; k < 8; ++k)
+      }
+      for (int k = 0; k < 8; ++k) {
         d[k] = s[i + k];
+      }
       d += 8;
       i += 8;
     }
-    if (i == length)
+    if (i == length) {
       break;
+    }
     const unsigned char b = s[i];
     if (b < 0x80) {
       *d++ = b;
@@ -98,10 +107,11 @@ XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
     }
     bool ok = i + n <= length;
     for (XMLSize_t k = 1; ok && k < n; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80)
+      if ((s[i + k] & 0xC0) != 0x80) {
         ok = false;
-      else
+      } else {
         c = (c << 6) | (s[i + k] & 0x3F);
+      }
     }
     if (!ok || c > 0x10FFFF) {
       *d++ = 0xFFFD;
@@ -128,8 +138,9 @@ void appendUtf8(std::u16string &out, const unsigned char *s, XMLSize_t length) {
 
 std::u16string fromUtf8(const char *s) {
   std::u16string out;
-  if (s != nullptr)
+  if (s != nullptr) {
     appendUtf8(out, s, std::strlen(s));
+  }
   return out;
 }
 

@@ -21,11 +21,13 @@ namespace {
 bool hasScheme(const XMLCh *s) {
   std::size_t i = 0;
   auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  if (s == nullptr || !alpha(s[0]))
+  if (s == nullptr || !alpha(s[0])) {
     return false;
+  }
   while (alpha(s[i]) || (s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' || s[i] == u'-' ||
-         s[i] == u'.')
+         s[i] == u'.') {
     ++i;
+  }
   return s[i] == u':';
 }
 
@@ -66,9 +68,10 @@ void SAX2XMLReaderImpl::setDeclarationHandler(DeclHandler *const handler) {
 }
 
 void SAX2XMLReaderImpl::setFeature(const XMLCh *const name, const bool value) {
-  if (fDriver->isParsing())
+  if (fDriver->isParsing()) {
     throw SAXNotSupportedException(u"features cannot be changed while a parse runs",
                                    fMemoryManager);
+  }
   XmlParseDriver &d = *fDriver;
   const bool validating = d.validation != XmlParseDriver::Validation::Never;
   const bool dynamic = fDynamic;
@@ -82,8 +85,9 @@ void SAX2XMLReaderImpl::setFeature(const XMLCh *const name, const bool value) {
                              : XmlParseDriver::Validation::Always;
   } else if (xstrequals(name, XMLUni::fgTovraDynamic)) {
     fDynamic = value;
-    if (validating)
+    if (validating) {
       d.validation = value ? XmlParseDriver::Validation::Auto : XmlParseDriver::Validation::Always;
+    }
   } else if (xstrequals(name, XMLUni::fgTovraSchema)) {
     d.schema = value;
   } else if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD)) {
@@ -97,44 +101,55 @@ void SAX2XMLReaderImpl::setFeature(const XMLCh *const name, const bool value) {
 
 bool SAX2XMLReaderImpl::getFeature(const XMLCh *const name) const {
   const XmlParseDriver &d = *fDriver;
-  if (xstrequals(name, XMLUni::fgSAX2CoreNameSpaces))
+  if (xstrequals(name, XMLUni::fgSAX2CoreNameSpaces)) {
     return d.namespaces;
-  if (xstrequals(name, XMLUni::fgSAX2CoreNameSpacePrefixes))
+  }
+  if (xstrequals(name, XMLUni::fgSAX2CoreNameSpacePrefixes)) {
     return d.namespacePrefixes;
-  if (xstrequals(name, XMLUni::fgSAX2CoreValidation))
+  }
+  if (xstrequals(name, XMLUni::fgSAX2CoreValidation)) {
     return d.validation != XmlParseDriver::Validation::Never;
-  if (xstrequals(name, XMLUni::fgTovraDynamic))
+  }
+  if (xstrequals(name, XMLUni::fgTovraDynamic)) {
     return fDynamic;
-  if (xstrequals(name, XMLUni::fgTovraSchema))
+  }
+  if (xstrequals(name, XMLUni::fgTovraSchema)) {
     return d.schema;
-  if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD))
+  }
+  if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD)) {
     return d.loadExternalDTD;
-  if (xstrequals(name, XMLUni::fgTovraContinueAfterFatalError))
+  }
+  if (xstrequals(name, XMLUni::fgTovraContinueAfterFatalError)) {
     return !d.exitOnFirstFatal;
+  }
   throw SAXNotRecognizedException(u"unknown feature", fMemoryManager);
 }
 
 void SAX2XMLReaderImpl::setProperty(const XMLCh *const name, void *value) {
-  if (fDriver->isParsing())
+  if (fDriver->isParsing()) {
     throw SAXNotSupportedException(u"properties cannot be changed while a parse runs",
                                    fMemoryManager);
+  }
   const auto *text = static_cast<const XMLCh *>(value);
-  if (xstrequals(name, XMLUni::fgTovraSchemaExternalSchemaLocation))
+  if (xstrequals(name, XMLUni::fgTovraSchemaExternalSchemaLocation)) {
     fDriver->schemaLocation = text != nullptr ? text : u"";
-  else if (xstrequals(name, XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation))
+  } else if (xstrequals(name, XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation)) {
     fDriver->noNamespaceSchemaLocation = text != nullptr ? text : u"";
-  else
+  } else {
     throw SAXNotRecognizedException(u"unknown property", fMemoryManager);
+  }
 }
 
 void *SAX2XMLReaderImpl::getProperty(const XMLCh *const name) const {
-  if (xstrequals(name, XMLUni::fgTovraSchemaExternalSchemaLocation))
+  if (xstrequals(name, XMLUni::fgTovraSchemaExternalSchemaLocation)) {
     return fDriver->schemaLocation.empty() ? nullptr
                                            : const_cast<XMLCh *>(fDriver->schemaLocation.c_str());
-  if (xstrequals(name, XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation))
+  }
+  if (xstrequals(name, XMLUni::fgTovraSchemaExternalNoNameSpaceSchemaLocation)) {
     return fDriver->noNamespaceSchemaLocation.empty()
                ? nullptr
                : const_cast<XMLCh *>(fDriver->noNamespaceSchemaLocation.c_str());
+  }
   throw SAXNotRecognizedException(u"unknown property", fMemoryManager);
 }
 
@@ -142,10 +157,11 @@ void SAX2XMLReaderImpl::parse(const InputSource &source) { fDriver->parse(source
 
 void SAX2XMLReaderImpl::parse(const XMLCh *const systemId) {
   std::unique_ptr<InputSource> source;
-  if (hasScheme(systemId))
+  if (hasScheme(systemId)) {
     source.reset(new (fMemoryManager) URLInputSource(nullptr, systemId, fMemoryManager));
-  else
+  } else {
     source.reset(new (fMemoryManager) LocalFileInputSource(systemId, fMemoryManager));
+  }
   fDriver->parse(*source);
 }
 

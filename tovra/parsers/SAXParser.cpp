@@ -82,13 +82,17 @@ SAXParser::SAXParser(XMLValidator *const valToAdopt, MemoryManager *const manage
                      XMLGrammarPool *const)
     : fMemoryManager(detail::managerOrDefault(manager)), fValidator(valToAdopt), fDriver(nullptr),
       fAdapter(nullptr) {
-  std::unique_ptr<XMLValidator> validator(valToAdopt);
-  fDriver = new XmlParseDriver(fMemoryManager);
-  fAdapter = new detail::Sax1Adapter();
+  try {
+    fDriver = new XmlParseDriver(fMemoryManager);
+    fAdapter = new detail::Sax1Adapter();
+  } catch (...) {
+    delete fDriver;
+    delete fValidator;
+    throw;
+  }
   // SAX1 reports namespace declarations as ordinary attributes.
   fDriver->namespacePrefixes = true;
   fDriver->schema = false;
-  validator.release();
 }
 
 SAXParser::~SAXParser() {
@@ -152,8 +156,9 @@ void SAXParser::applyValidation() {
 void SAXParser::parse(const InputSource &source) {
   fAdapter->handler = fDocHandler;
   fDriver->content = fDocHandler != nullptr ? fAdapter : nullptr;
-  if (fDocHandler != nullptr && !fDriver->isParsing())
+  if (fDocHandler != nullptr && !fDriver->isParsing()) {
     fDocHandler->resetDocument();
+  }
   fDriver->parse(source);
 }
 
@@ -162,12 +167,14 @@ void SAXParser::parse(const XMLCh *const systemId) {
   auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
   std::size_t i = 0;
   while (systemId != nullptr &&
-         (alpha(systemId[i]) || (i > 0 && systemId[i] >= u'0' && systemId[i] <= u'9')))
+         (alpha(systemId[i]) || (i > 0 && systemId[i] >= u'0' && systemId[i] <= u'9'))) {
     ++i;
-  if (systemId != nullptr && i >= 1 && systemId[i] == u':')
+  }
+  if (systemId != nullptr && i >= 1 && systemId[i] == u':') {
     source.reset(new (fMemoryManager) URLInputSource(nullptr, systemId, fMemoryManager));
-  else
+  } else {
     source.reset(new (fMemoryManager) LocalFileInputSource(systemId, fMemoryManager));
+  }
   parse(*source);
 }
 

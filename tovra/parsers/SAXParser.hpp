@@ -20,8 +20,10 @@ class Sax1Adapter;
 
 /// A reusable SAX1 parser. Elements and attributes are reported by qualified name;
 /// namespace declarations are ordinary attributes. With namespaces off, prefixes are
-/// not checked. Handlers are borrowed; a validator passed in is adopted (validation
-/// is done by the back end itself).
+/// not checked. Val_Auto validates documents that have a DOCTYPE (or, with schema
+/// processing on, external schema locations). The parse always ends at the first
+/// fatal error; the exit-on-first-fatal-error setting is kept but changes nothing. Handlers are
+/// borrowed; a validator passed in is adopted (validation is done by the back end itself).
 class SAXParser : public XMemory {
 public:
   enum ValSchemes { Val_Never, Val_Always, Val_Auto };

@@ -57,6 +57,7 @@ public:
 
   /// Errors and fatal errors reported by the last parse.
   virtual XMLSize_t getErrorCount() const = 0;
+  /// Kept as a setting only: the parse always ends at the first fatal error.
   virtual bool getExitOnFirstFatalError() const = 0;
   virtual void setExitOnFirstFatalError(const bool newState) = 0;
 

@@ -51,22 +51,33 @@ private:
 
 // The subclasses are thin and share the base's storage; they are declared here so
 // a host can catch each kind by type.
-#define TOVRA_DECLARE_XML_EXCEPTION(Name)                                                          \
-  class Name : public XMLException {                                                               \
-  public:                                                                                          \
-    using XMLException::XMLException;                                                              \
-    const XMLCh *getType() const override;                                                         \
-  };
 
 /// A URL text that cannot be parsed, or a relative URL without a usable base.
-TOVRA_DECLARE_XML_EXCEPTION(MalformedURLException)
-/// A URL whose scheme the layer does not open (anything but file:).
-TOVRA_DECLARE_XML_EXCEPTION(NetAccessorException)
-/// A file or stream that cannot be opened or read.
-TOVRA_DECLARE_XML_EXCEPTION(IOException)
-/// Misuse of the layer, such as starting a parse from inside a handler.
-TOVRA_DECLARE_XML_EXCEPTION(RuntimeException)
+class MalformedURLException : public XMLException {
+public:
+  using XMLException::XMLException;
+  const XMLCh *getType() const override;
+};
 
-#undef TOVRA_DECLARE_XML_EXCEPTION
+/// A URL whose scheme the layer does not open (anything but file:).
+class NetAccessorException : public XMLException {
+public:
+  using XMLException::XMLException;
+  const XMLCh *getType() const override;
+};
+
+/// A file or stream that cannot be opened or read.
+class IOException : public XMLException {
+public:
+  using XMLException::XMLException;
+  const XMLCh *getType() const override;
+};
+
+/// Misuse of the layer, such as starting a parse from inside a handler.
+class RuntimeException : public XMLException {
+public:
+  using XMLException::XMLException;
+  const XMLCh *getType() const override;
+};
 
 } // namespace tovra

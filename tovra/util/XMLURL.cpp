@@ -22,14 +22,17 @@ XMLCh lower(XMLCh c) { return (c >= u'A' && c <= u'Z') ? static_cast<XMLCh>(c + 
 // Length of the scheme at the start of `s` (without the ':'), or 0 when there is
 // none.
 std::size_t schemeLength(const U16 &s) {
-  if (s.empty() || !isAlpha(s[0]))
+  if (s.empty() || !isAlpha(s[0])) {
     return 0;
+  }
   std::size_t i = 1;
   while (i < s.size() &&
-         (isAlpha(s[i]) || isDigit(s[i]) || s[i] == u'+' || s[i] == u'-' || s[i] == u'.'))
+         (isAlpha(s[i]) || isDigit(s[i]) || s[i] == u'+' || s[i] == u'-' || s[i] == u'.')) {
     ++i;
-  if (i >= s.size() || s[i] != u':')
+  }
+  if (i >= s.size() || s[i] != u':') {
     return 0;
+  }
   return i;
 }
 
@@ -72,8 +75,9 @@ Parts split(const U16 &s) {
   std::size_t i = 0;
   const std::size_t sl = schemeLength(s);
   if (sl != 0) {
-    for (std::size_t k = 0; k < sl; ++k)
+    for (std::size_t k = 0; k < sl; ++k) {
       p.scheme += lower(s[k]);
+    }
     i = sl + 1;
   }
   if (s.compare(i, 2, u"//") == 0) {
@@ -105,9 +109,7 @@ U16 removeDotSegments(U16 in) {
   while (!in.empty()) {
     if (in.rfind(u"../", 0) == 0) {
       in.erase(0, 3);
-    } else if (in.rfind(u"./", 0) == 0) {
-      in.erase(0, 2);
-    } else if (in.rfind(u"/./", 0) == 0) {
+    } else if (in.rfind(u"./", 0) == 0 || in.rfind(u"/./", 0) == 0) {
       in.erase(0, 2);
     } else if (in == u"/.") {
       in = u"/";
@@ -119,8 +121,9 @@ U16 removeDotSegments(U16 in) {
       in.clear();
     } else {
       std::size_t next = in.find(u'/', in[0] == u'/' ? 1 : 0);
-      if (next == U16::npos)
+      if (next == U16::npos) {
         next = in.size();
+      }
       out += in.substr(0, next);
       in.erase(0, next);
     }
@@ -130,27 +133,32 @@ U16 removeDotSegments(U16 in) {
 
 // RFC 3986 section 5.2.3.
 U16 merge(const Parts &base, const U16 &relPath) {
-  if (base.hasAuthority && base.path.empty())
+  if (base.hasAuthority && base.path.empty()) {
     return u"/" + relPath;
+  }
   const std::size_t slash = base.path.rfind(u'/');
   return slash == U16::npos ? relPath : base.path.substr(0, slash + 1) + relPath;
 }
 
 U16 recompose(const Parts &p) {
   U16 out = p.scheme + u":";
-  if (p.hasAuthority)
+  if (p.hasAuthority) {
     out += u"//" + p.authority;
+  }
   out += p.path;
-  if (p.hasQuery)
+  if (p.hasQuery) {
     out += u"?" + p.query;
-  if (p.hasFragment)
+  }
+  if (p.hasFragment) {
     out += u"#" + p.fragment;
+  }
   return out;
 }
 
 U16 absoluteText(const U16 &text) {
-  if (!text.empty() && text[0] == u'/')
+  if (!text.empty() && text[0] == u'/') {
     return pathToFileURL(text);
+  }
   return text;
 }
 
@@ -163,8 +171,9 @@ U16 resolve(const U16 &baseText, const U16 &relText) {
     return recompose(t);
   }
   const Parts b = split(baseText);
-  if (b.scheme.empty())
+  if (b.scheme.empty()) {
     malformed("the base URL has no scheme", baseText, XMLExcepts::URL_RelativeBaseURL);
+  }
   Parts t;
   t.scheme = b.scheme;
   if (r.hasAuthority) {
@@ -192,12 +201,15 @@ U16 resolve(const U16 &baseText, const U16 &relText) {
 }
 
 int hexValue(XMLCh c) {
-  if (c >= u'0' && c <= u'9')
+  if (c >= u'0' && c <= u'9') {
     return c - u'0';
-  if (c >= u'a' && c <= u'f')
+  }
+  if (c >= u'a' && c <= u'f') {
     return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F')
+  }
+  if (c >= u'A' && c <= u'F') {
     return c - u'A' + 10;
+  }
   return -1;
 }
 
@@ -284,8 +296,9 @@ XMLURL::~XMLURL() { cleanUp(); }
 
 void XMLURL::assignFrom(const XMLURL &o) {
   const XMLCh *text = o.getURLText();
-  if (text[0] != 0)
+  if (text[0] != 0) {
     parseAbsolute(text);
+  }
 }
 
 void XMLURL::cleanUp() {
@@ -303,8 +316,9 @@ bool XMLURL::operator==(const XMLURL &toCompare) const {
 }
 
 const XMLCh *XMLURL::getURLText() const {
-  if (fURLText == nullptr && fScheme != nullptr)
+  if (fURLText == nullptr && fScheme != nullptr) {
     buildText();
+  }
   return fURLText != nullptr ? fURLText : u"";
 }
 
@@ -315,17 +329,20 @@ void XMLURL::buildText() const {
   if (fHasAuthority) {
     if (fUser != nullptr) {
       p.authority += fUser;
-      if (fPassword != nullptr)
+      if (fPassword != nullptr) {
         p.authority += U16(u":") + fPassword;
+      }
       p.authority += u'@';
     }
-    if (fHost != nullptr)
+    if (fHost != nullptr) {
       p.authority += fHost;
+    }
     if (fPortNum != 0) {
       p.authority += u':';
       const std::string port = std::to_string(fPortNum);
-      for (char c : port)
+      for (char c : port) {
         p.authority += static_cast<XMLCh>(c);
+      }
     }
   }
   p.path = fPath != nullptr ? fPath : u"";
@@ -339,8 +356,9 @@ void XMLURL::buildText() const {
 void XMLURL::parseAbsolute(const XMLCh *urlText) {
   const U16 text = urlText;
   const Parts p = split(text);
-  if (p.scheme.empty())
+  if (p.scheme.empty()) {
     malformed("no scheme in URL", text, XMLExcepts::URL_NoProtocolPresent);
+  }
   U16 user, password, host;
   bool hasUser = false, hasPassword = false;
   unsigned int port = 0;
@@ -365,12 +383,14 @@ void XMLURL::parseAbsolute(const XMLCh *urlText) {
       auth.erase(colon);
       unsigned long value = 0;
       for (XMLCh c : digits) {
-        if (!isDigit(c) || value > 65535)
+        if (!isDigit(c) || value > 65535) {
           malformed("bad port in URL", text, XMLExcepts::URL_MalformedURL);
+        }
         value = value * 10 + (c - u'0');
       }
-      if (value > 65535)
+      if (value > 65535) {
         malformed("bad port in URL", text, XMLExcepts::URL_MalformedURL);
+      }
       port = static_cast<unsigned int>(value);
     }
     host = auth;
@@ -390,8 +410,9 @@ void XMLURL::parseAbsolute(const XMLCh *urlText) {
 
 void XMLURL::setURL(const XMLCh *const urlText) {
   const U16 text = absoluteText(urlText != nullptr ? urlText : u"");
-  if (schemeLength(text) == 0)
+  if (schemeLength(text) == 0) {
     malformed("not an absolute URL", text, XMLExcepts::URL_NoProtocolPresent);
+  }
   parseAbsolute(text.c_str());
 }
 
@@ -406,8 +427,9 @@ void XMLURL::setURL(const XMLCh *const baseURL, const XMLCh *const relativeURL) 
     setURL(rel.c_str());
     return;
   }
-  if (baseURL == nullptr || baseURL[0] == 0)
+  if (baseURL == nullptr || baseURL[0] == 0) {
     malformed("relative URL without a base", rel, XMLExcepts::URL_RelativeBaseURL);
+  }
   const U16 base = absoluteText(baseURL);
   parseAbsolute(resolve(base, rel).c_str());
 }
@@ -429,8 +451,9 @@ bool XMLURL::setURL(const XMLCh *const baseURL, const XMLCh *const relativeURL, 
 bool XMLURL::isRelative() const { return fScheme == nullptr; }
 
 XMLCh *XMLURL::getLocalPath(MemoryManager *const manager) const {
-  if (fProtocol != File || fPath == nullptr)
+  if (fProtocol != File || fPath == nullptr) {
     return nullptr;
+  }
   return xstrdup(percentDecode(fPath).c_str(), detail::managerOrDefault(manager));
 }
 
@@ -464,8 +487,9 @@ XMLURL::Protocols XMLURL::lookupByName(const XMLCh *const protoName) {
     const XMLCh *name;
     Protocols proto;
   } table[] = {{u"file", File}, {u"http", HTTP}, {u"ftp", FTP}, {u"https", HTTPS}};
-  if (protoName == nullptr)
+  if (protoName == nullptr) {
     return Unknown;
+  }
   for (const auto &entry : table) {
     const XMLCh *a = protoName;
     const XMLCh *b = entry.name;
@@ -473,8 +497,9 @@ XMLURL::Protocols XMLURL::lookupByName(const XMLCh *const protoName) {
       ++a;
       ++b;
     }
-    if (*a == 0 && *b == 0)
+    if (*a == 0 && *b == 0) {
       return entry.proto;
+    }
   }
   return Unknown;
 }

@@ -20,7 +20,8 @@ public:
   static const XMLCh fgTovraSchema[];
   /// Read the external DTD subset even when not validating (default true).
   static const XMLCh fgTovraLoadExternalDTD[];
-  /// Keep going after a fatal error; the parse still fails at its end.
+  /// Accepted for compatibility: the parser always stops at the first fatal error
+  /// (and the parse then fails), whatever this says.
   static const XMLCh fgTovraContinueAfterFatalError[];
 
   // The layer's own properties (values are `const XMLCh*`).
