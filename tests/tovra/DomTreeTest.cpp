@@ -652,6 +652,9 @@ TEST(DomTree, ReleaseFreesEverythingEvenDetached) {
   CountingManager mm;
   DOMImplementation *impl = DOMImplementation::getImplementation();
   DOMDocumentType *unused = impl->createDocumentType(u"u", nullptr, nullptr, &mm);
+  EXPECT_EQ(codeOf([&] { unused->setInternalSubset(u"<!ELEMENT u ANY>"); }),
+            DOMException::INVALID_STATE_ERR);
+  EXPECT_EQ(unused->getEntities()->getLength(), 0u);
   unused->release(); // never attached: the caller frees it
   DOMDocumentType *dt = impl->createDocumentType(u"r", nullptr, u"r.dtd", &mm);
   DOMDocument *doc = impl->createDocument(nullptr, u"r", dt, &mm);

@@ -10,6 +10,11 @@
 namespace tovra {
 
 void DOMDocumentType::setInternalSubset(const XMLCh *text) {
+  // A document type made by the implementation has no storage of its own
+  // until it joins a document.
+  if (fOwner == nullptr) {
+    throw DOMException(DOMException::INVALID_STATE_ERR);
+  }
   fInternalSubset =
       text == nullptr ? nullptr : fOwner->storage().copy(text, impl::DOMStringUtil::length(text));
 }

@@ -22,7 +22,8 @@ public:
   const XMLCh *getInternalSubset() const { return fInternalSubset; }
 
   // Used by the DOM parser while it reads the DTD. Adding a name already
-  // present keeps the first and returns false.
+  // present keeps the first and returns false. A document type that has no
+  // document yet takes none of these (INVALID_STATE_ERR, WRONG_DOCUMENT_ERR).
   void setInternalSubset(const XMLCh *text);
   bool addEntity(DOMEntity *entity);
   bool addNotation(DOMNotation *notation);
