@@ -133,6 +133,18 @@ const Case kCases[] = {
      "start a {}a @src{}src:ENTITY=\"pic\"\n"
      "end a\n"
      "endDocument\n"},
+    {"parameter entities in the internal subset",
+     "<!DOCTYPE a [<!ENTITY % p \"<!ENTITY q 'Q'>\"> %p; <!ENTITY % p 'ignored'>]><a>&q;</a>",
+     false,
+     "startDocument\n"
+     "startDTD a (null) (null)\n"
+     "internalEntity %p \"<!ENTITY q 'Q'>\"\n"
+     "internalEntity q \"Q\"\n"
+     "endDTD\n"
+     "start a {}a\n"
+     "chars \"Q\"\n"
+     "end a\n"
+     "endDocument\n"},
 };
 
 class SaxEvents : public ::testing::TestWithParam<Case> {};

@@ -6,13 +6,15 @@
 namespace tovra {
 
 /// SAX2 attribute view. Namespace declarations appear here (URI
-/// "http://www.w3.org/2000/xmlns/") only when the namespace-prefixes feature is on;
-/// they come before the other attributes. Types are the declared types from the DTD
-/// ("CDATA", "ID", "IDREF", "IDREFS", "ENTITY", "ENTITIES", "NMTOKEN", "NMTOKENS",
-/// "NOTATION", "ENUMERATION"), "CDATA" when undeclared. Attributes defaulted from the
-/// DTD follow the specified ones. Strings are terminated and valid only during the
-/// startElement call. Out-of-range indexes and absent names give null (-1 for
-/// getIndex).
+/// "http://www.w3.org/2000/xmlns/", local name the declared prefix or "xmlns") only
+/// when the namespace-prefixes feature is on; they come before the other
+/// attributes. With the namespaces feature off, every attribute, declarations
+/// included, has an empty URI and an empty local name. Types are the declared types
+/// from the DTD ("CDATA", "ID", "IDREF", "IDREFS", "ENTITY", "ENTITIES", "NMTOKEN",
+/// "NMTOKENS", "NOTATION", "ENUMERATION"), "CDATA" when undeclared; the first
+/// declaration of an attribute wins. Attributes defaulted from the DTD follow the
+/// specified ones. Strings are terminated and valid only during the startElement
+/// call. Out-of-range indexes and absent names give null (-1 for getIndex).
 class Attributes {
 public:
   virtual ~Attributes() = default;

@@ -9,7 +9,10 @@ class Attributes;
 class Locator;
 
 /// Receives the content of a document, synchronously and in document order.
-/// Namespace-less names come with an empty (not null) URI. Character arrays are not
+/// Namespace-less names come with an empty (not null) URI; with the namespaces
+/// feature off, URI and local name are both empty and only the qualified name is
+/// given. White space is reported as ignorable only while validating against a DTD
+/// that declares the element with element content. Character arrays are not
 /// terminated and are valid only during the call; a run of text may arrive in
 /// several calls. Processing instructions inside the DTD are not reported (they are
 /// not document content); comments are reported to the lexical handler.
