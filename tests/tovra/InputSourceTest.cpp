@@ -193,7 +193,18 @@ TEST(InputSource, LastTerminateRestoresTheEntityLoader) {
   EXPECT_EQ(ours, xmlGetExternalEntityLoader());
   XMLPlatformUtils::Terminate(); // the last one
   const xmlExternalEntityLoader restored = xmlGetExternalEntityLoader();
+  bool refused = false;
+  {
+    SAX2XMLReaderImpl reader;
+    auto src = saxtest::memSource("<a/>");
+    try {
+      reader.parse(src);
+    } catch (const RuntimeException &) {
+      refused = true;
+    }
+  }
   XMLPlatformUtils::Initialize();
+  EXPECT_TRUE(refused) << "parsed without the layer initialised";
   EXPECT_NE(ours, restored);
   EXPECT_EQ(ours, xmlGetExternalEntityLoader());
 }

@@ -1492,6 +1492,12 @@ XMLSize_t XmlParseDriver::errorCount() const { return fState->errorCount; }
 
 void XmlParseDriver::parse(const InputSource &source) {
   State &s = *fState;
+  // Without the layer's entity loader in place libxml2 would load external
+  // entities its own way (catalogs, no host resolvers): refuse instead.
+  if (!XMLPlatformUtils::isInitialized())
+    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
+                           "the parser layer is not initialised (XMLPlatformUtils::Initialize)",
+                           fManager);
   if (s.parsing) {
     throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_ParseInProgress,
                            "a parse is already running on this parser", fManager);
