@@ -50,7 +50,14 @@ XObjectFactoryDefault::XObjectFactoryDefault(MemoryManager &manager, BlockSizeTy
   setFactory(m_xbooleanTrue, this);
 }
 
-XObjectFactoryDefault::~XObjectFactoryDefault() { reset(); }
+XObjectFactoryDefault::~XObjectFactoryDefault() {
+  try {
+    reset();
+  } catch (...) {
+    // Only a context refusing a borrowed string or list back can throw here; the
+    // values are gone either way and a destructor must not throw.
+  }
+}
 
 template <class T, class... Args>
 XObjectPtr XObjectFactoryDefault::make(Allocator<T> &allocator, Args &&...args) {

@@ -24,7 +24,7 @@ public:
   ~XObjectPtr() { release(); }
 
   XObjectPtr &operator=(const XObjectPtr &other) {
-    if (m_object != other.m_object) {
+    if (this != &other && m_object != other.m_object) {
       // Count the new value before dropping the old: the old may own the new.
       XObject *const previous = m_object;
       m_object = other.m_object;

@@ -418,6 +418,54 @@ TEST_F(NodeRefListTest, SortInDocOrderGroupsSortsAndDeduplicates) {
   EXPECT_TRUE(nodes.getDocumentOrder());
 }
 
+TEST_F(NodeRefListTest, RandomUnionsMatchTheReferenceUnion) {
+  const Nodes a = nodesInOrder(s_docA);
+  const Nodes b = nodesInOrder(s_docB);
+  std::mt19937 random(2024);
+  const auto pick = [&](std::size_t count) {
+    Nodes out;
+    std::uniform_int_distribution<int> whichDocument(0, 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Nodes &from = whichDocument(random) == 0 ? a : b;
+      std::uniform_int_distribution<std::size_t> index(0, from.size() - 1);
+      out.push_back(from[index(random)]);
+    }
+    return out;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const Nodes first = pick(round % 13);
+    const Nodes second = pick((round * 7) % 17);
+    MutableNodeRefList target = list();
+    for (KestroNode *node : first) {
+      target.addNodeInDocOrder(node, m_context);
+    }
+    // The documents' order is the order in which they first appear.
+    std::vector<const Nodes *> documents;
+    for (KestroNode *node : first) {
+      const Nodes *document = std::find(a.begin(), a.end(), node) != a.end() ? &a : &b;
+      if (std::find(documents.begin(), documents.end(), document) == documents.end()) {
+        documents.push_back(document);
+      }
+    }
+    EXPECT_EQ(contents(target), expectedUnion(documents, first)) << "round " << round;
+
+    MutableNodeRefList other = list();
+    for (KestroNode *node : second) {
+      other.addNode(node);
+    }
+    for (KestroNode *node : second) {
+      const Nodes *document = std::find(a.begin(), a.end(), node) != a.end() ? &a : &b;
+      if (std::find(documents.begin(), documents.end(), document) == documents.end()) {
+        documents.push_back(document);
+      }
+    }
+    Nodes everything = first;
+    everything.insert(everything.end(), second.begin(), second.end());
+    target.addNodesInDocOrder(other, m_context);
+    EXPECT_EQ(contents(target), expectedUnion(documents, everything)) << "round " << round;
+  }
+}
+
 /// A tree of unindexed nodes, so that every comparison asks the context.
 struct WideTree {
   testing::Tree tree;

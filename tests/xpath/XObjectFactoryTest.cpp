@@ -13,6 +13,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestro {
@@ -99,6 +100,29 @@ TEST_F(XObjectFactoryTest, TrueAndFalseAreSharedAndNeverAllocated) {
   t2.release();
   EXPECT_EQ(m_factory->createBoolean(true)->str(), KestroDOMString(u"true"));
   EXPECT_EQ(m_factory->createBoolean(false)->getFactory(), m_factory);
+}
+
+TEST_F(XObjectFactoryTest, HandlesCountReferences) {
+  XObjectPtr a = m_factory->createNumber(1.0);
+  XObject *const value = a.get();
+  EXPECT_EQ(value->getReferenceCount(), 1u);
+  XObjectPtr b = a;
+  EXPECT_EQ(value->getReferenceCount(), 2u);
+  b = b; // self-assignment changes nothing
+  EXPECT_EQ(value->getReferenceCount(), 2u);
+  XObjectPtr c = std::move(b);
+  EXPECT_TRUE(b.null());
+  EXPECT_EQ(value->getReferenceCount(), 2u);
+  c = m_factory->createNumber(2.0); // overwriting drops the old reference
+  EXPECT_EQ(value->getReferenceCount(), 1u);
+  EXPECT_EQ(c->num(), 2.0);
+  EXPECT_EQ(m_factory->getNumberFreeListSize(), 0u);
+  a.release();
+  EXPECT_TRUE(a.null());
+  EXPECT_EQ(m_factory->getNumberFreeListSize(), 1u) << "the last reference went";
+  XObjectPtr none;
+  EXPECT_TRUE(none.null());
+  none.release();
 }
 
 TEST_F(XObjectFactoryTest, ANumberComesBackWhenItsLastReferenceGoesAndIsReused) {
