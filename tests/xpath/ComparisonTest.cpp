@@ -58,7 +58,8 @@ private:
   XObjectResultTreeFragProxy m_fragment;
 };
 
-const char *const kDoc = R"(<r><a>7</a><a>8</a><b>abc</b><c>1</c><d>7</d><s> 7 </s><e/></r>)";
+const char *const kDoc =
+    R"(<r><a>7</a><a>8</a><b>abc</b><c>1</c><d>7</d><s> 7 </s><e/><w> <i>x</i> </w></r>)";
 
 class ComparisonTest : public ::testing::Test {
 protected:
@@ -268,8 +269,25 @@ TEST_F(ComparisonTest, AnElementComparesByItsWholeTextContent) {
   XPathExecutionContext::GetCachedNodeList nodes(m_context);
   nodes.get().addNode(testing::findElement(s_doc, u"r"));
   const XObjectPtr root = m_factory.createNodeSet(nodes);
-  const XObjectPtr joined = m_factory.createString(u"78abc17 7 ");
+  const XObjectPtr joined = m_factory.createString(u"78abc17 7  x ");
   EXPECT_TRUE(root->equals(*joined, m_context));
+}
+
+TEST_F(ComparisonTest, StrippingContextsCompareStrippedStringValues) {
+  const XObjectPtr w = elements({u"w"});
+  const XObjectPtr bare = m_factory.createString(u"x");
+  const XObjectPtr spaced = m_factory.createString(u" x ");
+  const XObjectPtr other = elements({u"i"});
+  EXPECT_FALSE(w->equals(*bare, m_context));
+  EXPECT_TRUE(w->equals(*spaced, m_context));
+  EXPECT_FALSE(w->equals(*other, m_context));
+
+  ValueTestContext stripping(&m_factory);
+  stripping.setStripWhitespace(true);
+  EXPECT_TRUE(w->equals(*bare, stripping));
+  EXPECT_FALSE(w->equals(*spaced, stripping));
+  EXPECT_TRUE(w->equals(*other, stripping));
+  EXPECT_TRUE(bare->equals(*w, stripping));
 }
 
 /// Many elements, each with one text child whose content is its position.
