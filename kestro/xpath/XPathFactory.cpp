@@ -1,0 +1,7 @@
+#include "kestro/xpath/XPathFactory.hpp"
+
+namespace kestro {
+
+XPathFactory::~XPathFactory() = default;
+
+} // namespace kestro
