@@ -1,10 +1,72 @@
 #include "kestro/xpath/XPath.hpp"
 
+#include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/xpath/FunctionLang.hpp"
+#include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/XPathEvaluation.hpp"
+#include "kestro/xpath/XPathExecutionContext.hpp"
+
 #include <new>
 
 namespace kestro {
 
 XPathFunctionTable XPath::s_functions;
+
+const KestroDOMChar XPath::PSEUDONAME_ANY[] = u"*";
+const KestroDOMChar XPath::PSEUDONAME_ROOT[] = u"/";
+const KestroDOMChar XPath::PSEUDONAME_TEXT[] = u"#text";
+const KestroDOMChar XPath::PSEUDONAME_COMMENT[] = u"#comment";
+const KestroDOMChar XPath::PSEUDONAME_PI[] = u"#pi";
+const KestroDOMChar XPath::PSEUDONAME_OTHER[] = u"*";
+const KestroDOMChar XPath::PSEUDONAME_NODE[] = u"#node";
+
+namespace {
+
+class CurrentNodeGuard {
+public:
+  CurrentNodeGuard(XPathExecutionContext &context, KestroNode *node) : m_context(context) {
+    m_context.pushCurrentNode(node);
+  }
+  ~CurrentNodeGuard() { m_context.popCurrentNode(); }
+  CurrentNodeGuard(const CurrentNodeGuard &) = delete;
+  CurrentNodeGuard &operator=(const CurrentNodeGuard &) = delete;
+
+private:
+  XPathExecutionContext &m_context;
+};
+
+class PrefixResolverGuard {
+public:
+  PrefixResolverGuard(XPathExecutionContext &context, const PrefixResolver &resolver)
+      : m_context(context), m_saved(context.getPrefixResolver()) {
+    m_context.setPrefixResolver(&resolver);
+  }
+  ~PrefixResolverGuard() { m_context.setPrefixResolver(m_saved); }
+  PrefixResolverGuard(const PrefixResolverGuard &) = delete;
+  PrefixResolverGuard &operator=(const PrefixResolverGuard &) = delete;
+
+private:
+  XPathExecutionContext &m_context;
+  const PrefixResolver *m_saved;
+};
+
+class ContextListGuard {
+public:
+  ContextListGuard(XPathExecutionContext &context, const NodeRefListBase &list)
+      : m_context(context) {
+    m_context.pushContextNodeList(list);
+  }
+  ~ContextListGuard() { m_context.popContextNodeList(); }
+  ContextListGuard(const ContextListGuard &) = delete;
+  ContextListGuard &operator=(const ContextListGuard &) = delete;
+
+private:
+  XPathExecutionContext &m_context;
+};
+
+constexpr int s_expressionStart = 2;
+
+} // namespace
 
 XPath::XPath(MemoryManager &manager, const Locator *locator)
     : m_expression(manager), m_locator(locator), m_inStylesheet(false) {}
@@ -28,6 +90,220 @@ void XPath::destroy(XPath *path) {
   MemoryManager &manager = path->getMemoryManager();
   path->~XPath();
   manager.deallocate(path);
+}
+
+void XPath::initialize(MemoryManager &manager) {
+  FunctionLang::initialize(manager);
+  s_functions.setMemoryManager(manager);
+  s_functions.CreateTable();
+}
+
+void XPath::terminate() {
+  s_functions.DestroyTable();
+  FunctionLang::terminate();
+}
+
+// --- at the context's current node --------------------------------------------------------------
+
+XObjectPtr XPath::execute(XPathExecutionContext &executionContext) const {
+  return XPathEvaluation(*this, executionContext)
+      .value(s_expressionStart, executionContext.getCurrentNode());
+}
+
+void XPath::execute(XPathExecutionContext &executionContext, bool &result) const {
+  result = XPathEvaluation(*this, executionContext)
+               .boolean(s_expressionStart, executionContext.getCurrentNode());
+}
+
+void XPath::execute(XPathExecutionContext &executionContext, double &result) const {
+  result = XPathEvaluation(*this, executionContext)
+               .number(s_expressionStart, executionContext.getCurrentNode());
+}
+
+void XPath::execute(XPathExecutionContext &executionContext, KestroDOMString &result) const {
+  XPathEvaluation(*this, executionContext)
+      .string(s_expressionStart, executionContext.getCurrentNode(), result);
+}
+
+void XPath::execute(XPathExecutionContext &executionContext, FormatterListener &listener,
+                    MemberFunctionPtr function) const {
+  XPathEvaluation(*this, executionContext)
+      .characters(s_expressionStart, executionContext.getCurrentNode(), listener, function);
+}
+
+XObjectPtr XPath::execute(XPathExecutionContext &executionContext,
+                          MutableNodeRefList &result) const {
+  return XPathEvaluation(*this, executionContext)
+      .nodes(s_expressionStart, executionContext.getCurrentNode(), result);
+}
+
+// --- with a prefix resolver -------------------------------------------------------------------
+
+XObjectPtr XPath::execute(const PrefixResolver &resolver,
+                          XPathExecutionContext &executionContext) const {
+  const PrefixResolverGuard guard(executionContext, resolver);
+  return execute(executionContext);
+}
+
+void XPath::execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+                    bool &result) const {
+  const PrefixResolverGuard guard(executionContext, resolver);
+  execute(executionContext, result);
+}
+
+void XPath::execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+                    double &result) const {
+  const PrefixResolverGuard guard(executionContext, resolver);
+  execute(executionContext, result);
+}
+
+void XPath::execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+                    KestroDOMString &result) const {
+  const PrefixResolverGuard guard(executionContext, resolver);
+  execute(executionContext, result);
+}
+
+void XPath::execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+                    FormatterListener &listener, MemberFunctionPtr function) const {
+  const PrefixResolverGuard guard(executionContext, resolver);
+  execute(executionContext, listener, function);
+}
+
+XObjectPtr XPath::execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+                          MutableNodeRefList &result) const {
+  const PrefixResolverGuard guard(executionContext, resolver);
+  return execute(executionContext, result);
+}
+
+// --- with a node ------------------------------------------------------------------------------
+
+XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                          XPathExecutionContext &executionContext) const {
+  const PrefixResolverGuard resolverGuard(executionContext, resolver);
+  const CurrentNodeGuard nodeGuard(executionContext, node);
+  return XPathEvaluation(*this, executionContext).value(s_expressionStart, node);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    XPathExecutionContext &executionContext, bool &result) const {
+  const PrefixResolverGuard resolverGuard(executionContext, resolver);
+  const CurrentNodeGuard nodeGuard(executionContext, node);
+  result = XPathEvaluation(*this, executionContext).boolean(s_expressionStart, node);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    XPathExecutionContext &executionContext, double &result) const {
+  const PrefixResolverGuard resolverGuard(executionContext, resolver);
+  const CurrentNodeGuard nodeGuard(executionContext, node);
+  result = XPathEvaluation(*this, executionContext).number(s_expressionStart, node);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    XPathExecutionContext &executionContext, KestroDOMString &result) const {
+  const PrefixResolverGuard resolverGuard(executionContext, resolver);
+  const CurrentNodeGuard nodeGuard(executionContext, node);
+  XPathEvaluation(*this, executionContext).string(s_expressionStart, node, result);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    XPathExecutionContext &executionContext, FormatterListener &listener,
+                    MemberFunctionPtr function) const {
+  const PrefixResolverGuard resolverGuard(executionContext, resolver);
+  const CurrentNodeGuard nodeGuard(executionContext, node);
+  XPathEvaluation(*this, executionContext).characters(s_expressionStart, node, listener, function);
+}
+
+XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                          XPathExecutionContext &executionContext,
+                          MutableNodeRefList &result) const {
+  const PrefixResolverGuard resolverGuard(executionContext, resolver);
+  const CurrentNodeGuard nodeGuard(executionContext, node);
+  return XPathEvaluation(*this, executionContext).nodes(s_expressionStart, node, result);
+}
+
+// --- with a node and a context node list -------------------------------------------------------
+
+XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                          const NodeRefListBase &contextNodeList,
+                          XPathExecutionContext &executionContext) const {
+  const ContextListGuard guard(executionContext, contextNodeList);
+  return execute(node, resolver, executionContext);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+                    bool &result) const {
+  const ContextListGuard guard(executionContext, contextNodeList);
+  execute(node, resolver, executionContext, result);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+                    double &result) const {
+  const ContextListGuard guard(executionContext, contextNodeList);
+  execute(node, resolver, executionContext, result);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+                    KestroDOMString &result) const {
+  const ContextListGuard guard(executionContext, contextNodeList);
+  execute(node, resolver, executionContext, result);
+}
+
+void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                    const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+                    FormatterListener &listener, MemberFunctionPtr function) const {
+  const ContextListGuard guard(executionContext, contextNodeList);
+  execute(node, resolver, executionContext, listener, function);
+}
+
+XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
+                          const NodeRefListBase &contextNodeList,
+                          XPathExecutionContext &executionContext,
+                          MutableNodeRefList &result) const {
+  const ContextListGuard guard(executionContext, contextNodeList);
+  return execute(node, resolver, executionContext, result);
+}
+
+XObjectPtr XPath::predicate(KestroNode *node, int opPosition,
+                            XPathExecutionContext &executionContext) const {
+  return XPathEvaluation(*this, executionContext).value(opPosition + 2, node);
+}
+
+// --- patterns ---------------------------------------------------------------------------------
+
+XPath::eMatchScore XPath::getMatchScore(KestroNode *node,
+                                        XPathExecutionContext &executionContext) const {
+  return XPathEvaluation(*this, executionContext).matchScore(node);
+}
+
+XPath::eMatchScore XPath::getMatchScore(KestroNode *node, const PrefixResolver &resolver,
+                                        XPathExecutionContext &executionContext) const {
+  if (executionContext.getPrefixResolver() == &resolver) {
+    return getMatchScore(node, executionContext);
+  }
+  const PrefixResolverGuard guard(executionContext, resolver);
+  return getMatchScore(node, executionContext);
+}
+
+void XPath::getTargetData(TargetDataVectorType &targetData) const {
+  XPathEvaluation::targetDataOf(*this, targetData);
+}
+
+double XPath::getMatchScoreValue(eMatchScore score) {
+  switch (score) {
+  case eMatchScoreNone:
+    return DoubleSupport::getNegativeInfinity();
+  case eMatchScoreNodeTest:
+    return -0.5;
+  case eMatchScoreNSWild:
+    return -0.25;
+  case eMatchScoreOther:
+    return 0.5;
+  default:
+    return 0.0;
+  }
 }
 
 } // namespace kestro

@@ -1,6 +1,9 @@
-// A compiled XPath expression or match pattern.
+// A compiled XPath expression or match pattern, and its evaluation.
 #pragma once
 
+#include "kestro/foundation/KestroVector.hpp"
+#include "kestro/serializer/FormatterListener.hpp"
+#include "kestro/xpath/XObjectPtr.hpp"
 #include "kestro/xpath/XPathExpression.hpp"
 #include "kestro/xpath/XPathFunctionTable.hpp"
 
@@ -10,13 +13,73 @@ class Locator;
 
 namespace kestro {
 
+class Function;
+class KestroNode;
+class MutableNodeRefList;
+class NodeRefListBase;
+class PrefixResolver;
+class XPathExecutionContext;
+
 /// One compiled expression or match pattern: the op map built by the parser and the
 /// place in a document or stylesheet it came from. Compiled once, it is evaluated
-/// many times and holds no per-run state. The token texts it refers to are pooled by
-/// the construction context that compiled it.
+/// many times and holds no per-run state: everything an evaluation changes lives in
+/// the execution context, and every push an evaluation makes is undone before it
+/// returns, also when an exception passes. The token texts it refers to are pooled
+/// by the construction context that compiled it.
+///
+/// Each evaluation comes in six result forms, so that a caller who wants a boolean,
+/// a number or a string gets it without a value object being made on the way: a
+/// value, a bool, a double, a string (appended to the caller's), characters sent to
+/// a listener, or nodes put into the caller's list.
 class XPath {
 public:
   using Locator = tovra::Locator;
+  using MemberFunctionPtr = FormatterListener::MemberFunctionPtr;
+
+  /// Match scores; getMatchScoreValue gives the priority each stands for.
+  enum eMatchScore {
+    eMatchScoreNone = 0,
+    eMatchScoreNodeTest = 1,
+    eMatchScoreNSWild = 2,
+    eMatchScoreQName = 3,
+    eMatchScoreOther = 4,
+    scoreNone = eMatchScoreNone,
+    scoreNodeTest = eMatchScoreNodeTest,
+    scoreNamespaceWildcard = eMatchScoreNSWild,
+    scoreName = eMatchScoreQName,
+    scoreOther = eMatchScoreOther
+  };
+
+  enum eTargetType { targetAttribute = 0, targetElement = 1, targetAny = 2, targetOther = 3 };
+
+  /// What one alternative of a pattern can match: the node name (or a pseudo-name),
+  /// the alternative's default score and the kind of node.
+  class TargetData {
+  public:
+    TargetData() = default;
+    TargetData(const KestroDOMChar *name, eMatchScore score, eTargetType targetType)
+        : m_string(name), m_priority(score), m_targetType(targetType) {}
+
+    /// A static or pooled terminated string; null when the alternative names nothing.
+    const KestroDOMChar *getString() const { return m_string; }
+    eMatchScore getDefaultPriority() const { return m_priority; }
+    eTargetType getTargetType() const { return m_targetType; }
+
+  private:
+    const KestroDOMChar *m_string = nullptr;
+    eMatchScore m_priority = eMatchScoreNone;
+    eTargetType m_targetType = targetOther;
+  };
+
+  using TargetDataVectorType = KestroVector<TargetData>;
+
+  static const KestroDOMChar PSEUDONAME_ANY[];     ///< "*"
+  static const KestroDOMChar PSEUDONAME_ROOT[];    ///< "/"
+  static const KestroDOMChar PSEUDONAME_TEXT[];    ///< "#text"
+  static const KestroDOMChar PSEUDONAME_COMMENT[]; ///< "#comment"
+  static const KestroDOMChar PSEUDONAME_PI[];      ///< "#pi"
+  static const KestroDOMChar PSEUDONAME_OTHER[];   ///< "*"
+  static const KestroDOMChar PSEUDONAME_NODE[];    ///< "#node"
 
   explicit XPath(MemoryManager &manager, const Locator *locator = nullptr);
   XPath(const XPath &) = delete;
@@ -27,6 +90,94 @@ public:
   static XPath *create(MemoryManager &manager, const Locator *locator = nullptr);
   static void destroy(XPath *path);
 
+  // --- evaluation at the context's current node -----------------------------------------
+
+  XObjectPtr execute(XPathExecutionContext &executionContext) const;
+  void execute(XPathExecutionContext &executionContext, bool &result) const;
+  void execute(XPathExecutionContext &executionContext, double &result) const;
+  /// Appends the string form to `result`.
+  void execute(XPathExecutionContext &executionContext, KestroDOMString &result) const;
+  /// Sends the string form to `(listener.*function)` (nothing for an empty string).
+  void execute(XPathExecutionContext &executionContext, FormatterListener &listener,
+               MemberFunctionPtr function) const;
+  /// Puts a node-set result into `result` and answers null; a function or variable
+  /// whose value is a node-set answers that value instead, leaving `result` alone.
+  /// Any other result is an error ("The expression does not evaluate to a node-set.").
+  XObjectPtr execute(XPathExecutionContext &executionContext, MutableNodeRefList &result) const;
+
+  // --- the same with `resolver` as the context's prefix resolver meanwhile ---------------
+
+  XObjectPtr execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext) const;
+  void execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+               bool &result) const;
+  void execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+               double &result) const;
+  void execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+               KestroDOMString &result) const;
+  void execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+               FormatterListener &listener, MemberFunctionPtr function) const;
+  XObjectPtr execute(const PrefixResolver &resolver, XPathExecutionContext &executionContext,
+                     MutableNodeRefList &result) const;
+
+  // --- ... and with `node` pushed as the current node meanwhile ---------------------------
+
+  XObjectPtr execute(KestroNode *node, const PrefixResolver &resolver,
+                     XPathExecutionContext &executionContext) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               XPathExecutionContext &executionContext, bool &result) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               XPathExecutionContext &executionContext, double &result) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               XPathExecutionContext &executionContext, KestroDOMString &result) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               XPathExecutionContext &executionContext, FormatterListener &listener,
+               MemberFunctionPtr function) const;
+  XObjectPtr execute(KestroNode *node, const PrefixResolver &resolver,
+                     XPathExecutionContext &executionContext, MutableNodeRefList &result) const;
+
+  // --- ... and with `contextNodeList` pushed as the context node list meanwhile -----------
+
+  XObjectPtr execute(KestroNode *node, const PrefixResolver &resolver,
+                     const NodeRefListBase &contextNodeList,
+                     XPathExecutionContext &executionContext) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+               bool &result) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+               double &result) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+               KestroDOMString &result) const;
+  void execute(KestroNode *node, const PrefixResolver &resolver,
+               const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
+               FormatterListener &listener, MemberFunctionPtr function) const;
+  XObjectPtr execute(KestroNode *node, const PrefixResolver &resolver,
+                     const NodeRefListBase &contextNodeList,
+                     XPathExecutionContext &executionContext, MutableNodeRefList &result) const;
+
+  /// The value of the expression that starts two entries after `opPosition` (the
+  /// expression of a predicate), with `node` as the context node.
+  XObjectPtr predicate(KestroNode *node, int opPosition,
+                       XPathExecutionContext &executionContext) const;
+
+  // --- match patterns -----------------------------------------------------------------------
+
+  /// How well `node` matches this pattern: the best score of its alternatives, or
+  /// eMatchScoreNone. On an ordinary expression this is an error.
+  eMatchScore getMatchScore(KestroNode *node, XPathExecutionContext &executionContext) const;
+  eMatchScore getMatchScore(KestroNode *node, const PrefixResolver &resolver,
+                            XPathExecutionContext &executionContext) const;
+
+  /// Appends what each alternative of the pattern can match.
+  void getTargetData(TargetDataVectorType &targetData) const;
+
+  /// The priority a score stands for: -Infinity, -0.5, -0.25, 0 and 0.5; 0 for any
+  /// other value.
+  static double getMatchScoreValue(eMatchScore score);
+
+  // --- the compiled form ----------------------------------------------------------------------
+
   XPathExpression &getExpression() { return m_expression; }
   const XPathExpression &getExpression() const { return m_expression; }
 
@@ -36,13 +187,32 @@ public:
   bool getInStylesheet() const { return m_inStylesheet; }
   void setInStylesheet(bool inStylesheet) { m_inStylesheet = inStylesheet; }
 
+  void shrink() { m_expression.shrink(); }
+
   MemoryManager &getMemoryManager() const { return m_expression.getMemoryManager(); }
 
-  /// The process-wide table of functions called through `opFunction`.
-  static XPathFunctionTable &getFunctionTable() { return s_functions; }
+  // --- the process-wide function table ---------------------------------------------------------
+
+  /// Gives the table `manager` and fills it; the start of the library calls this.
+  static void initialize(MemoryManager &manager);
+  static void terminate();
+
+  static void installFunction(const KestroDOMString &name, const Function &function) {
+    s_functions.InstallFunction(name, function);
+  }
+  static void installFunction(const KestroDOMChar *name, const Function &function) {
+    s_functions.InstallFunction(name, function);
+  }
+  static bool uninstallFunction(const KestroDOMString &name) {
+    return s_functions.UninstallFunction(name);
+  }
+  static bool uninstallFunction(const KestroDOMChar *name) {
+    return s_functions.UninstallFunction(name);
+  }
   static bool isInstalledFunction(const KestroDOMString &name) {
     return s_functions.isInstalledFunction(name);
   }
+  static XPathFunctionTable &getFunctionTable() { return s_functions; }
 
   static XPathFunctionTable s_functions;
 

@@ -1,5 +1,24 @@
 #include "kestro/xpath/XPathFunctionTable.hpp"
 
+#include "kestro/foundation/KestroMemMgrs.hpp"
+#include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroXPathException.hpp"
+#include "kestro/xpath/FunctionConcat.hpp"
+#include "kestro/xpath/FunctionContains.hpp"
+#include "kestro/xpath/FunctionID.hpp"
+#include "kestro/xpath/FunctionLang.hpp"
+#include "kestro/xpath/FunctionNamespaceURI.hpp"
+#include "kestro/xpath/FunctionNormalizeSpace.hpp"
+#include "kestro/xpath/FunctionNotImplemented.hpp"
+#include "kestro/xpath/FunctionStartsWith.hpp"
+#include "kestro/xpath/FunctionString.hpp"
+#include "kestro/xpath/FunctionSubstring.hpp"
+#include "kestro/xpath/FunctionSubstringAfter.hpp"
+#include "kestro/xpath/FunctionSubstringBefore.hpp"
+#include "kestro/xpath/FunctionTranslate.hpp"
+
+#include <new>
+
 namespace kestro {
 
 namespace {
@@ -65,6 +84,104 @@ XPathFunctionTable::XPathFunctionTable() : m_memoryManager(nullptr) {
   for (const Function *&slot : m_functionTable) {
     slot = nullptr;
   }
+}
+
+XPathFunctionTable::XPathFunctionTable(bool createTable) : XPathFunctionTable() {
+  if (createTable) {
+    CreateTable();
+  }
+}
+
+XPathFunctionTable::~XPathFunctionTable() { DestroyTable(); }
+
+MemoryManager &XPathFunctionTable::manager() const {
+  return m_memoryManager != nullptr ? *m_memoryManager : KestroMemMgrs::getDefault();
+}
+
+void XPathFunctionTable::installAt(int id, const Function &function) {
+  MemoryManager &memoryManager = manager();
+  Function *copy = function.clone(memoryManager);
+  if (copy == nullptr) {
+    throw std::bad_alloc();
+  }
+  const Function *previous = m_functionTable[id];
+  m_functionTable[id] = copy;
+  Function::destroy(previous, memoryManager);
+}
+
+void XPathFunctionTable::CreateTable() {
+  try {
+    installAt(getFunctionIndex(u"id"), FunctionID());
+    installAt(getFunctionIndex(u"lang"), FunctionLang());
+    installAt(getFunctionIndex(u"concat"), FunctionConcat());
+    installAt(getFunctionIndex(u"string"), FunctionString());
+    installAt(getFunctionIndex(u"contains"), FunctionContains());
+    installAt(getFunctionIndex(u"substring"), FunctionSubstring());
+    installAt(getFunctionIndex(u"translate"), FunctionTranslate());
+    installAt(getFunctionIndex(u"starts-with"), FunctionStartsWith());
+    installAt(getFunctionIndex(u"namespace-uri"), FunctionNamespaceURI());
+    installAt(getFunctionIndex(u"normalize-space"), FunctionNormalizeSpace());
+    installAt(getFunctionIndex(u"substring-after"), FunctionSubstringAfter());
+    installAt(getFunctionIndex(u"substring-before"), FunctionSubstringBefore());
+    for (int id = 0; id < eTableSize; ++id) {
+      if (m_functionTable[id] == nullptr) {
+        installAt(id, FunctionNotImplemented(s_functionNames[id].m_name));
+      }
+    }
+  } catch (...) {
+    DestroyTable();
+    throw;
+  }
+}
+
+void XPathFunctionTable::DestroyTable() {
+  MemoryManager &memoryManager = manager();
+  for (const Function *&slot : m_functionTable) {
+    Function::destroy(slot, memoryManager);
+    slot = nullptr;
+  }
+}
+
+void XPathFunctionTable::InstallFunction(const KestroDOMString &name, const Function &function) {
+  const int id = getFunctionIndex(name);
+  if (id == -1) {
+    KestroDOMString message(manager());
+    KestroMessageLoader::getMessage(message, KestroMessages::FunctionNotKnownXPathFunction_1Param,
+                                    name);
+    throw KestroXPathException(message, manager());
+  }
+  installAt(id, function);
+}
+
+void XPathFunctionTable::InstallFunction(const KestroDOMChar *name, const Function &function) {
+  InstallFunction(KestroDOMString(name, manager()), function);
+}
+
+bool XPathFunctionTable::UninstallFunction(const KestroDOMString &name) {
+  const int id = getFunctionIndex(name);
+  if (id == -1) {
+    return false;
+  }
+  const Function *previous = m_functionTable[id];
+  m_functionTable[id] = nullptr;
+  Function::destroy(previous, manager());
+  return true;
+}
+
+bool XPathFunctionTable::UninstallFunction(const KestroDOMChar *name) {
+  return UninstallFunction(KestroDOMString(name, manager()));
+}
+
+const Function *XPathFunctionTable::get(const KestroDOMString &name,
+                                        const tovra::Locator *locator) const {
+  const int id = getFunctionIndex(name);
+  if (id == -1) {
+    KestroDOMString message(manager());
+    KestroMessageLoader::getMessage(message, KestroMessages::FunctionNumberNotAvailable_1Param,
+                                    name);
+    throw KestroXPathException(message, manager(), locator);
+  }
+  return m_functionTable[id];
 }
 
 KestroDOMString &XPathFunctionTable::idToName(int id, KestroDOMString &result) const {

@@ -3,6 +3,10 @@
 
 #include "kestro/foundation/KestroDOMString.hpp"
 
+namespace tovra {
+class Locator;
+}
+
 namespace kestro {
 
 class Function;
@@ -19,8 +23,31 @@ public:
   using size_type = KestroDOMString::size_type;
 
   XPathFunctionTable();
+  /// With `createTable`, fills the table at once with the default memory manager.
+  explicit XPathFunctionTable(bool createTable);
   XPathFunctionTable(const XPathFunctionTable &) = delete;
   XPathFunctionTable &operator=(const XPathFunctionTable &) = delete;
+  ~XPathFunctionTable();
+
+  /// Installs the core functions and a placeholder for every other name. If an
+  /// installation fails, the table is emptied again and the failure passed on.
+  void CreateTable();
+  /// Destroys every installed function; failures while doing so are swallowed.
+  void DestroyTable();
+
+  /// Stores a clone of `function` (made with the table's memory manager) in the slot
+  /// of `name` and destroys the function that was there. A name outside the table
+  /// throws KestroXPathException ("The function '{0}' is not a known XPath function.").
+  void InstallFunction(const KestroDOMString &name, const Function &function);
+  void InstallFunction(const KestroDOMChar *name, const Function &function);
+  /// Destroys the function in the slot of `name` and leaves it empty; false for a
+  /// name outside the table.
+  bool UninstallFunction(const KestroDOMString &name);
+  bool UninstallFunction(const KestroDOMChar *name);
+
+  /// The function of `name`; a name outside the table throws KestroXPathException
+  /// ("The function number '{0}' is not available.") with the locator.
+  const Function *get(const KestroDOMString &name, const tovra::Locator *locator) const;
 
   void setMemoryManager(MemoryManager &manager) { m_memoryManager = &manager; }
   MemoryManager *getMemoryManager() const { return m_memoryManager; }
@@ -66,6 +93,9 @@ public:
   static const FunctionNameTableEntry s_functionNames[eTableSize];
 
 private:
+  void installAt(int id, const Function &function);
+  MemoryManager &manager() const;
+
   MemoryManager *m_memoryManager;
   const Function *m_functionTable[eTableSize];
 };

@@ -1,0 +1,24 @@
+// The XPath concat() function.
+#pragma once
+
+#include "kestro/xpath/Function.hpp"
+
+namespace kestro {
+
+/// concat(a, b, ...): the string forms of the arguments, one after the other.
+class FunctionConcat : public Function {
+public:
+  using Function::execute;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context, XObjectPtr arg1,
+                     XObjectPtr arg2, const Locator *locator) const override;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context, XObjectPtr arg1,
+                     XObjectPtr arg2, XObjectPtr arg3, const Locator *locator) const override;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context,
+                     const XObjectArgVectorType &args, const Locator *locator) const override;
+  Function *clone(MemoryManager &manager) const override;
+
+protected:
+  const KestroDOMString &getError(KestroDOMString &result) const override;
+};
+
+} // namespace kestro

@@ -1,0 +1,51 @@
+// How the core functions hand their string results to the value factory.
+#pragma once
+
+#include "kestro/dom/DOMServices.hpp"
+#include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroXPathException.hpp"
+#include "kestro/xpath/XObjectFactory.hpp"
+#include "kestro/xpath/XPathExecutionContext.hpp"
+
+namespace kestro::functionresults {
+
+inline XObjectFactory &factoryOf(XPathExecutionContext &executionContext) {
+  return *executionContext.getXObjectFactory();
+}
+
+/// The shared empty string, never a new value's storage.
+inline XObjectPtr emptyString(XPathExecutionContext &executionContext) {
+  return factoryOf(executionContext).createStringReference(DOMServices::s_emptyString);
+}
+
+/// Hands a filled scratch string to the factory, or the shared empty string when it
+/// stayed empty (the scratch string then goes back with its guard).
+inline XObjectPtr takeString(XPathExecutionContext &executionContext,
+                             XPathExecutionContext::GetCachedString &text) {
+  if (text.get().empty()) {
+    return emptyString(executionContext);
+  }
+  return factoryOf(executionContext).createString(text);
+}
+
+/// A string value as it is, any other value seen through a string adapter.
+inline XObjectPtr asStringValue(XPathExecutionContext &executionContext, const XObjectPtr &value) {
+  if (value->getType() == XObject::eTypeString) {
+    return value;
+  }
+  return factoryOf(executionContext).createStringAdapter(value, executionContext);
+}
+
+/// A function that needs a context node was called without one: reported as an
+/// XPath error and thrown, whatever the context's problem handler does.
+[[noreturn]] inline void nullContextNode(XPathExecutionContext &executionContext,
+                                         const KestroDOMChar *name, const tovra::Locator *locator) {
+  XPathExecutionContext::GetCachedString message(executionContext);
+  KestroMessageLoader::getMessage(message.get(),
+                                  KestroMessages::FunctionRequiresNonNullContextNode_1Param, name);
+  executionContext.problem(ProblemListenerBase::eXPATH, ProblemListenerBase::eERROR, message.get(),
+                           locator, nullptr);
+  throw KestroXPathException(message.get(), executionContext.getMemoryManager(), locator);
+}
+
+} // namespace kestro::functionresults

@@ -1,0 +1,22 @@
+// The XPath string() function.
+#pragma once
+
+#include "kestro/xpath/Function.hpp"
+
+namespace kestro {
+
+/// string() and string(a): a value's string form, without copying a string value.
+class FunctionString : public Function {
+public:
+  using Function::execute;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context,
+                     const Locator *locator) const override;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context, XObjectPtr arg1,
+                     const Locator *locator) const override;
+  Function *clone(MemoryManager &manager) const override;
+
+protected:
+  const KestroDOMString &getError(KestroDOMString &result) const override;
+};
+
+} // namespace kestro

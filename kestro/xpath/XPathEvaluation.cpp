@@ -1,0 +1,1488 @@
+#include "kestro/xpath/XPathEvaluation.hpp"
+
+#include "kestro/dom/DOMServices.hpp"
+#include "kestro/dom/KestroAttr.hpp"
+#include "kestro/dom/KestroDocument.hpp"
+#include "kestro/dom/KestroElement.hpp"
+#include "kestro/dom/KestroNamedNodeMap.hpp"
+#include "kestro/dom/KestroText.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
+#include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroXPathException.hpp"
+#include "kestro/xpath/FormatterStringLengthCounter.hpp"
+#include "kestro/xpath/Function.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
+#include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/XObjectFactory.hpp"
+#include "kestro/xpath/XPathExecutionContext.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace kestro {
+
+using OpCodes = XPathExpression;
+using CachedList = XPathExecutionContext::GetCachedNodeList;
+using CachedString = XPathExecutionContext::GetCachedString;
+
+namespace {
+
+/// Keeps a list as the context node list for the lifetime of the guard.
+class ContextNodeListGuard {
+public:
+  ContextNodeListGuard(XPathExecutionContext &context, const NodeRefListBase &list)
+      : m_context(context) {
+    m_context.pushContextNodeList(list);
+  }
+  ~ContextNodeListGuard() { m_context.popContextNodeList(); }
+  ContextNodeListGuard(const ContextNodeListGuard &) = delete;
+  ContextNodeListGuard &operator=(const ContextNodeListGuard &) = delete;
+
+private:
+  XPathExecutionContext &m_context;
+};
+
+bool isAttribute(const KestroNode &node) {
+  return node.getNodeType() == KestroNode::ATTRIBUTE_NODE;
+}
+
+bool isRoot(const KestroNode &node) {
+  const KestroNode::NodeType type = node.getNodeType();
+  return type == KestroNode::DOCUMENT_NODE || type == KestroNode::DOCUMENT_FRAGMENT_NODE;
+}
+
+/// The XPath parent: the owner element of an attribute, else the parent node.
+KestroNode *parentOf(const KestroNode &node) {
+  if (isAttribute(node)) {
+    return static_cast<const KestroAttr &>(node).getOwnerElement();
+  }
+  return node.getParentNode();
+}
+
+bool isNamespaceDeclaration(const KestroNode &node) {
+  return isAttribute(node) &&
+         DOMServices::isNamespaceDeclaration(static_cast<const KestroAttr &>(node));
+}
+
+/// The name a namespace node has in XPath: the prefix a declaration binds, empty
+/// for the default declaration.
+const KestroDOMChar *declaredPrefix(const KestroNode &node, KestroDOMString::size_type &length) {
+  const KestroDOMString &name = node.getNodeName();
+  const KestroDOMString::size_type skip = DOMServices::s_XMLNamespaceWithSeparatorLength;
+  if (name.length() <= skip) {
+    length = 0;
+    return name.c_str() + name.length();
+  }
+  length = name.length() - skip;
+  return name.c_str() + skip;
+}
+
+const KestroDOMString &localNameForTest(const KestroNode &node) {
+  const KestroDOMString &local = node.getLocalName();
+  return local.empty() ? node.getNodeName() : local;
+}
+
+/// The next node in document order after the subtree of `node`, not leaving `stop`.
+KestroNode *nextAfterSubtree(KestroNode *node, const KestroNode *stop) {
+  while (node != nullptr && node != stop) {
+    if (KestroNode *sibling = node->getNextSibling()) {
+      return sibling;
+    }
+    node = node->getParentNode();
+  }
+  return nullptr;
+}
+
+/// The next node in document order inside the subtree of `stop`.
+KestroNode *nextInSubtree(KestroNode *node, const KestroNode *stop) {
+  if (KestroNode *child = node->getFirstChild()) {
+    return child;
+  }
+  return nextAfterSubtree(node, stop);
+}
+
+} // namespace
+
+// --- node tests ------------------------------------------------------------------------------
+
+/// The node test of one step, decoded once for all the nodes the step looks at.
+class XPathEvaluation::NodeTester {
+public:
+  enum eKind { eNone, eComment, eText, eNode, ePI, ePIName, eRoot, eName };
+  enum eAxisKind { eAttributeAxis, eNamespaceAxis, eOtherAxis };
+
+  NodeTester(XPathEvaluation &evaluation, int stepPosition) : m_evaluation(evaluation) {
+    const int axis = evaluation.op(stepPosition);
+    m_axis = axis == OpCodes::opAxisAttribute || axis == OpCodes::opMatchAttribute ? eAttributeAxis
+             : axis == OpCodes::opAxisNamespace                                    ? eNamespaceAxis
+                                                                                   : eOtherAxis;
+    const int arguments = evaluation.m_expression.getOpCodeArgumentLength(stepPosition);
+    if (arguments <= 0) {
+      return; // no node test: everything passes
+    }
+    m_kind = eNone;
+    const int test = stepPosition + 3;
+    switch (evaluation.op(test)) {
+    case OpCodes::opNodeTypeComment:
+      m_kind = eComment;
+      break;
+    case OpCodes::opNodeTypeText:
+      m_kind = eText;
+      break;
+    case OpCodes::opNodeTypeNode:
+      m_kind = eNode;
+      break;
+    case OpCodes::opNodeTypeRoot:
+      m_kind = eRoot;
+      break;
+    case OpCodes::opNodeTypePI:
+      if (arguments == 1) {
+        m_kind = ePI;
+      } else if (arguments == 2) {
+        m_kind = ePIName;
+        m_local = &evaluation.token(evaluation.op(test + 1)).str();
+      } else {
+        const KestroDOMString name(u"processing-instruction()",
+                                   evaluation.m_context.getMemoryManager());
+        evaluation.error(KestroMessages::ArgumentCountInNodeTest_1Param, nullptr, &name);
+      }
+      break;
+    case OpCodes::opNodeName: {
+      m_kind = eName;
+      const int space = evaluation.op(test + 1);
+      const int local = evaluation.op(test + 2);
+      if (space >= 0) {
+        m_namespace = &evaluation.token(space).str();
+      }
+      m_anyNamespace = space == OpCodes::opNameWildcard;
+      if (local >= 0) {
+        m_local = &evaluation.token(local).str();
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+
+  /// Whether a pattern step's test is node(): on the child axis that never means
+  /// the root of a tree.
+  bool isNodeTypeNode() const { return m_kind == eNode; }
+
+  XPath::eMatchScore operator()(const KestroNode &node) const {
+    const KestroNode::NodeType type = node.getNodeType();
+    switch (m_kind) {
+    case eAll:
+      return XPath::eMatchScoreNodeTest;
+    case eComment:
+      return type == KestroNode::COMMENT_NODE ? XPath::eMatchScoreNodeTest : XPath::eMatchScoreNone;
+    case eText:
+      // A CDATA section is text in XPath; only a wrapped parser DOM has them.
+      return (type == KestroNode::TEXT_NODE || type == KestroNode::CDATA_SECTION_NODE) &&
+                     !stripped(node)
+                 ? XPath::eMatchScoreNodeTest
+                 : XPath::eMatchScoreNone;
+    case eNode:
+      if (type == KestroNode::ATTRIBUTE_NODE) {
+        // Namespace declarations are namespace nodes, not attributes.
+        const bool declaration = isNamespaceDeclaration(node);
+        if (declaration != (m_axis == eNamespaceAxis)) {
+          return XPath::eMatchScoreNone;
+        }
+      }
+      return (type == KestroNode::TEXT_NODE || type == KestroNode::CDATA_SECTION_NODE) &&
+                     stripped(node)
+                 ? XPath::eMatchScoreNone
+                 : XPath::eMatchScoreNodeTest;
+    case ePI:
+      return type == KestroNode::PROCESSING_INSTRUCTION_NODE ? XPath::eMatchScoreNodeTest
+                                                             : XPath::eMatchScoreNone;
+    case ePIName:
+      return type == KestroNode::PROCESSING_INSTRUCTION_NODE && node.getNodeName() == *m_local
+                 ? XPath::eMatchScoreQName
+                 : XPath::eMatchScoreNone;
+    case eRoot:
+      return isRoot(node) ? XPath::eMatchScoreOther : XPath::eMatchScoreNone;
+    case eName:
+      return nameScore(node, type);
+    case eNone:
+      break;
+    }
+    return XPath::eMatchScoreNone;
+  }
+
+private:
+  static constexpr eKind eAll = static_cast<eKind>(-1);
+
+  bool stripped(const KestroNode &node) const {
+    return m_evaluation.m_stripping &&
+           m_evaluation.m_context.shouldStripSourceNode(static_cast<const KestroText &>(node));
+  }
+
+  XPath::eMatchScore nameScore(const KestroNode &node, KestroNode::NodeType type) const {
+    if (m_axis == eNamespaceAxis) {
+      if (!isNamespaceDeclaration(node) || m_namespace != nullptr || m_anyNamespace) {
+        return XPath::eMatchScoreNone;
+      }
+      if (m_local == nullptr) {
+        return XPath::eMatchScoreNodeTest;
+      }
+      KestroDOMString::size_type length = 0;
+      const KestroDOMChar *prefix = declaredPrefix(node, length);
+      return KestroDOMString::equals(prefix, length, m_local->c_str(), m_local->length())
+                 ? XPath::eMatchScoreQName
+                 : XPath::eMatchScoreNone;
+    }
+    if (m_axis == eAttributeAxis) {
+      if (type != KestroNode::ATTRIBUTE_NODE || isNamespaceDeclaration(node)) {
+        return XPath::eMatchScoreNone;
+      }
+    } else if (type != KestroNode::ELEMENT_NODE) {
+      return XPath::eMatchScoreNone;
+    }
+    if (m_local == nullptr) {
+      if (m_anyNamespace) {
+        return XPath::eMatchScoreNodeTest;
+      }
+      if (m_namespace == nullptr) {
+        // `*` under a name-test with an empty namespace cannot be written; treat it as `*`.
+        return XPath::eMatchScoreNodeTest;
+      }
+      return node.getNamespaceURI() == *m_namespace ? XPath::eMatchScoreNSWild
+                                                    : XPath::eMatchScoreNone;
+    }
+    if (localNameForTest(node) != *m_local) {
+      return XPath::eMatchScoreNone;
+    }
+    if (m_anyNamespace) {
+      return XPath::eMatchScoreQName;
+    }
+    const KestroDOMString &uri = node.getNamespaceURI();
+    if (m_namespace == nullptr) {
+      return uri.empty() ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+    }
+    return uri == *m_namespace ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+  }
+
+  XPathEvaluation &m_evaluation;
+  eKind m_kind = eAll;
+  eAxisKind m_axis = eOtherAxis;
+  const KestroDOMString *m_namespace = nullptr;
+  const KestroDOMString *m_local = nullptr;
+  bool m_anyNamespace = false;
+};
+
+// --- construction and errors ----------------------------------------------------------------
+
+XPathEvaluation::XPathEvaluation(const XPath &path, XPathExecutionContext &executionContext)
+    : m_path(path), m_expression(path.getExpression()), m_context(executionContext),
+      m_factory(*executionContext.getXObjectFactory()),
+      m_stripping(executionContext.hasPreserveOrStripSpaceConditions()) {}
+
+void XPathEvaluation::error(KestroMessages::Codes code, const KestroNode *node,
+                            const KestroDOMString *text) const {
+  CachedString message(m_context);
+  if (text != nullptr) {
+    KestroMessageLoader::getMessage(message.get(), code, *text);
+  } else {
+    KestroMessageLoader::getMessage(message.get(), code);
+  }
+  m_context.problem(ProblemListenerBase::eXPATH, ProblemListenerBase::eERROR, message.get(),
+                    m_path.getLocator(), node);
+  // Whatever the context's problem handler did, evaluation cannot go on from here.
+  throw KestroXPathException(message.get(), m_context.getMemoryManager(), m_path.getLocator());
+}
+
+void XPathEvaluation::error(KestroMessages::Codes code, const KestroNode *node, int number) const {
+  KestroDOMString text(m_context.getMemoryManager());
+  NumberToDOMString(static_cast<double>(number), text);
+  error(code, node, &text);
+}
+
+// --- static result types --------------------------------------------------------------------
+
+XPathEvaluation::eStaticType XPathEvaluation::staticType(int position) const {
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opOr:
+  case OpCodes::opAnd:
+  case OpCodes::opNotEquals:
+  case OpCodes::opEquals:
+  case OpCodes::opLessOrEqual:
+  case OpCodes::opLess:
+  case OpCodes::opGreaterOrEqual:
+  case OpCodes::opGreater:
+  case OpCodes::opFuncNot:
+  case OpCodes::opFuncTrue:
+  case OpCodes::opFuncFalse:
+  case OpCodes::opFuncBoolean:
+    return eBoolean;
+  case OpCodes::opPlus:
+  case OpCodes::opMinus:
+  case OpCodes::opMult:
+  case OpCodes::opDiv:
+  case OpCodes::opMod:
+  case OpCodes::opNeg:
+  case OpCodes::opNumberLiteral:
+  case OpCodes::opFuncPosition:
+  case OpCodes::opFuncLast:
+  case OpCodes::opFuncCount:
+  case OpCodes::opFuncFloor:
+  case OpCodes::opFuncCeiling:
+  case OpCodes::opFuncRound:
+  case OpCodes::opFuncNumber0:
+  case OpCodes::opFuncNumber1:
+  case OpCodes::opFuncStringLength0:
+  case OpCodes::opFuncStringLength1:
+  case OpCodes::opFuncSum:
+    return eNumber;
+  case OpCodes::opLiteral:
+  case OpCodes::opFuncName0:
+  case OpCodes::opFuncName1:
+  case OpCodes::opFuncLocalName0:
+  case OpCodes::opFuncLocalName1:
+    return eString;
+  case OpCodes::opUnion:
+  case OpCodes::opLocationPath:
+    return eNodeSet;
+  case OpCodes::opGroup:
+    return staticType(position + 2);
+  default:
+    return eAny;
+  }
+}
+
+// --- the value form ---------------------------------------------------------------------------
+
+XObjectPtr XPathEvaluation::value(int position, KestroNode *node) {
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opXPath:
+  case OpCodes::opGroup:
+    return value(position + 2, node);
+  case OpCodes::opLiteral: {
+    const XPathExpression::XToken &literal = token(op(position + 2));
+    return m_path.getInStylesheet() ? m_factory.createString(literal)
+                                    : m_factory.createString(literal.str());
+  }
+  case OpCodes::opNumberLiteral: {
+    const XPathExpression::XToken &literal = token(op(position + 3));
+    return m_path.getInStylesheet()
+               ? m_factory.createNumber(literal)
+               : m_factory.createNumber(m_expression.getNumberLiteral(op(position + 2)));
+  }
+  case OpCodes::opVariable:
+    return variable(position);
+  case OpCodes::opFunction:
+    return callFunction(position, node);
+  case OpCodes::opExtFunction:
+    return callExtension(position, node);
+  case OpCodes::opLocationPath: {
+    CachedList list(m_context);
+    locationPath(position, node, list.get());
+    return m_factory.createNodeSet(list);
+  }
+  case OpCodes::opUnion: {
+    CachedList list(m_context);
+    unionOf(position, node, list.get());
+    return m_factory.createNodeSet(list);
+  }
+  case OpCodes::opFuncName0:
+  case OpCodes::opFuncName1:
+  case OpCodes::opFuncLocalName0:
+  case OpCodes::opFuncLocalName1:
+    return m_factory.createStringReference(nameFunction(position, node));
+  default:
+    break;
+  }
+  switch (staticType(position)) {
+  case eBoolean:
+    return m_factory.createBoolean(boolean(position, node));
+  case eNumber:
+    return m_factory.createNumber(number(position, node));
+  default:
+    error(KestroMessages::InvalidOpCode_1Param, node, code);
+  }
+}
+
+XObjectPtr XPathEvaluation::variable(int position) {
+  const KestroQNameByReference name(token(op(position + 2)).str(), token(op(position + 3)).str());
+  return m_context.getVariable(name, m_path.getLocator());
+}
+
+XObjectPtr XPathEvaluation::callFunction(int position, KestroNode *node) {
+  const int id = op(position + 2);
+  const Function *function =
+      id >= 0 && id < XPathFunctionTable::eTableSize ? XPath::s_functions[id] : nullptr;
+  if (function == nullptr) {
+    // The slot was emptied: the name is known to the compiler but nothing answers it.
+    KestroDOMString name(m_context.getMemoryManager());
+    XPath::s_functions.idToName(id, name);
+    error(KestroMessages::FunctionNumberNotAvailable_1Param, node, &name);
+  }
+  const int argumentCount = op(position + 3);
+  const Function::Locator *locator = m_path.getLocator();
+  int argument = position + 4;
+  switch (argumentCount) {
+  case 0:
+    return function->execute(m_context, node, locator);
+  case 1:
+    return function->execute(m_context, node, value(argument, node), locator);
+  case 2: {
+    XObjectPtr first = value(argument, node);
+    XObjectPtr second = value(next(argument), node);
+    return function->execute(m_context, node, std::move(first), std::move(second), locator);
+  }
+  case 3: {
+    XObjectPtr first = value(argument, node);
+    argument = next(argument);
+    XObjectPtr second = value(argument, node);
+    XObjectPtr third = value(next(argument), node);
+    return function->execute(m_context, node, std::move(first), std::move(second), std::move(third),
+                             locator);
+  }
+  default:
+    break;
+  }
+  Function::XObjectArgVectorType arguments(m_context.getMemoryManager());
+  arguments.reserve(static_cast<std::size_t>(argumentCount));
+  for (; op(argument) != OpCodes::opEnd; argument = next(argument)) {
+    arguments.push_back(value(argument, node));
+  }
+  return function->execute(m_context, node, arguments, locator);
+}
+
+XObjectPtr XPathEvaluation::callExtension(int position, KestroNode *node) {
+  const KestroDOMString &space = token(op(position + 2)).str();
+  const KestroDOMString &name = token(op(position + 3)).str();
+  XPathExecutionContext::XObjectArgVectorType arguments(m_context.getMemoryManager());
+  for (int argument = position + 4; op(argument) != OpCodes::opEnd; argument = next(argument)) {
+    arguments.push_back(value(argument, node));
+  }
+  return m_context.extFunction(space, name, node, arguments, m_path.getLocator());
+}
+
+// --- the boolean form -------------------------------------------------------------------------
+
+bool XPathEvaluation::boolean(int position, KestroNode *node) {
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opXPath:
+  case OpCodes::opGroup:
+    return boolean(position + 2, node);
+  case OpCodes::opOr:
+    return boolean(position + 2, node) || boolean(next(position + 2), node);
+  case OpCodes::opAnd:
+    return boolean(position + 2, node) && boolean(next(position + 2), node);
+  case OpCodes::opNotEquals:
+  case OpCodes::opEquals:
+  case OpCodes::opLessOrEqual:
+  case OpCodes::opLess:
+  case OpCodes::opGreaterOrEqual:
+  case OpCodes::opGreater:
+    return compare(position, node);
+  case OpCodes::opFuncNot:
+    return !boolean(position + 2, node);
+  case OpCodes::opFuncBoolean:
+    return boolean(position + 2, node);
+  case OpCodes::opFuncTrue:
+    return true;
+  case OpCodes::opFuncFalse:
+    return false;
+  case OpCodes::opLiteral:
+    return !token(op(position + 2)).str().empty();
+  case OpCodes::opLocationPath: {
+    CachedList list(m_context);
+    locationPath(position, node, list.get());
+    return list.get().getLength() != 0;
+  }
+  case OpCodes::opUnion: {
+    CachedList list(m_context);
+    unionOf(position, node, list.get());
+    return list.get().getLength() != 0;
+  }
+  case OpCodes::opFuncName0:
+  case OpCodes::opFuncName1:
+  case OpCodes::opFuncLocalName0:
+  case OpCodes::opFuncLocalName1:
+    return !nameFunction(position, node).empty();
+  default:
+    break;
+  }
+  if (staticType(position) == eNumber) {
+    return XObject::boolean(number(position, node));
+  }
+  return value(position, node)->boolean(m_context);
+}
+
+bool XPathEvaluation::compare(int position, KestroNode *node) {
+  const int code = op(position);
+  const int left = position + 2;
+  const int right = next(left);
+  const eStaticType leftType = staticType(left);
+  const eStaticType rightType = staticType(right);
+  const bool primitive =
+      leftType != eNodeSet && leftType != eAny && rightType != eNodeSet && rightType != eAny;
+  if (primitive) {
+    // Neither side can be a node-set or a fragment, so the comparison rules reduce
+    // to one conversion each, made without value objects.
+    if (code == OpCodes::opEquals || code == OpCodes::opNotEquals) {
+      bool equal = false;
+      if (leftType == eBoolean || rightType == eBoolean) {
+        const bool l = boolean(left, node);
+        equal = l == boolean(right, node);
+      } else if (leftType == eNumber || rightType == eNumber) {
+        const double l = number(left, node);
+        equal = DoubleSupport::equal(l, number(right, node));
+      } else {
+        CachedString l(m_context);
+        CachedString r(m_context);
+        string(left, node, l.get());
+        string(right, node, r.get());
+        equal = l.get() == r.get();
+      }
+      return code == OpCodes::opEquals ? equal : !equal;
+    }
+    const double l = number(left, node);
+    const double r = number(right, node);
+    switch (code) {
+    case OpCodes::opLessOrEqual:
+      return DoubleSupport::lessThanOrEqual(l, r);
+    case OpCodes::opLess:
+      return DoubleSupport::lessThan(l, r);
+    case OpCodes::opGreaterOrEqual:
+      return DoubleSupport::greaterThanOrEqual(l, r);
+    default:
+      return DoubleSupport::greaterThan(l, r);
+    }
+  }
+  const XObjectPtr l = value(left, node);
+  const XObjectPtr r = value(right, node);
+  switch (code) {
+  case OpCodes::opEquals:
+    return l->equals(*r, m_context);
+  case OpCodes::opNotEquals:
+    return l->notEquals(*r, m_context);
+  case OpCodes::opLessOrEqual:
+    return l->lessThanOrEquals(*r, m_context);
+  case OpCodes::opLess:
+    return l->lessThan(*r, m_context);
+  case OpCodes::opGreaterOrEqual:
+    return l->greaterThanOrEquals(*r, m_context);
+  default:
+    return l->greaterThan(*r, m_context);
+  }
+}
+
+// --- the number form --------------------------------------------------------------------------
+
+double XPathEvaluation::operand(int position, KestroNode *node) {
+  if (op(position) == OpCodes::opNumberLiteral) {
+    return m_expression.getNumberLiteral(op(position + 2));
+  }
+  return number(position, node);
+}
+
+double XPathEvaluation::arithmetic(int position, KestroNode *node) {
+  const int left = position + 2;
+  const double l = operand(left, node);
+  const double r = operand(next(left), node);
+  switch (op(position)) {
+  case OpCodes::opPlus:
+    return DoubleSupport::add(l, r);
+  case OpCodes::opMinus:
+    return DoubleSupport::subtract(l, r);
+  case OpCodes::opMult:
+    return DoubleSupport::multiply(l, r);
+  case OpCodes::opDiv:
+    return DoubleSupport::divide(l, r);
+  default:
+    return DoubleSupport::modulus(l, r);
+  }
+}
+
+double XPathEvaluation::number(int position, KestroNode *node) {
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opXPath:
+  case OpCodes::opGroup:
+    return number(position + 2, node);
+  case OpCodes::opPlus:
+  case OpCodes::opMinus:
+  case OpCodes::opMult:
+  case OpCodes::opDiv:
+  case OpCodes::opMod:
+    return arithmetic(position, node);
+  case OpCodes::opNeg:
+    return DoubleSupport::negative(number(position + 2, node));
+  case OpCodes::opNumberLiteral:
+    return m_expression.getNumberLiteral(op(position + 2));
+  case OpCodes::opLiteral:
+    return token(op(position + 2)).num();
+  case OpCodes::opFuncPosition:
+    return node == nullptr ? 0.0 : static_cast<double>(m_context.getContextNodeListPosition(*node));
+  case OpCodes::opFuncLast:
+    return static_cast<double>(m_context.getContextNodeListLength());
+  case OpCodes::opFuncCount:
+    return count(position, node);
+  case OpCodes::opFuncFloor:
+    return DoubleSupport::floor(number(position + 2, node));
+  case OpCodes::opFuncCeiling:
+    return DoubleSupport::ceiling(number(position + 2, node));
+  case OpCodes::opFuncRound:
+    return DoubleSupport::round(number(position + 2, node));
+  case OpCodes::opFuncNumber0:
+    return node == nullptr ? DoubleSupport::getNaN() : XObject::number(m_context, *node);
+  case OpCodes::opFuncNumber1:
+    return number(position + 2, node);
+  case OpCodes::opFuncStringLength0:
+  case OpCodes::opFuncStringLength1:
+    return stringLength(position, node);
+  case OpCodes::opFuncSum:
+    return sum(position, node);
+  case OpCodes::opLocationPath:
+  case OpCodes::opUnion: {
+    CachedList scratch(m_context);
+    XObjectPtr holder;
+    const KestroNode *first = firstNode(position, node, scratch.get(), holder);
+    return first == nullptr ? DoubleSupport::getNaN() : XObject::number(m_context, *first);
+  }
+  default:
+    break;
+  }
+  switch (staticType(position)) {
+  case eBoolean:
+    return boolean(position, node) ? 1.0 : 0.0;
+  case eString: {
+    CachedString text(m_context);
+    string(position, node, text.get());
+    return XObject::number(text.get(), m_context.getMemoryManager());
+  }
+  default:
+    return value(position, node)->num(m_context);
+  }
+}
+
+// --- the string and character forms -----------------------------------------------------------
+
+void XPathEvaluation::string(int position, KestroNode *node, KestroDOMString &result) {
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opXPath:
+  case OpCodes::opGroup:
+    string(position + 2, node, result);
+    return;
+  case OpCodes::opLiteral:
+    result.append(token(op(position + 2)).str());
+    return;
+  case OpCodes::opNumberLiteral:
+    XObject::string(m_expression.getNumberLiteral(op(position + 2)), result);
+    return;
+  case OpCodes::opFuncName0:
+  case OpCodes::opFuncName1:
+  case OpCodes::opFuncLocalName0:
+  case OpCodes::opFuncLocalName1:
+    result.append(nameFunction(position, node));
+    return;
+  case OpCodes::opLocationPath:
+  case OpCodes::opUnion: {
+    CachedList scratch(m_context);
+    XObjectPtr holder;
+    if (const KestroNode *first = firstNode(position, node, scratch.get(), holder)) {
+      XObject::string(*first, m_context, result);
+    }
+    return;
+  }
+  default:
+    break;
+  }
+  switch (staticType(position)) {
+  case eBoolean:
+    XObject::string(boolean(position, node), result);
+    return;
+  case eNumber:
+    XObject::string(number(position, node), result);
+    return;
+  default:
+    value(position, node)->str(m_context, result);
+    return;
+  }
+}
+
+void XPathEvaluation::characters(int position, KestroNode *node, FormatterListener &listener,
+                                 MemberFunctionPtr function) {
+  const int code = op(position);
+  if (code == OpCodes::opLocationPath || code == OpCodes::opUnion) {
+    CachedList scratch(m_context);
+    XObjectPtr holder;
+    if (const KestroNode *first = firstNode(position, node, scratch.get(), holder)) {
+      XObject::string(*first, m_context, listener, function);
+    }
+    return;
+  }
+  if (code == OpCodes::opLiteral) {
+    const KestroDOMString &text = token(op(position + 2)).str();
+    if (!text.empty()) {
+      (listener.*function)(text.c_str(), text.length());
+    }
+    return;
+  }
+  if (staticType(position) == eAny) {
+    value(position, node)->str(m_context, listener, function);
+    return;
+  }
+  CachedString text(m_context);
+  string(position, node, text.get());
+  if (!text.get().empty()) {
+    (listener.*function)(text.get().c_str(), text.get().length());
+  }
+}
+
+// --- the node list form -----------------------------------------------------------------------
+
+XObjectPtr XPathEvaluation::nodes(int position, KestroNode *node, MutableNodeRefList &result) {
+  switch (op(position)) {
+  case OpCodes::opXPath:
+  case OpCodes::opGroup:
+    return nodes(position + 2, node, result);
+  case OpCodes::opLocationPath:
+    locationPath(position, node, result);
+    return XObjectPtr();
+  case OpCodes::opUnion:
+    unionOf(position, node, result);
+    return XObjectPtr();
+  case OpCodes::opVariable:
+  case OpCodes::opFunction:
+  case OpCodes::opExtFunction: {
+    XObjectPtr found = value(position, node);
+    if (found.null() || found->getType() != XObject::eTypeNodeSet) {
+      error(KestroMessages::ExpressionNotNodeSet, node);
+    }
+    return found;
+  }
+  default:
+    error(KestroMessages::ExpressionNotNodeSet, node);
+  }
+}
+
+KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNodeRefList &scratch,
+                                       XObjectPtr &holder) {
+  holder = nodes(position, node, scratch);
+  const NodeRefListBase &found = holder.null() ? scratch : holder->nodeset();
+  return found.getLength() == 0 ? nullptr : found.item(0);
+}
+
+// --- location paths ---------------------------------------------------------------------------
+
+void XPathEvaluation::locationPath(int position, KestroNode *node, MutableNodeRefList &result) {
+  step(position + 2, node, result);
+}
+
+void XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &result) {
+  CachedList found(m_context);
+  MutableNodeRefList &list = found.get();
+  const int afterTest = collect(position, node, list);
+  ContextNodeListGuard guard(m_context, list);
+  const int nextStep = applyPredicates(afterTest, list);
+  const int code = op(position);
+  const bool continues =
+      op(nextStep) != OpCodes::opEnd &&
+      !(code >= OpCodes::opMatchAttribute && code <= OpCodes::opMatchAnyAncestorFromRoot);
+  if (!continues) {
+    if (list.getLength() == 0) {
+      result.clear();
+      result.setDocumentOrder();
+      return;
+    }
+    const bool reverse = list.getReverseDocumentOrder();
+    result.swap(list);
+    if (reverse) {
+      result.reverse();
+    }
+    return;
+  }
+
+  // Each node's results come in document order; while they also follow one
+  // another they are simply appended, and only when they interleave or repeat is
+  // the whole sorted, once, at the end.
+  result.clear();
+  bool inOrder = true;
+  CachedList partGuard(m_context);
+  MutableNodeRefList &part = partGuard.get();
+  const NodeRefListBase::size_type length = list.getLength();
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    part.clear();
+    step(nextStep, list.item(i), part);
+    const NodeRefListBase::size_type partLength = part.getLength();
+    if (partLength == 0) {
+      continue;
+    }
+    if (result.getLength() == 0) {
+      result.swap(part);
+      continue;
+    }
+    if (inOrder && !m_context.isNodeAfter(*part.item(0), *result.item(result.getLength() - 1))) {
+      inOrder = false;
+    }
+    result.addNodes(part);
+  }
+  if (!inOrder) {
+    result.sortInDocOrder(m_context);
+  }
+  result.setDocumentOrder();
+}
+
+int XPathEvaluation::applyPredicates(int position, MutableNodeRefList &list) {
+  while (op(position) == OpCodes::opPredicate || op(position) == OpCodes::opPredicatePositional) {
+    if (list.getLength() != 0) {
+      filter(position, list);
+    }
+    position = next(position);
+  }
+  return position;
+}
+
+void XPathEvaluation::filter(int predicatePosition, MutableNodeRefList &list) {
+  const int expression = predicatePosition + 2;
+  const NodeRefListBase::size_type length = list.getLength();
+  if (op(expression) == OpCodes::opNumberLiteral) {
+    const double wanted = m_expression.getNumberLiteral(op(expression + 2));
+    if (wanted > 0 && wanted == std::floor(wanted) && wanted <= static_cast<double>(length)) {
+      if (length >= 2) {
+        KestroNode *const kept = list.item(static_cast<NodeRefListBase::size_type>(wanted) - 1);
+        list.clear();
+        list.addNode(kept);
+        list.setDocumentOrder();
+      }
+    } else {
+      list.clear();
+    }
+    return;
+  }
+  const MutableNodeRefList::eOrder order = list.getOrder();
+  const eStaticType type = staticType(expression);
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode *const candidate = list.item(i);
+    bool keep = false;
+    if (type == eNumber) {
+      keep = number(expression, candidate) == static_cast<double>(i + 1);
+    } else if (type != eAny) {
+      keep = boolean(expression, candidate);
+    } else {
+      const XObjectPtr result = value(expression, candidate);
+      keep = result->getType() == XObject::eTypeNumber
+                 ? result->num(m_context) == static_cast<double>(i + 1)
+                 : result->boolean(m_context);
+    }
+    if (!keep) {
+      list.setNode(i, nullptr);
+    }
+  }
+  list.clearNulls();
+  if (list.getLength() != 0) {
+    switch (order) {
+    case MutableNodeRefList::eDocumentOrder:
+      list.setDocumentOrder();
+      break;
+    case MutableNodeRefList::eReverseDocumentOrder:
+      list.setReverseDocumentOrder();
+      break;
+    default:
+      list.setUnknownOrder();
+      break;
+    }
+  }
+}
+
+void XPathEvaluation::unionOf(int position, KestroNode *node, MutableNodeRefList &result) {
+  result.clear();
+  CachedList partGuard(m_context);
+  MutableNodeRefList &part = partGuard.get();
+  for (int alternative = position + 2; op(alternative) != OpCodes::opEnd;
+       alternative = next(alternative)) {
+    part.clear();
+    const XObjectPtr found = nodes(alternative, node, part);
+    if (!found.null()) {
+      result.addNodesInDocOrder(found->nodeset(), m_context);
+    } else if (result.getLength() == 0) {
+      result.swap(part);
+    } else {
+      result.addNodesInDocOrder(part, m_context);
+    }
+    result.setDocumentOrder();
+  }
+  result.setDocumentOrder();
+}
+
+// --- axes -------------------------------------------------------------------------------------
+
+int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList &list) {
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opVariable:
+  case OpCodes::opGroup:
+  case OpCodes::opExtFunction:
+  case OpCodes::opFunction: {
+    // The primary of a filter expression: its node-set, in document order, is
+    // what the predicates and the following steps work on.
+    CachedList scratch(m_context);
+    const XObjectPtr found = nodes(position, node, scratch.get());
+    if (found.null()) {
+      list.swap(scratch.get());
+    } else {
+      list.addNodesInDocOrder(found->nodeset(), m_context);
+    }
+    list.setDocumentOrder();
+    return next(position);
+  }
+  default:
+    break;
+  }
+
+  const int afterTest = position + op(position + 2);
+  const NodeTester test(*this, position);
+  auto add = [&](KestroNode *candidate) {
+    if (test(*candidate) != XPath::eMatchScoreNone) {
+      list.addNode(candidate);
+    }
+  };
+
+  switch (code) {
+  case OpCodes::opAxisRoot: {
+    KestroNode *root = node;
+    if (!isRoot(*node)) {
+      KestroDocument *document = node->getOwnerDocument();
+      if (document != nullptr && document->getDocumentElement() != nullptr) {
+        root = document;
+      } else {
+        // Outside a document with content, the root is the top of the node's tree.
+        for (KestroNode *up = parentOf(*node); up != nullptr; up = parentOf(*up)) {
+          root = up;
+        }
+      }
+    }
+    add(root);
+    list.setDocumentOrder();
+    break;
+  }
+  case OpCodes::opAxisParent:
+    if (KestroNode *parent = parentOf(*node)) {
+      add(parent);
+    }
+    list.setDocumentOrder();
+    break;
+  case OpCodes::opAxisSelf:
+    add(node);
+    list.setDocumentOrder();
+    break;
+  case OpCodes::opAxisAncestorOrSelf:
+    add(node);
+    [[fallthrough]];
+  case OpCodes::opAxisAncestor:
+    for (KestroNode *up = parentOf(*node); up != nullptr; up = parentOf(*up)) {
+      add(up);
+    }
+    list.setReverseDocumentOrder();
+    break;
+  case OpCodes::opAxisAttribute:
+  case OpCodes::opMatchAttribute:
+    if (node->getNodeType() == KestroNode::ELEMENT_NODE) {
+      if (const KestroNamedNodeMap *attributes = node->getAttributes()) {
+        const KestroNamedNodeMap::size_type count = attributes->getLength();
+        for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
+          add(attributes->item(i));
+        }
+      }
+    }
+    list.setDocumentOrder();
+    break;
+  case OpCodes::opAxisChild:
+  case OpCodes::opMatchAnyAncestor:
+  case OpCodes::opMatchImmediateAncestor:
+  case OpCodes::opMatchAnyAncestorFromRoot:
+    if (!isAttribute(*node)) {
+      for (KestroNode *child = node->getFirstChild(); child != nullptr;
+           child = child->getNextSibling()) {
+        add(child);
+      }
+    }
+    list.setDocumentOrder();
+    break;
+  case OpCodes::opAxisDescendantOrSelf:
+    add(node);
+    [[fallthrough]];
+  case OpCodes::opAxisDescendant:
+    if (!isAttribute(*node)) {
+      for (KestroNode *walk = node->getFirstChild(); walk != nullptr;
+           walk = nextInSubtree(walk, node)) {
+        add(walk);
+      }
+    }
+    list.setDocumentOrder();
+    break;
+  case OpCodes::opAxisFollowing: {
+    KestroNode *walk = nullptr;
+    KestroNode *const top = nullptr;
+    if (isAttribute(*node)) {
+      KestroNode *owner = parentOf(*node);
+      walk = owner == nullptr ? nullptr : nextInSubtree(owner, top);
+    } else {
+      walk = nextAfterSubtree(node, top);
+    }
+    for (; walk != nullptr; walk = nextInSubtree(walk, top)) {
+      add(walk);
+    }
+    list.setDocumentOrder();
+    break;
+  }
+  case OpCodes::opAxisFollowingSibling:
+    if (!isAttribute(*node)) {
+      for (KestroNode *sibling = node->getNextSibling(); sibling != nullptr;
+           sibling = sibling->getNextSibling()) {
+        add(sibling);
+      }
+    }
+    list.setDocumentOrder();
+    break;
+  case OpCodes::opAxisPreceding: {
+    // One walk from the root to the node in document order; the node's ancestors
+    // are met in root-to-node order on the way and are the only nodes left out.
+    KestroNode *target = isAttribute(*node) ? parentOf(*node) : node;
+    if (target != nullptr) {
+      std::vector<KestroNode *> ancestors;
+      for (KestroNode *up = target->getParentNode(); up != nullptr; up = up->getParentNode()) {
+        ancestors.push_back(up);
+      }
+      if (!ancestors.empty()) {
+        KestroNode *const root = ancestors.back();
+        ancestors.pop_back();
+        KestroNode *walk = root->getFirstChild();
+        while (walk != nullptr && walk != target) {
+          if (!ancestors.empty() && walk == ancestors.back()) {
+            ancestors.pop_back();
+          } else {
+            add(walk);
+          }
+          walk = nextInSubtree(walk, root);
+        }
+      }
+    }
+    list.setDocumentOrder();
+    list.reverse();
+    list.setReverseDocumentOrder();
+    break;
+  }
+  case OpCodes::opAxisPrecedingSibling:
+    if (!isAttribute(*node)) {
+      for (KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr;
+           sibling = sibling->getPreviousSibling()) {
+        add(sibling);
+      }
+    }
+    list.setReverseDocumentOrder();
+    break;
+  case OpCodes::opAxisNamespace: {
+    if (node->getNodeType() != KestroNode::ELEMENT_NODE) {
+      list.setDocumentOrder();
+      break;
+    }
+    std::vector<const KestroDOMString *> taken;
+    bool defaultSeen = false;
+    for (KestroNode *element = node;
+         element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
+         element = element->getParentNode()) {
+      const KestroNamedNodeMap *attributes = element->getAttributes();
+      if (attributes == nullptr) {
+        continue;
+      }
+      for (KestroNamedNodeMap::size_type i = attributes->getLength(); i-- > 0;) {
+        KestroNode *attribute = attributes->item(i);
+        if (!isNamespaceDeclaration(*attribute)) {
+          continue;
+        }
+        const KestroDOMString &name = attribute->getNodeName();
+        if (name == DOMServices::s_XMLNamespace) {
+          // The nearest default declaration decides; xmlns="" undeclares it.
+          if (defaultSeen) {
+            continue;
+          }
+          defaultSeen = true;
+          if (attribute->getNodeValue().empty()) {
+            continue;
+          }
+        } else {
+          bool seen = false;
+          for (const KestroDOMString *previous : taken) {
+            if (*previous == name) {
+              seen = true;
+              break;
+            }
+          }
+          if (seen) {
+            continue;
+          }
+          taken.push_back(&name);
+        }
+        add(attribute);
+      }
+    }
+    list.reverse();
+    list.setDocumentOrder();
+    break;
+  }
+  default:
+    error(KestroMessages::UnknownAxis_1Param, node, code);
+  }
+  return afterTest;
+}
+
+// --- inlined functions ------------------------------------------------------------------------
+
+double XPathEvaluation::count(int position, KestroNode *node) {
+  CachedList scratch(m_context);
+  const XObjectPtr found = nodes(position + 2, node, scratch.get());
+  const NodeRefListBase &list = found.null() ? scratch.get() : found->nodeset();
+  return static_cast<double>(list.getLength());
+}
+
+double XPathEvaluation::sum(int position, KestroNode *node) {
+  CachedList scratch(m_context);
+  const XObjectPtr found = nodes(position + 2, node, scratch.get());
+  const NodeRefListBase &list = found.null() ? scratch.get() : found->nodeset();
+  CachedString text(m_context);
+  double total = 0;
+  const NodeRefListBase::size_type length = list.getLength();
+  for (NodeRefListBase::size_type i = 0; i < length && !DoubleSupport::isNaN(total); ++i) {
+    text.get().clear();
+    XObject::string(*list.item(i), m_context, text.get());
+    total = DoubleSupport::add(total, XObject::number(text.get(), m_context.getMemoryManager()));
+  }
+  return total;
+}
+
+double XPathEvaluation::stringLength(int position, KestroNode *node) {
+  FormatterStringLengthCounter counter;
+  if (op(position) == OpCodes::opFuncStringLength0) {
+    if (node != nullptr) {
+      XObject::string(*node, m_context, counter, &FormatterListener::characters);
+    }
+  } else {
+    characters(position + 2, node, counter, &FormatterListener::characters);
+  }
+  return static_cast<double>(counter.getCount());
+}
+
+const KestroDOMString &XPathEvaluation::nameOf(const KestroNode *node) {
+  if (node == nullptr) {
+    return DOMServices::s_emptyString;
+  }
+  switch (node->getNodeType()) {
+  case KestroNode::ELEMENT_NODE:
+  case KestroNode::PROCESSING_INSTRUCTION_NODE:
+    return node->getNodeName();
+  case KestroNode::ATTRIBUTE_NODE:
+    return DOMServices::getNameOfNode(*node);
+  default:
+    return DOMServices::s_emptyString;
+  }
+}
+
+const KestroDOMString &XPathEvaluation::localNameOf(const KestroNode *node) {
+  if (node == nullptr) {
+    return DOMServices::s_emptyString;
+  }
+  switch (node->getNodeType()) {
+  case KestroNode::ELEMENT_NODE:
+  case KestroNode::PROCESSING_INSTRUCTION_NODE:
+    return localNameForTest(*node);
+  case KestroNode::ATTRIBUTE_NODE: {
+    const KestroDOMString &name = localNameForTest(*node);
+    return name == DOMServices::s_XMLNamespace ? DOMServices::s_emptyString : name;
+  }
+  default:
+    return DOMServices::s_emptyString;
+  }
+}
+
+const KestroDOMString &XPathEvaluation::nameFunction(int position, KestroNode *node) {
+  const int code = op(position);
+  const bool local = code == OpCodes::opFuncLocalName0 || code == OpCodes::opFuncLocalName1;
+  if (code == OpCodes::opFuncName0 || code == OpCodes::opFuncLocalName0) {
+    return local ? localNameOf(node) : nameOf(node);
+  }
+  CachedList scratch(m_context);
+  XObjectPtr holder;
+  // The name belongs to the node, which outlives the borrowed list.
+  const KestroNode *first = firstNode(position + 2, node, scratch.get(), holder);
+  return local ? localNameOf(first) : nameOf(first);
+}
+
+// --- match patterns ---------------------------------------------------------------------------
+
+/// One step of a pattern alternative and how the node it matches stands to the node
+/// of the step after it.
+struct XPathEvaluation::PatternStep {
+  int position;
+  bool anyAncestor; // an ancestor of the next step's node, not just its parent
+};
+
+XPath::eMatchScore XPathEvaluation::matchScore(KestroNode *node) {
+  if (op(0) != OpCodes::opMatchPattern) {
+    error(KestroMessages::ExpressionCannotBeMatchPattern, node);
+  }
+  // Each alternative counts on its own, as if it were a template of its own.
+  XPath::eMatchScore best = XPath::eMatchScoreNone;
+  for (int alternative = 2; op(alternative) == OpCodes::opLocationPathPattern;
+       alternative = next(alternative)) {
+    const XPath::eMatchScore score = alternativeScore(alternative, node);
+    if (score > best) {
+      best = score;
+      if (best == XPath::eMatchScoreOther) {
+        break;
+      }
+    }
+  }
+  return best;
+}
+
+XPath::eMatchScore XPathEvaluation::alternativeScore(int position, KestroNode *node) {
+  if (node == nullptr) {
+    return XPath::eMatchScoreNone;
+  }
+  std::vector<PatternStep> steps;
+  for (int stepPosition = position + 2; op(stepPosition) != OpCodes::opEnd;
+       stepPosition = next(stepPosition)) {
+    if (op(stepPosition) == OpCodes::opMatchAnyAncestorAfterIdKey) {
+      if (!steps.empty()) {
+        steps.back().anyAncestor = true;
+      }
+      continue;
+    }
+    const int code = op(stepPosition);
+    steps.push_back(PatternStep{stepPosition, code == OpCodes::opMatchAnyAncestor ||
+                                                  code == OpCodes::opMatchAnyAncestorFromRoot});
+  }
+  if (steps.empty()) {
+    return XPath::eMatchScoreNone;
+  }
+  const int last = static_cast<int>(steps.size()) - 1;
+  if (last > 0) {
+    bool matched = false;
+    return matchFrom(steps.data(), last, node, matched) ? XPath::eMatchScoreOther
+                                                        : XPath::eMatchScoreNone;
+  }
+  return stepScore(steps[0], node);
+}
+
+bool XPathEvaluation::matchFrom(const PatternStep *steps, int index, KestroNode *node,
+                                bool &stepMatched) {
+  stepMatched = stepScore(steps[index], node) != XPath::eMatchScoreNone;
+  if (!stepMatched) {
+    return false;
+  }
+  if (index == 0) {
+    return true;
+  }
+  const PatternStep &previous = steps[index - 1];
+  if (!previous.anyAncestor) {
+    KestroNode *parent = DOMServices::getParentOfNode(*node);
+    bool ignored = false;
+    return parent != nullptr && matchFrom(steps, index - 1, parent, ignored);
+  }
+  // When the steps further left are themselves found among any ancestors, the
+  // nearest ancestor that matches the previous step is as good as any farther
+  // one, so one is enough; otherwise (x/a//b) farther ones must be tried too.
+  const bool nearestSuffices = index - 1 == 0 || steps[index - 2].anyAncestor;
+  for (KestroNode *up = DOMServices::getParentOfNode(*node); up != nullptr;
+       up = DOMServices::getParentOfNode(*up)) {
+    bool matchedHere = false;
+    if (matchFrom(steps, index - 1, up, matchedHere)) {
+      return true;
+    }
+    if (matchedHere && nearestSuffices) {
+      return false;
+    }
+  }
+  return false;
+}
+
+XPath::eMatchScore XPathEvaluation::stepScore(const PatternStep &patternStep, KestroNode *node) {
+  const int position = patternStep.position;
+  const int code = op(position);
+  switch (code) {
+  case OpCodes::opFunction: {
+    // id() or key(): the node must be one of the call's nodes.
+    const XObjectPtr found = value(position, node);
+    const NodeRefListBase &set = found->nodeset();
+    return set.indexOf(node) != NodeRefListBase::npos ? XPath::eMatchScoreOther
+                                                      : XPath::eMatchScoreNone;
+  }
+  case OpCodes::opAxisRoot:
+    return isRoot(*node) ? XPath::eMatchScoreOther : XPath::eMatchScoreNone;
+  case OpCodes::opMatchAnyAncestorFromRoot:
+    return XPath::eMatchScoreNodeTest;
+  case OpCodes::opMatchAttribute:
+  case OpCodes::opMatchAnyAncestor:
+  case OpCodes::opMatchImmediateAncestor: {
+    const NodeTester test(*this, position);
+    if (code != OpCodes::opMatchAttribute) {
+      // A child-axis step never matches an attribute, and node() there never
+      // matches the root of a tree, which is nobody's child.
+      if (isAttribute(*node) || (test.isNodeTypeNode() && isRoot(*node))) {
+        return XPath::eMatchScoreNone;
+      }
+    }
+    const XPath::eMatchScore score = test(*node);
+    if (score == XPath::eMatchScoreNone) {
+      return score;
+    }
+    const int predicates = position + op(position + 2);
+    if (op(predicates) != OpCodes::opPredicate &&
+        op(predicates) != OpCodes::opPredicatePositional) {
+      return score;
+    }
+    // A step with predicates is as specific as a path: default priority 0.5.
+    return stepPredicatesAccept(position, predicates, node) ? XPath::eMatchScoreOther
+                                                            : XPath::eMatchScoreNone;
+  }
+  default:
+    error(KestroMessages::InvalidMatchOpCode_1Param, node, code);
+  }
+}
+
+bool XPathEvaluation::stepPredicatesAccept(int stepPosition, int predicatePosition,
+                                           KestroNode *node) {
+  for (int predicate = predicatePosition;
+       op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
+       predicate = next(predicate)) {
+    if (op(predicate) == OpCodes::opPredicatePositional) {
+      // Positions are among the step's own candidates, all predicates applied.
+      return isFoundInStep(stepPosition, node);
+    }
+    const int expression = predicate + 2;
+    const eStaticType type = staticType(expression);
+    if (type == eNumber) {
+      return isFoundInStep(stepPosition, node);
+    }
+    if (type == eAny) {
+      const XObjectPtr result = value(expression, node);
+      if (result->getType() == XObject::eTypeNumber) {
+        return isFoundInStep(stepPosition, node);
+      }
+      if (!result->boolean(m_context)) {
+        return false;
+      }
+    } else if (!boolean(expression, node)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool XPathEvaluation::isFoundInStep(int stepPosition, KestroNode *node) {
+  KestroNode *parent = DOMServices::getParentOfNode(*node);
+  if (parent == nullptr) {
+    return false;
+  }
+  CachedList found(m_context);
+  step(stepPosition, parent, found.get());
+  return found.get().indexOf(node) != NodeRefListBase::npos;
+}
+
+void XPathEvaluation::targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData) {
+  const XPathExpression &expression = path.getExpression();
+  auto op = [&expression](int position) { return expression.getOpCodeMapValue(position); };
+  auto next = [&expression](int position) { return expression.getNextOpCodePosition(position); };
+  targetData.reserve(targetData.size() + 5);
+  if (op(0) != OpCodes::opMatchPattern) {
+    return;
+  }
+  for (int alternative = 2; op(alternative) == OpCodes::opLocationPathPattern;
+       alternative = next(alternative)) {
+    int steps = 0;
+    int lastStep = -1;
+    for (int stepPosition = alternative + 2; op(stepPosition) != OpCodes::opEnd;
+         stepPosition = next(stepPosition)) {
+      ++steps;
+      lastStep = stepPosition;
+    }
+    const KestroDOMChar *name = nullptr;
+    XPath::eMatchScore score = XPath::eMatchScoreNone;
+    XPath::eTargetType type = XPath::targetOther;
+    bool hasPredicates = false;
+    if (lastStep >= 0) {
+      const int code = op(lastStep);
+      switch (code) {
+      case OpCodes::opFunction:
+        name = XPath::PSEUDONAME_ANY;
+        score = XPath::eMatchScoreOther;
+        type = XPath::targetAny;
+        break;
+      case OpCodes::opAxisRoot:
+        name = XPath::PSEUDONAME_ROOT;
+        score = XPath::eMatchScoreOther;
+        break;
+      case OpCodes::opMatchAttribute:
+      case OpCodes::opMatchAnyAncestor:
+      case OpCodes::opMatchImmediateAncestor: {
+        const XPath::eTargetType named =
+            code == OpCodes::opMatchAttribute ? XPath::targetAttribute : XPath::targetElement;
+        hasPredicates = op(lastStep + 1) > op(lastStep + 2);
+        switch (op(lastStep + 3)) {
+        case OpCodes::opNodeTypeComment:
+          name = XPath::PSEUDONAME_COMMENT;
+          score = XPath::eMatchScoreNodeTest;
+          break;
+        case OpCodes::opNodeTypeText:
+          name = XPath::PSEUDONAME_TEXT;
+          score = XPath::eMatchScoreNodeTest;
+          break;
+        case OpCodes::opNodeTypePI:
+          name = XPath::PSEUDONAME_PI;
+          score = expression.getOpCodeArgumentLength(lastStep) == 2 ? XPath::eMatchScoreQName
+                                                                    : XPath::eMatchScoreNodeTest;
+          break;
+        case OpCodes::opNodeTypeNode:
+          name = XPath::PSEUDONAME_NODE;
+          score = XPath::eMatchScoreNodeTest;
+          break;
+        case OpCodes::opNodeTypeRoot:
+          name = XPath::PSEUDONAME_ROOT;
+          score = XPath::eMatchScoreNodeTest;
+          break;
+        case OpCodes::opNodeTypeAnyElement:
+          name = XPath::PSEUDONAME_ANY;
+          score = XPath::eMatchScoreNodeTest;
+          type = XPath::targetElement;
+          break;
+        case OpCodes::opNodeName: {
+          const int space = op(lastStep + 4);
+          const int local = op(lastStep + 5);
+          type = named;
+          if (local >= 0) {
+            name = expression.getToken(local)->str().c_str();
+            score = XPath::eMatchScoreQName;
+          } else {
+            name = XPath::PSEUDONAME_ANY;
+            score = space >= 0 ? XPath::eMatchScoreNSWild : XPath::eMatchScoreNodeTest;
+          }
+          break;
+        }
+        default:
+          break;
+        }
+        break;
+      }
+      default:
+        break;
+      }
+    }
+    if (name != nullptr && (steps > 1 || hasPredicates)) {
+      score = XPath::eMatchScoreOther;
+    }
+    targetData.push_back(XPath::TargetData(name, score, type));
+  }
+}
+
+} // namespace kestro

@@ -1,0 +1,93 @@
+// The evaluator behind XPath::execute and XPath::getMatchScore.
+#pragma once
+
+#include "kestro/foundation/KestroMessages.hpp"
+#include "kestro/xpath/XPath.hpp"
+
+namespace kestro {
+
+class KestroNode;
+class MutableNodeRefList;
+class XObjectFactory;
+
+/// One evaluation of one compiled expression: walks the op map from a position with
+/// a context node, in the result form the caller asks for. Made on the stack by
+/// XPath for each call; it keeps nothing between calls. Every borrowed list and
+/// string, and every pushed context node list, is given back by a guard.
+class XPathEvaluation {
+public:
+  using MemberFunctionPtr = FormatterListener::MemberFunctionPtr;
+
+  XPathEvaluation(const XPath &path, XPathExecutionContext &executionContext);
+
+  XObjectPtr value(int position, KestroNode *node);
+  bool boolean(int position, KestroNode *node);
+  double number(int position, KestroNode *node);
+  /// Appends the string form.
+  void string(int position, KestroNode *node, KestroDOMString &result);
+  void characters(int position, KestroNode *node, FormatterListener &listener,
+                  MemberFunctionPtr function);
+  /// Fills `result` and answers null, or answers the node-set value of a variable or
+  /// function; anything else is an error.
+  XObjectPtr nodes(int position, KestroNode *node, MutableNodeRefList &result);
+
+  XPath::eMatchScore matchScore(KestroNode *node);
+  /// Reads only the op map: no context is needed.
+  static void targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData);
+
+private:
+  /// What an expression yields, as far as the op map tells before evaluating it.
+  enum eStaticType { eBoolean, eNumber, eString, eNodeSet, eAny };
+
+  class NodeTester;
+  struct PatternStep;
+
+  eStaticType staticType(int position) const;
+  int next(int position) const { return m_expression.getNextOpCodePosition(position); }
+  int op(int position) const { return m_expression.getOpCodeMapValue(position); }
+  const XPathExpression::XToken &token(int index) const { return *m_expression.getToken(index); }
+
+  double operand(int position, KestroNode *node);
+  double arithmetic(int position, KestroNode *node);
+  bool compare(int position, KestroNode *node);
+  XObjectPtr callFunction(int position, KestroNode *node);
+  XObjectPtr callExtension(int position, KestroNode *node);
+  XObjectPtr variable(int position);
+
+  // Location paths and unions.
+  void locationPath(int position, KestroNode *node, MutableNodeRefList &result);
+  void step(int position, KestroNode *node, MutableNodeRefList &result);
+  int collect(int position, KestroNode *node, MutableNodeRefList &list);
+  int applyPredicates(int position, MutableNodeRefList &list);
+  void filter(int predicatePosition, MutableNodeRefList &list);
+  void unionOf(int position, KestroNode *node, MutableNodeRefList &result);
+  KestroNode *firstNode(int position, KestroNode *node, MutableNodeRefList &scratch,
+                        XObjectPtr &holder);
+
+  // The inlined core functions.
+  double count(int position, KestroNode *node);
+  double sum(int position, KestroNode *node);
+  double stringLength(int position, KestroNode *node);
+  const KestroDOMString &nameFunction(int position, KestroNode *node);
+  static const KestroDOMString &nameOf(const KestroNode *node);
+  static const KestroDOMString &localNameOf(const KestroNode *node);
+
+  // Patterns.
+  XPath::eMatchScore alternativeScore(int position, KestroNode *node);
+  bool matchFrom(const PatternStep *steps, int index, KestroNode *node, bool &stepMatched);
+  XPath::eMatchScore stepScore(const PatternStep &patternStep, KestroNode *node);
+  bool stepPredicatesAccept(int stepPosition, int predicatePosition, KestroNode *node);
+  bool isFoundInStep(int stepPosition, KestroNode *node);
+
+  [[noreturn]] void error(KestroMessages::Codes code, const KestroNode *node,
+                          const KestroDOMString *text = nullptr) const;
+  [[noreturn]] void error(KestroMessages::Codes code, const KestroNode *node, int number) const;
+
+  const XPath &m_path;
+  const XPathExpression &m_expression;
+  XPathExecutionContext &m_context;
+  XObjectFactory &m_factory;
+  const bool m_stripping;
+};
+
+} // namespace kestro
