@@ -175,10 +175,11 @@ void MutableNodeRefList::destroy(MutableNodeRefList *list) noexcept {
 MutableNodeRefList::MutableNodeRefList(MemoryManager &manager) : NodeRefList(manager) {}
 
 MutableNodeRefList::MutableNodeRefList(const MutableNodeRefList &source)
-    : NodeRefList(source), m_order(source.m_order) {}
+    : NodeRefList(source), m_order(source.m_order), m_mayHoldNulls(source.m_mayHoldNulls) {}
 
 MutableNodeRefList::MutableNodeRefList(const MutableNodeRefList &source, MemoryManager &manager)
-    : NodeRefList(source, manager), m_order(source.m_order) {}
+    : NodeRefList(source, manager), m_order(source.m_order), m_mayHoldNulls(source.m_mayHoldNulls) {
+}
 
 MutableNodeRefList::MutableNodeRefList(const NodeRefListBase &source, MemoryManager &manager)
     : NodeRefList(source, manager) {}
@@ -189,6 +190,7 @@ MutableNodeRefList &MutableNodeRefList::operator=(const MutableNodeRefList &othe
   if (this != &other) {
     NodeRefList::operator=(static_cast<const NodeRefList &>(other));
     m_order = other.m_order;
+    m_mayHoldNulls = other.m_mayHoldNulls;
   }
   return *this;
 }
@@ -201,6 +203,7 @@ MutableNodeRefList &MutableNodeRefList::operator=(const NodeRefListBase &other) 
   if (this != &other) {
     NodeRefList::operator=(other);
     m_order = eUnknownOrder;
+    m_mayHoldNulls = false;
   }
   return *this;
 }
@@ -243,9 +246,15 @@ void MutableNodeRefList::removeNode(size_type index) {
 void MutableNodeRefList::clear() {
   m_nodeList.clear();
   m_order = eUnknownOrder;
+  m_mayHoldNulls = false;
 }
 
-void MutableNodeRefList::setNode(size_type index, KestroNode *node) { m_nodeList[index] = node; }
+void MutableNodeRefList::setNode(size_type index, KestroNode *node) {
+  m_nodeList[index] = node;
+  if (node == nullptr) {
+    m_mayHoldNulls = true;
+  }
+}
 
 void MutableNodeRefList::reserve(size_type count) { m_nodeList.reserve(count); }
 
@@ -272,6 +281,7 @@ void MutableNodeRefList::addNodes(const NodeRefListBase &nodes) {
 
 void MutableNodeRefList::clearNulls() {
   m_nodeList.erase(std::remove(m_nodeList.begin(), m_nodeList.end(), nullptr), m_nodeList.end());
+  m_mayHoldNulls = false;
   if (m_nodeList.empty()) {
     m_order = eUnknownOrder;
   }
@@ -289,6 +299,7 @@ void MutableNodeRefList::reverse() {
 void MutableNodeRefList::swap(MutableNodeRefList &other) noexcept {
   NodeRefList::swap(other);
   std::swap(m_order, other.m_order);
+  std::swap(m_mayHoldNulls, other.m_mayHoldNulls);
 }
 
 // --- document order --------------------------------------------------------------------
@@ -298,6 +309,7 @@ void MutableNodeRefList::addNodeInDocOrder(KestroNode *node,
   if (node == nullptr) {
     return;
   }
+  dropNulls();
   if (m_nodeList.empty()) {
     m_nodeList.push_back(node);
     return;
@@ -370,10 +382,12 @@ void MutableNodeRefList::addNodesInDocOrder(const MutableNodeRefList &other,
   if (&other == this || other.empty()) {
     return;
   }
+  dropNulls();
   switch (other.m_order) {
   case eDocumentOrder:
     if (m_nodeList.empty()) {
       m_nodeList = other.m_nodeList;
+      m_mayHoldNulls = other.m_mayHoldNulls;
       return;
     }
     mergeOrdered(other.m_nodeList.data(), other.m_nodeList.size(), executionContext);
@@ -382,6 +396,7 @@ void MutableNodeRefList::addNodesInDocOrder(const MutableNodeRefList &other,
     NodeVector reversed(other.m_nodeList.rbegin(), other.m_nodeList.rend(), getMemoryManager());
     if (m_nodeList.empty()) {
       m_nodeList.swap(reversed);
+      m_mayHoldNulls = other.m_mayHoldNulls;
       return;
     }
     mergeOrdered(reversed.data(), reversed.size(), executionContext);
@@ -399,8 +414,16 @@ void MutableNodeRefList::sortInDocOrder(XPathExecutionContext &executionContext)
   m_nodeList.swap(nodes);
   m_nodeList.reserve(nodes.size());
   nodes.erase(std::remove(nodes.begin(), nodes.end(), nullptr), nodes.end());
+  m_mayHoldNulls = false;
   mergeUnordered(nodes, executionContext);
   m_order = m_nodeList.empty() ? eUnknownOrder : eDocumentOrder;
+}
+
+void MutableNodeRefList::dropNulls() {
+  if (m_mayHoldNulls) {
+    m_nodeList.erase(std::remove(m_nodeList.begin(), m_nodeList.end(), nullptr), m_nodeList.end());
+    m_mayHoldNulls = false;
+  }
 }
 
 void MutableNodeRefList::mergeOrdered(KestroNode *const *nodes, std::size_t count,
@@ -426,6 +449,7 @@ void MutableNodeRefList::mergeUnordered(NodeVector &nodes,
   if (nodes.empty()) {
     return;
   }
+  dropNulls();
   SortVector entries(getMemoryManager());
   entries.reserve(nodes.size());
   for (std::size_t i = 0; i < nodes.size(); ++i) {

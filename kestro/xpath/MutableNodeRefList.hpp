@@ -68,6 +68,7 @@ public:
   void addNodes(const NodeRefListBase &nodes);
 
   /// Puts `node` in its document-order place unless it is already in the list.
+  /// Null entries left by setNode are dropped first.
   void addNodeInDocOrder(KestroNode *node, XPathExecutionContext &executionContext);
   /// Adds the non-null nodes of a list in no particular order: the union of the
   /// two node-sets, kept in document order.
@@ -112,7 +113,14 @@ private:
   void mergeOrdered(KestroNode *const *nodes, std::size_t count,
                     XPathExecutionContext &executionContext);
 
+  /// Removes the nulls setNode may have left, which the document-order
+  /// operations could not place.
+  void dropNulls();
+
   eOrder m_order = eUnknownOrder;
+  // Set when setNode may have left a null entry: the document-order operations
+  // drop such entries before they search the list.
+  bool m_mayHoldNulls = false;
   // The manager whose storage create() built this list in; it stays with the
   // object when swap() exchanges the managers of the contents.
   MemoryManager *m_storageManager = nullptr;

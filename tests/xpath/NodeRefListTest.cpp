@@ -404,6 +404,34 @@ TEST_F(NodeRefListTest, UnionWithItselfChangesNothing) {
   EXPECT_EQ(contents(nodes), (Nodes{a[1], a[4], a[6]}));
 }
 
+TEST_F(NodeRefListTest, DocumentOrderOperationsDropNullsLeftBySetNode) {
+  const Nodes a = nodesInOrder(s_docA);
+  MutableNodeRefList nodes = list();
+  for (KestroNode *node : {a[1], a[3], a[5], a[7]}) {
+    nodes.addNodeInDocOrder(node, m_context);
+  }
+  nodes.setNode(1, nullptr);
+  nodes.setNode(2, nullptr);
+  nodes.addNodeInDocOrder(a[4], m_context);
+  EXPECT_EQ(contents(nodes), (Nodes{a[1], a[4], a[7]}));
+
+  MutableNodeRefList other = list();
+  for (KestroNode *node : {a[2], a[6]}) {
+    other.addNode(node);
+  }
+  other.setDocumentOrder();
+  nodes.setNode(0, nullptr);
+  nodes.addNodesInDocOrder(other, m_context);
+  EXPECT_EQ(contents(nodes), (Nodes{a[2], a[4], a[6], a[7]}));
+
+  // A copy of a list with nulls keeps them until a document-order operation.
+  nodes.setNode(3, nullptr);
+  MutableNodeRefList copy(nodes);
+  EXPECT_EQ(copy.getLength(), 4u);
+  copy.addNodeInDocOrder(a[9], m_context);
+  EXPECT_EQ(contents(copy), (Nodes{a[2], a[4], a[6], a[9]}));
+}
+
 TEST_F(NodeRefListTest, SortInDocOrderGroupsSortsAndDeduplicates) {
   const Nodes a = nodesInOrder(s_docA);
   const Nodes b = nodesInOrder(s_docB);
