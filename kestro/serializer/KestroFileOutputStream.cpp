@@ -46,7 +46,7 @@ const KestroDOMChar KestroFileOutputStream::KestroFileOutputStreamWriteException
 
 KestroFileOutputStream::KestroFileOutputStream(const KestroDOMString &fileName,
                                                MemoryManager &manager, size_type bufferSize)
-    : KestroOutputStream(manager, bufferSize), m_fileName(fileName, manager) {
+    : KestroOutputStream(manager, bufferSize), m_fileName(fileName, manager), m_pending(manager) {
   int errorCode = 0;
   m_descriptor = openForWriting(m_fileName, errorCode);
   if (m_descriptor < 0) {
@@ -55,9 +55,15 @@ KestroFileOutputStream::KestroFileOutputStream(const KestroDOMString &fileName,
 }
 
 KestroFileOutputStream::~KestroFileOutputStream() {
-  if (m_descriptor >= 0) {
-    ::close(m_descriptor);
+  if (m_descriptor < 0) {
+    return;
   }
+  try {
+    writePending();
+  } catch (...) {
+    // Nothing can report it here; close() is the checked way to finish a file.
+  }
+  ::close(m_descriptor);
 }
 
 KestroFileOutputStream *KestroFileOutputStream::create(const KestroDOMString &fileName,
@@ -74,6 +80,37 @@ ssize_t KestroFileOutputStream::writeSome(int descriptor, const char *bytes, siz
 }
 
 void KestroFileOutputStream::writeData(const char *bytes, size_type count) {
+  if (m_descriptor < 0) {
+    throw KestroFileOutputStreamWriteException(m_fileName, EBADF, getMemoryManager());
+  }
+  if (m_pending.size() + count <= eByteBlockSize) {
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
+    if (m_pending.size() == eByteBlockSize) {
+      writePending();
+    }
+    return;
+  }
+  writePending();
+  if (count >= eByteBlockSize) {
+    writeAll(bytes, count);
+  } else {
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
+  }
+}
+
+void KestroFileOutputStream::writePending() {
+  if (m_pending.empty()) {
+    return;
+  }
+  // Emptied even when the write fails, so the same bytes are not reported twice.
+  struct Clear {
+    TranscodeVectorType &pending;
+    ~Clear() { pending.clear(); }
+  } clear{m_pending};
+  writeAll(m_pending.data(), m_pending.size());
+}
+
+void KestroFileOutputStream::writeAll(const char *bytes, size_type count) {
   while (count != 0) {
     const ssize_t written = writeSome(m_descriptor, bytes, count);
     if (written < 0) {
@@ -91,11 +128,22 @@ void KestroFileOutputStream::writeData(const char *bytes, size_type count) {
   }
 }
 
-void KestroFileOutputStream::doFlush() {}
+void KestroFileOutputStream::doFlush() {
+  if (m_descriptor >= 0) {
+    writePending();
+  }
+}
 
 void KestroFileOutputStream::doClose() {
   if (m_descriptor < 0) {
     return;
+  }
+  try {
+    writePending();
+  } catch (...) {
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    throw;
   }
   const int descriptor = m_descriptor;
   m_descriptor = -1;

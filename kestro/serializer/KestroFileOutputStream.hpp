@@ -7,13 +7,16 @@
 
 namespace kestro {
 
-/// Writes to a file it creates (replacing any existing file) and owns. The file is
-/// closed when the stream is destroyed, without flushing; call close() to have the close
-/// itself checked. A write the system takes only in part is continued until every byte is
-/// written or the system reports an error.
+/// Writes to a file it creates (replacing any existing file) and owns. Encoded bytes are
+/// collected into blocks of eByteBlockSize before they go to the system, so that writers
+/// handing over small pieces do not cost a system call each; flush() writes the block.
+/// The unit buffer is not flushed on destruction; bytes already encoded are still written
+/// then, as a C stream would, but errors at that point cannot be reported: call close()
+/// to have the last write and the close itself checked. A write the system takes only in
+/// part is continued until every byte is written or the system reports an error.
 class KestroFileOutputStream : public KestroOutputStream {
 public:
-  enum { eDefaultBufferSize = 8192 };
+  enum { eDefaultBufferSize = 8192, eByteBlockSize = 16384 };
 
   /// Throws KestroFileOutputStreamOpenException when the file cannot be created.
   KestroFileOutputStream(const KestroDOMString &fileName, MemoryManager &manager,
@@ -71,8 +74,12 @@ protected:
   virtual ssize_t writeSome(int descriptor, const char *bytes, size_type count);
 
 private:
+  void writeAll(const char *bytes, size_type count);
+  void writePending();
+
   const KestroDOMString m_fileName;
   int m_descriptor = -1;
+  TranscodeVectorType m_pending;
 };
 
 } // namespace kestro

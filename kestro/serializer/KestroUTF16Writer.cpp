@@ -40,8 +40,6 @@ KestroUTF16Writer::KestroUTF16Writer(Writer &writer, MemoryManager &manager)
                                                     : KestroOutputStream::s_defaultNewlineString),
       m_newlineStringLength(KestroDOMString::length(m_newlineString)) {}
 
-KestroUTF16Writer::~KestroUTF16Writer() = default;
-
 void KestroUTF16Writer::write(const char *ascii, size_type length) {
   for (size_type i = 0; i < length; ++i) {
     write(static_cast<KestroDOMChar>(static_cast<unsigned char>(ascii[i])));

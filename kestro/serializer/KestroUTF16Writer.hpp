@@ -26,7 +26,7 @@ public:
   enum { eBufferSize = 512 };
 
   KestroUTF16Writer(Writer &writer, MemoryManager &manager);
-  ~KestroUTF16Writer();
+  ~KestroUTF16Writer() = default;
 
   Writer &getWriter() const noexcept { return m_writer; }
   MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }

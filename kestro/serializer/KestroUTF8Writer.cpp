@@ -40,8 +40,6 @@ KestroUTF8Writer::KestroUTF8Writer(Writer &writer, MemoryManager &manager)
                                                     : KestroOutputStream::s_defaultNewlineString),
       m_newlineStringLength(KestroDOMString::length(m_newlineString)) {}
 
-KestroUTF8Writer::~KestroUTF8Writer() = default;
-
 void KestroUTF8Writer::write(const char *ascii, size_type length) {
   while (length != 0) {
     size_type room = static_cast<size_type>(m_buffer + eBufferSize - m_bufferEnd);

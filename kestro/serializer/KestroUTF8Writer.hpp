@@ -24,7 +24,7 @@ public:
   enum { eBufferSize = 512 };
 
   KestroUTF8Writer(Writer &writer, MemoryManager &manager);
-  ~KestroUTF8Writer();
+  ~KestroUTF8Writer() = default;
 
   Writer &getWriter() const noexcept { return m_writer; }
   MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }

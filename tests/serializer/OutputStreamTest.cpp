@@ -530,9 +530,47 @@ TEST_F(FileOutputStreamTest, WriteWithoutProgressIsAnError) {
   const std::string file = path("stall.xml");
   ShortWriteFileStream stream(name(file), 3);
   stream.stall = true;
-  EXPECT_THROW(stream.write("abc", 3),
-               KestroFileOutputStream::KestroFileOutputStreamWriteException);
+  stream.write("abc", 3);
+  EXPECT_THROW(stream.flush(), KestroFileOutputStream::KestroFileOutputStreamWriteException);
   EXPECT_EQ(stream.calls, 1);
+  // The refused bytes are not offered again.
+  stream.stall = false;
+  stream.write("d", 1);
+  stream.close();
+  EXPECT_EQ(readFile(file), "d");
+}
+
+TEST_F(FileOutputStreamTest, DestructionKeepsEncodedBytesButDoesNotFlushUnits) {
+  const std::string file = path("destroyed.xml");
+  {
+    KestroFileOutputStream stream(name(file), KestroMemMgrs::getDefault());
+    stream.write("bytes", 5);
+    stream.write(u"units", 5);
+  }
+  EXPECT_EQ(readFile(file), "bytes");
+}
+
+TEST_F(FileOutputStreamTest, SmallWritesShareSystemCalls) {
+  const std::string file = path("blocks.xml");
+  ShortWriteFileStream stream(name(file), 1 << 20);
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    stream.write("0123456789", 10);
+    expected += "0123456789";
+  }
+  stream.write(u"\u00E9", 1);
+  expected += "\xC3\xA9";
+  EXPECT_LE(stream.calls, 2);
+  stream.flush();
+  EXPECT_EQ(readFile(file), expected);
+  EXPECT_LE(stream.calls, 3);
+  // A block larger than the collecting buffer goes straight to the system.
+  const std::string big(40000, 'x');
+  const int before = stream.calls;
+  stream.write(big.c_str(), big.size());
+  EXPECT_EQ(stream.calls, before + 1);
+  stream.close();
+  EXPECT_EQ(readFile(file), expected + big);
 }
 
 TEST(FStreamOutputStreamTest, WritesThroughTheCStream) {
