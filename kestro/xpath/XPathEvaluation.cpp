@@ -109,7 +109,7 @@ KestroNode *nextInSubtree(KestroNode *node, const KestroNode *stop) {
 /// The node test of one step, decoded once for all the nodes the step looks at.
 class XPathEvaluation::NodeTester {
 public:
-  enum eKind { eNone, eComment, eText, eNode, ePI, ePIName, eRoot, eName };
+  enum eKind { eAll, eNone, eComment, eText, eNode, ePI, ePIName, eRoot, eName };
   enum eAxisKind { eAttributeAxis, eNamespaceAxis, eOtherAxis };
 
   NodeTester(XPathEvaluation &evaluation, int stepPosition) : m_evaluation(evaluation) {
@@ -213,8 +213,6 @@ public:
   }
 
 private:
-  static constexpr eKind eAll = static_cast<eKind>(-1);
-
   bool stripped(const KestroNode &node) const {
     return m_evaluation.m_stripping &&
            m_evaluation.m_context.shouldStripSourceNode(static_cast<const KestroText &>(node));

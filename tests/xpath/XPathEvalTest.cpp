@@ -1,0 +1,413 @@
+// Evaluating expressions: axes, predicates, unions, comparisons, arithmetic and the
+// agreement of the result forms.
+#include "../support/EvalTestContext.hpp"
+
+#include "kestro/dom/KestroNamedNodeMap.hpp"
+#include "kestro/foundation/KestroXPathException.hpp"
+#include "kestro/xpath/MutableNodeRefList.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace kestro {
+namespace {
+
+using testing::EvalFixture;
+using testing::EvalPrefixResolver;
+using testing::EvalTestContext;
+using testing::toNarrow;
+
+const testing::EvalTestStatics s_statics;
+
+// Every element carries k, its label in the expected results.
+const char *const s_document =
+    "<r k='r'>"
+    "<a k='a1'><b k='b1'>1</b><b k='b2'>2</b><c k='c1'>3</c></a>"
+    "<a k='a2'><b k='b3'>4</b><c k='c2'/></a>"
+    "<a k='a3' xmlns:p='urn:p'><d k='d1'><b k='b4'>5</b></d><p:b k='pb'/></a>"
+    "</r>";
+
+std::string keyOf(const KestroNode *node) {
+  if (node->getNodeType() == KestroNode::ELEMENT_NODE) {
+    const KestroNode *key = node->getAttributes()->getNamedItem(KestroDOMString(u"k"));
+    if (key != nullptr) {
+      return toNarrow(key->getNodeValue());
+    }
+  }
+  if (node->getNodeType() == KestroNode::ATTRIBUTE_NODE) {
+    return "@" + toNarrow(node->getNodeName()) + "=" + toNarrow(node->getNodeValue());
+  }
+  return testing::label(node);
+}
+
+std::string keys(const NodeRefListBase &nodes) {
+  std::string result;
+  for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+    result += (i == 0 ? "" : " ") + keyOf(nodes.item(i));
+  }
+  return result;
+}
+
+class XPathEvalTest : public ::testing::Test {
+protected:
+  XPathEvalTest() : m_document(m_fixture.parse(s_document)) {}
+
+  KestroNode *at(const std::string &selector) {
+    if (selector.empty()) {
+      return m_document;
+    }
+    const XObjectPtr found = m_fixture.value(selector, m_document);
+    EXPECT_GT(found->nodeset().getLength(), 0u) << selector;
+    return found->nodeset().item(0);
+  }
+
+  /// A node-set as "[k k k]", anything else as its string form.
+  std::string render(const std::string &expression, KestroNode *node) {
+    const XObjectPtr result = m_fixture.value(expression, node);
+    if (result->getType() == XObject::eTypeNodeSet) {
+      return "[" + keys(result->nodeset()) + "]";
+    }
+    return toNarrow(result->str(m_fixture.context()));
+  }
+
+  EvalFixture m_fixture;
+  KestroNode *m_document;
+};
+
+struct Case {
+  const char *context; // an expression from the document; empty for the document
+  const char *expression;
+  const char *expected;
+};
+
+const Case s_axisCases[] = {
+    {"/r", "a", "[a1 a2 a3]"},
+    {"/r", "a/b", "[b1 b2 b3]"},
+    {"", "//b", "[b1 b2 b3 b4]"},
+    {"", "//b[1]", "[b1 b3 b4]"},
+    {"", "(//b)[1]", "[b1]"},
+    {"", "(//b)[last()]", "[b4]"},
+    {"", "//a[2]/b", "[b3]"},
+    {"/r", "a[position() = last()]", "[a3]"},
+    {"/r", "a[last()]", "[a3]"},
+    {"/r", "a[0]", "[]"},
+    {"/r", "a[1.5]", "[]"},
+    {"/r", "a[-1]", "[]"},
+    {"/r", "a[4]", "[]"},
+    {"/r", "a[c]", "[a1 a2]"},
+    {"/r", "a[c][2]", "[a2]"},
+    {"/r", "a[2][c]", "[a2]"},
+    {"/r", "a[position() > 1][1]", "[a2]"},
+    {"/r", "a[number(@k = 'a2') + 1]", "[a1 a2]"},
+    {"/r", "descendant::b", "[b1 b2 b3 b4]"},
+    {"/r", "descendant-or-self::*[@k = 'r' or @k = 'd1']", "[r d1]"},
+    {"//b[@k='b4']", "ancestor::*", "[r a3 d1]"},
+    {"//b[@k='b4']", "ancestor::*[1]", "[d1]"},
+    {"//b[@k='b4']", "ancestor::*[last()]", "[r]"},
+    {"//b[@k='b4']", "ancestor-or-self::*[1]", "[b4]"},
+    {"//b[@k='b4']", "ancestor::node()[last()]", "[#doc]"},
+    {"//b[@k='b4']", "..", "[d1]"},
+    {"//b[@k='b4']", "parent::a", "[]"},
+    {"//b[@k='b4']", "/", "[#doc]"},
+    {"//b[@k='b2']", "following::*", "[c1 a2 b3 c2 a3 d1 b4 pb]"},
+    {"//b[@k='b2']", "following::*[1]", "[c1]"},
+    {"//b[@k='b2']", "following::*[3]", "[b3]"},
+    {"//b[@k='b2']", "following-sibling::*", "[c1]"},
+    {"//b[@k='b3']", "preceding::*", "[a1 b1 b2 c1]"},
+    {"//b[@k='b3']", "preceding::*[1]", "[c1]"},
+    {"//b[@k='b3']", "preceding::b[last()]", "[b1]"},
+    {"//c[@k='c2']", "preceding-sibling::*[1]", "[b3]"},
+    {"//c[@k='c1']", "preceding-sibling::*", "[b1 b2]"},
+    {"//c[@k='c1']", "preceding-sibling::*[2]", "[b1]"},
+    {"//a[@k='a1']", "self::a", "[a1]"},
+    {"//a[@k='a1']", "self::b", "[]"},
+    {"//a[@k='a1']", "@k", "[@k=a1]"},
+    {"//a[@k='a1']", "attribute::*", "[@k=a1]"},
+    {"//a[@k='a1']", "@k/..", "[a1]"},
+    {"//a[@k='a1']/@k", "following::*[1]", "[b1]"},
+    {"//a[@k='a2']/@k", "preceding::*[1]", "[c1]"},
+    {"//a[@k='a2']/@k", "ancestor::*", "[r a2]"},
+    {"//a[@k='a1']", "child::node()", "[b1 b2 c1]"},
+    {"//a[@k='a1']", "b/text()", "[#text:1 #text:2]"},
+    {"//a[@k='a1']", "descendant::text()[2]", "[#text:2]"},
+    {"/r", "*/p:b", "[pb]"},
+    {"/r", "*/p:*", "[pb]"},
+    {"/r", "*/q:*", "[]"},
+    {"/r", "a/*[local-name() = 'b']", "[b1 b2 b3 pb]"},
+    {"/r", "a/b", "[b1 b2 b3]"},
+    // Unions come out in document order without duplicates.
+    {"//a[@k='a1']", "c | b", "[b1 b2 c1]"},
+    {"", "//c | //b[1] | /r", "[r b1 c1 b3 c2 b4]"},
+    {"", "//b | //b", "[b1 b2 b3 b4]"},
+    {"", "(//c | //a)[2]", "[c1]"},
+    {"", "(//b[@k='b4'] | //b[@k='b1'])[1]", "[b1]"},
+    {"", "//b[@k='b4']/ancestor::* | //c", "[r c1 c2 a3 d1]"},
+    {"", "//*[@k='d1']/preceding::*[2]", "[b3]"},
+    {"", "//b/..", "[a1 a2 d1]"},
+    {"", "//b/ancestor::*", "[r a1 a2 a3 d1]"},
+    {"", "//a/b/following-sibling::*", "[b2 c1 c2]"},
+    {"", "//c/preceding::b", "[b1 b2 b3]"},
+};
+
+TEST_F(XPathEvalTest, AxesPredicatesAndUnions) {
+  for (const Case &c : s_axisCases) {
+    EXPECT_EQ(render(c.expression, at(c.context)), c.expected)
+        << c.expression << " at " << c.context;
+  }
+}
+
+const Case s_valueCases[] = {
+    {"", "count(//b)", "4"},
+    {"", "count(//a[c])", "2"},
+    {"", "sum(//b)", "12"},
+    {"", "sum(//c)", "NaN"},
+    {"", "sum(//none)", "0"},
+    {"", "string(/)", "12345"},
+    {"", "string(//b)", "1"},
+    {"", "number(//b[. > 1])", "2"},
+    {"", "//b[last()] + 0", "2"},
+    {"", "//b = 4", "true"},
+    {"", "//b != 4", "true"},
+    {"", "//b > 4", "true"},
+    {"", "//b < 1", "false"},
+    {"", "//b = '5'", "true"},
+    {"", "//c = ''", "true"},
+    {"", "//none = ''", "false"},
+    {"", "//none != ''", "false"},
+    {"", "not(//none = //none)", "true"},
+    {"", "//b = //c", "false"},
+    {"", "//b = //c | //b[1]", "true"},
+    {"", "//b[1] = //c", "false"},
+    {"", "//b > //c", "true"},
+    {"", "//b = true()", "true"},
+    {"", "//none = false()", "true"},
+    {"", "1 = 1.0", "true"},
+    {"", "'1' = 1", "true"},
+    {"", "true() = 'x'", "true"},
+    {"", "false() = ''", "true"},
+    {"", "'a' < 'b'", "false"},
+    {"", "'2' > '10'", "false"},
+    {"", "0 = -0", "true"},
+    {"", "(0 div 0) = (0 div 0)", "false"},
+    {"", "(0 div 0) != (0 div 0)", "true"},
+    {"", "1 + 'x'", "NaN"},
+    {"", "5 mod 0", "NaN"},
+    {"", "1 div 0", "Infinity"},
+    {"", "-1 div 0", "-Infinity"},
+    {"", "0 div 0", "NaN"},
+    {"", "5 mod 2", "1"},
+    {"", "-5 mod 2", "-1"},
+    {"", "5 mod -2", "1"},
+    {"", "5.5 mod 2", "1.5"},
+    {"", "2 * 3 - 1", "5"},
+    {"", "1 - 2 - 3", "-4"},
+    {"", "8 div 2 div 2", "2"},
+    {"", "-(2)", "-2"},
+    {"", "1 - -1", "2"},
+    {"", "1 div -(0)", "-Infinity"},
+    {"", "1 div 3", "0.3333333333333333"},
+    {"", "0.1 + 0.2", "0.30000000000000004"},
+    {"", "100000000000000000000", "100000000000000000000"},
+    {"", "0.000001", "0.000001"},
+    {"", "-0", "0"},
+    {"", "-0.5 * 2", "-1"},
+    {"", "1 or $undefined-never-read", "true"},
+    {"", "0 and $undefined-never-read", "false"},
+    {"", "1 and 0 or 1", "true"},
+    {"", "'' or 0", "false"},
+    {"", "boolean(//none) or boolean(//b)", "true"},
+    {"", "true() and 'x'", "true"},
+    {"", "(1 < 2) = (2 < 3)", "true"},
+    {"", "1 < 2 < 3", "true"},
+    {"", "3 > 2 > 1", "false"},
+    {"", "'abc' = 'abc'", "true"},
+    // Outside any list, as at the top of an evaluation, both are 0.
+    {"/r", "position()", "0"},
+    {"/r", "last()", "0"},
+    {"/r", "count(a[position() > 1])", "2"},
+    {"/r", "a[last()]/@k = 'a3'", "true"},
+};
+
+TEST_F(XPathEvalTest, ValuesComparisonsAndArithmetic) {
+  for (const Case &c : s_valueCases) {
+    EXPECT_EQ(render(c.expression, at(c.context)), c.expected)
+        << c.expression << " at " << c.context;
+  }
+}
+
+TEST_F(XPathEvalTest, TypedFormsAgreeWithTheValueForm) {
+  // The boolean, number, string and character forms take their own paths through
+  // the op map; they must give what converting the value gives.
+  for (const Case *table : {s_axisCases, s_valueCases}) {
+    const std::size_t count =
+        table == s_axisCases ? std::size(s_axisCases) : std::size(s_valueCases);
+    for (std::size_t i = 0; i < count; ++i) {
+      const Case &c = table[i];
+      KestroNode *node = at(c.context);
+      const XObjectPtr value = m_fixture.value(c.expression, node);
+      EvalTestContext &context = m_fixture.context();
+      EXPECT_EQ(m_fixture.boolean(c.expression, node), value->boolean(context)) << c.expression;
+      const double number = m_fixture.num(c.expression, node);
+      const double expected = value->num(context);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(number)) << c.expression;
+      } else {
+        EXPECT_EQ(number, expected) << c.expression;
+      }
+      EXPECT_EQ(m_fixture.str(c.expression, node), toNarrow(value->str(context))) << c.expression;
+      testing::RecordingListener listener;
+      m_fixture.compile(c.expression)
+          .execute(node, m_fixture.resolver, context, listener, &FormatterListener::characters);
+      EXPECT_EQ(std::string(listener.text.begin(), listener.text.end()),
+                toNarrow(value->str(context)))
+          << c.expression;
+    }
+  }
+}
+
+TEST_F(XPathEvalTest, StringFormAppends) {
+  KestroDOMString result(u"x=");
+  m_fixture.compile("1 + 1").execute(m_document, m_fixture.resolver, m_fixture.context(), result);
+  EXPECT_EQ(toNarrow(result), "x=2");
+}
+
+TEST_F(XPathEvalTest, NodeListFormFillsTheCallersList) {
+  EvalTestContext &context = m_fixture.context();
+  MutableNodeRefList list(KestroMemMgrs::getDefault());
+  const XObjectPtr none =
+      m_fixture.compile("//c | //b[1]").execute(m_document, m_fixture.resolver, context, list);
+  EXPECT_TRUE(none.null());
+  EXPECT_EQ(keys(list), "b1 c1 b3 c2 b4");
+  EXPECT_TRUE(list.getDocumentOrder());
+
+  // A variable's node-set comes back as the value, the list untouched.
+  context.setVariable("v", m_fixture.value("//c", m_document));
+  MutableNodeRefList other(KestroMemMgrs::getDefault());
+  const XObjectPtr fromVariable =
+      m_fixture.compile("$v").execute(m_document, m_fixture.resolver, context, other);
+  ASSERT_FALSE(fromVariable.null());
+  EXPECT_EQ(keys(fromVariable->nodeset()), "c1 c2");
+  EXPECT_EQ(other.getLength(), 0u);
+
+  // Anything else is not a node-set.
+  const XPath &number = m_fixture.compile("1 + 1");
+  EXPECT_THROW(number.execute(m_document, m_fixture.resolver, context, other),
+               KestroXPathException);
+  ASSERT_FALSE(context.problems.empty());
+  EXPECT_EQ(context.problems.back().message, "The expression does not evaluate to a node-set.");
+  EXPECT_EQ(context.problems.back().classification, ProblemListenerBase::eERROR);
+  EXPECT_EQ(context.problems.back().source, ProblemListenerBase::eXPATH);
+}
+
+TEST_F(XPathEvalTest, VariablesAndFilterExpressions) {
+  EvalTestContext &context = m_fixture.context();
+  context.setVariable("nodes", m_fixture.value("//b", m_document));
+  context.setVariable("n", m_fixture.factory().createNumber(2));
+  context.setVariable("s", m_fixture.factory().createString(KestroDOMString(u"b3")));
+  context.setVariable("x", m_fixture.factory().createNumber(7), "urn:p");
+  EXPECT_EQ(render("$nodes[2]", m_document), "[b2]");
+  EXPECT_EQ(render("$nodes[$n]", m_document), "[b2]");
+  EXPECT_EQ(render("$nodes[@k = $s]", m_document), "[b3]");
+  EXPECT_EQ(render("$nodes[last()]/..", m_document), "[d1]");
+  EXPECT_EQ(render("$nodes/ancestor::a[1]", m_document), "[a1 a2 a3]");
+  EXPECT_EQ(render("($nodes)[3]", m_document), "[b3]");
+  EXPECT_EQ(render("$p:x * 2", m_document), "14");
+  EXPECT_EQ(render("count($nodes | //c)", m_document), "6");
+}
+
+TEST_F(XPathEvalTest, ExtensionFunctionsGetTheirArguments) {
+  m_fixture.resolver.bind("ext", "urn:test");
+  EXPECT_EQ(render("ext:f(1, 'a', //b)", m_document), "3");
+  EXPECT_EQ(m_fixture.context().lastExtension, "urn:test f");
+}
+
+TEST_F(XPathEvalTest, EvaluationRestoresTheContext) {
+  EvalTestContext &context = m_fixture.context();
+  EvalPrefixResolver other;
+  const PrefixResolver *before = context.getPrefixResolver();
+  const XPath &path = m_fixture.compile("concat('a')");
+  EXPECT_THROW(path.execute(m_document, other, context), KestroXPathException);
+  EXPECT_EQ(context.getPrefixResolver(), before);
+  EXPECT_EQ(context.currentNodeDepth(), 0u);
+  EXPECT_EQ(context.contextListDepth(), 0u);
+  EXPECT_EQ(context.outstandingLists(), 0);
+  EXPECT_EQ(context.outstandingStrings(), 0);
+
+  // Errors deep inside a path, under predicates, are unwound too.
+  const XPath &deep = m_fixture.compile("//b[substring(.)]");
+  EXPECT_THROW(deep.execute(m_document, m_fixture.resolver, context), KestroXPathException);
+  EXPECT_EQ(context.contextListDepth(), 0u);
+  EXPECT_EQ(context.outstandingLists(), 0);
+  EXPECT_EQ(context.outstandingStrings(), 0);
+
+  // The node list form pushes the given list for position() and last().
+  MutableNodeRefList list(KestroMemMgrs::getDefault());
+  list.addNode(m_document);
+  list.addNode(m_document->getFirstChild());
+  double position = 0;
+  m_fixture.compile("position() * 10 + last()")
+      .execute(m_document->getFirstChild(), m_fixture.resolver, list, context, position);
+  EXPECT_EQ(position, 22);
+  EXPECT_EQ(context.contextListDepth(), 0u);
+  EXPECT_EQ(context.currentNodeDepth(), 0u);
+}
+
+TEST_F(XPathEvalTest, ExecuteAtTheCurrentNode) {
+  EvalTestContext &context = m_fixture.context();
+  KestroNode *a2 = at("//a[@k='a2']");
+  context.pushCurrentNode(a2);
+  double count = 0;
+  m_fixture.compile("count(b)").execute(context, count);
+  EXPECT_EQ(count, 1);
+  bool hasC = false;
+  m_fixture.compile("c").execute(m_fixture.resolver, context, hasC);
+  EXPECT_TRUE(hasC);
+  context.popCurrentNode();
+}
+
+TEST_F(XPathEvalTest, PositionIsNotASearchPerNode) {
+  // Walking a list with position() in a predicate asks the context for positions
+  // in order; the context answers those from its cache, so no search is made.
+  std::string xml = "<r>";
+  for (int i = 0; i < 2000; ++i) {
+    xml += "<i/>";
+  }
+  xml += "</r>";
+  KestroNode *document = m_fixture.parse(xml);
+  EvalTestContext &context = m_fixture.context();
+  context.positionSearches = 0;
+  EXPECT_EQ(m_fixture.num("count(/r/i[position() mod 2 = 0])", document), 1000);
+  EXPECT_EQ(context.positionSearches, 0);
+}
+
+TEST_F(XPathEvalTest, DescendantStepsMergeWithoutQuadraticWork) {
+  // //x over a long chain of siblings: each child step's results follow the ones
+  // before, so they are appended and compared once each, never merged per node.
+  std::string xml = "<r>";
+  for (int i = 0; i < 3000; ++i) {
+    xml += "<x><y/></x>";
+  }
+  xml += "</r>";
+  KestroNode *document = m_fixture.parse(xml);
+  EvalTestContext &context = m_fixture.context();
+  context.resetCounters();
+  EXPECT_EQ(m_fixture.num("count(//y)", document), 3000);
+  EXPECT_LT(context.nodeAfterCalls(), 3 * 3000);
+}
+
+TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
+  XPath path(KestroMemMgrs::getDefault());
+  XPathExpression &expression = path.getExpression();
+  expression.appendOpCode(XPathExpression::opXPath);
+  expression.appendOpCode(XPathExpression::opReserved16);
+  EvalTestContext &context = m_fixture.context();
+  EXPECT_THROW(path.execute(m_document, m_fixture.resolver, context), KestroXPathException);
+  ASSERT_FALSE(context.problems.empty());
+  EXPECT_EQ(context.problems.back().message,
+            "Internal error: An invalid op code '16' was detected.");
+}
+
+} // namespace
+} // namespace kestro
