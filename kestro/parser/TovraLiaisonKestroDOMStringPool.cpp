@@ -28,7 +28,9 @@ const KestroDOMString &TovraLiaisonKestroDOMStringPool::get(const KestroDOMChar 
 
 const KestroDOMString &TovraLiaisonKestroDOMStringPool::get(const KestroDOMString &string) {
   const tovra::XMLMutexLock lock(&m_mutex);
-  return KestroDOMStringPool::get(string);
+  // Straight to the base's unit form: the base's string form calls the virtual unit form,
+  // which would take this non-recursive lock a second time.
+  return KestroDOMStringPool::get(string.c_str(), string.length());
 }
 
 } // namespace kestro
