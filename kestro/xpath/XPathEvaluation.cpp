@@ -1248,27 +1248,42 @@ XPath::eMatchScore XPathEvaluation::alternativeScore(int position, KestroNode *n
   if (node == nullptr) {
     return XPath::eMatchScoreNone;
   }
-  std::vector<PatternStep> steps;
+  // Patterns are matched for every node a template might apply to: their steps
+  // are gathered on the stack, and only an unusually long pattern allocates.
+  constexpr int s_localSteps = 16;
+  PatternStep local[s_localSteps];
+  std::vector<PatternStep> spill;
+  PatternStep *steps = local;
+  int count = 0;
   for (int stepPosition = position + 2; op(stepPosition) != OpCodes::opEnd;
        stepPosition = next(stepPosition)) {
-    if (op(stepPosition) == OpCodes::opMatchAnyAncestorAfterIdKey) {
-      if (!steps.empty()) {
-        steps.back().anyAncestor = true;
+    const int code = op(stepPosition);
+    if (code == OpCodes::opMatchAnyAncestorAfterIdKey) {
+      if (count != 0) {
+        steps[count - 1].anyAncestor = true;
       }
       continue;
     }
-    const int code = op(stepPosition);
-    steps.push_back(PatternStep{stepPosition, code == OpCodes::opMatchAnyAncestor ||
-                                                  code == OpCodes::opMatchAnyAncestorFromRoot});
+    if (count == s_localSteps && steps == local) {
+      spill.assign(local, local + count);
+    }
+    const PatternStep patternStep{stepPosition, code == OpCodes::opMatchAnyAncestor ||
+                                                    code == OpCodes::opMatchAnyAncestorFromRoot};
+    if (count < s_localSteps) {
+      local[count] = patternStep;
+    } else {
+      spill.push_back(patternStep);
+      steps = spill.data();
+    }
+    ++count;
   }
-  if (steps.empty()) {
+  if (count == 0) {
     return XPath::eMatchScoreNone;
   }
-  const int last = static_cast<int>(steps.size()) - 1;
-  if (last > 0) {
+  if (count > 1) {
     bool matched = false;
-    return matchFrom(steps.data(), last, node, matched) ? XPath::eMatchScoreOther
-                                                        : XPath::eMatchScoreNone;
+    return matchFrom(steps, count - 1, node, matched) ? XPath::eMatchScoreOther
+                                                      : XPath::eMatchScoreNone;
   }
   return stepScore(steps[0], node);
 }

@@ -4,6 +4,10 @@
 #include "ValueTestContext.hpp"
 #include "ValueTestDocuments.hpp"
 
+#include "kestro/dom/FormatterToSourceTree.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "tovra/sax/AttributeList.hpp"
+
 #include "kestro/foundation/KestroDOMStringCache.hpp"
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
@@ -213,6 +217,18 @@ private:
   NoNodes m_noNodes;
 };
 
+/// An attribute list with no attributes, for building trees from events.
+class NoAttributes : public tovra::AttributeList {
+public:
+  tovra::XMLSize_t getLength() const override { return 0; }
+  const tovra::XMLCh *getName(tovra::XMLSize_t) const override { return nullptr; }
+  const tovra::XMLCh *getType(tovra::XMLSize_t) const override { return nullptr; }
+  const tovra::XMLCh *getValue(tovra::XMLSize_t) const override { return nullptr; }
+  const tovra::XMLCh *getType(const tovra::XMLCh *) const override { return nullptr; }
+  const tovra::XMLCh *getValue(const tovra::XMLCh *) const override { return nullptr; }
+  const tovra::XMLCh *getValue(const char *) const override { return nullptr; }
+};
+
 /// Compiles expressions and patterns, parses documents and evaluates, for one test.
 class EvalFixture {
 public:
@@ -224,9 +240,35 @@ public:
   ~EvalFixture() {
     m_context.variables.clear();
     m_factory.reset();
+    for (KestroSourceTreeDocument *document : m_built) {
+      KestroSourceTreeDocument::destroy(document);
+    }
   }
 
   KestroDocument *parse(const std::string &xml) { return m_documents.parse(xml); }
+
+  /// A document of `depth` nested `outer` elements around one `inner` element that
+  /// holds `text`: deeper than the parser accepts, built from result events.
+  KestroDocument *buildDeep(int depth, const std::u16string &outer, const std::u16string &inner,
+                            const std::u16string &text) {
+    KestroSourceTreeDocument *document =
+        KestroSourceTreeDocument::create(KestroMemMgrs::getDefault(), false);
+    m_built.push_back(document);
+    FormatterToSourceTree builder(KestroMemMgrs::getDefault(), document);
+    NoAttributes none;
+    builder.startDocument();
+    for (int i = 0; i < depth; ++i) {
+      builder.startElement(outer.c_str(), none);
+    }
+    builder.startElement(inner.c_str(), none);
+    builder.characters(text.c_str(), text.length());
+    builder.endElement(inner.c_str());
+    for (int i = 0; i < depth; ++i) {
+      builder.endElement(outer.c_str());
+    }
+    builder.endDocument();
+    return document;
+  }
 
   /// Compiles `text`; an expression unless `pattern`.
   const XPath &compile(const std::string &text, bool pattern = false) {
@@ -277,6 +319,7 @@ private:
   EvalTestContext m_context;
   std::vector<std::unique_ptr<KestroDOMString>> m_sources;
   std::vector<std::unique_ptr<XPath>> m_paths;
+  std::vector<KestroSourceTreeDocument *> m_built;
 };
 
 /// A short label for a node: its name, "#text:<data>", "#doc" and so on; attributes
