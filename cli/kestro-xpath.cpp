@@ -42,6 +42,7 @@
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLException.hpp"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -75,6 +76,7 @@ const char s_usage[] =
     "\n"
     "  -n prefix=uri  bind prefix to the namespace uri for the expression (repeatable)\n"
     "  -h, --help     print this help and exit\n"
+    "  --             end of options (for an EXPRESSION such as -x)\n"
     "\n"
     "Output (UTF-8), by the type of the value:\n"
     "  boolean true|false\n"
@@ -324,7 +326,10 @@ int parseArguments(int argc, char **argv, Options &options) {
       options.bindings.emplace_back(binding.substr(0, equals), binding.substr(equals + 1));
       continue;
     }
-    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+    // "-1 div 0" and "-(x)" are expressions; a letter after the dash makes an option
+    // ("--" ends the options, for an expression such as "-x").
+    if (!optionsEnded && argument.size() > 1 && argument[0] == '-' &&
+        (std::isalpha(static_cast<unsigned char>(argument[1])) || argument[1] == '-')) {
       printError("unknown option '" + argument + "'");
       std::fputs(s_usage, stderr);
       return eExitUsage;
