@@ -3,6 +3,7 @@
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/serializer/KestroOutputTranscoder.hpp"
+#include "kestro/serializer/KestroUTF8Transcoder.hpp"
 
 #include <cstring>
 
@@ -168,36 +169,18 @@ void KestroOutputStream::transcode(const KestroDOMChar *units, size_type length,
     return;
   }
   if (m_transcoder != nullptr) {
-    transcodeThrough(units, length, bytes);
+    transcodeThrough(*m_transcoder, units, length, bytes, false);
     return;
   }
-  // No encoding set: the local code page, strictly unless substitution was asked for.
-  for (size_type done = 0; done < length;) {
-    // The helpers count in 32 bits; runs beyond that are converted in pieces that never
-    // split a surrogate pair.
-    size_type piece = length - done;
-    if (piece > 0x40000000u) {
-      piece = 0x40000000u;
-      if (isHighSurrogate(units[done + piece - 1])) {
-        --piece;
-      }
-    }
-    const auto pieceLength = static_cast<KestroDOMString::size_type>(piece);
-    TranscodeVectorType converted(m_memoryManager);
-    if (!TranscodeToLocalCodePage(units + done, pieceLength, converted, false)) {
-      if (m_throwTranscodeException) {
-        throw TranscodingException(m_memoryManager);
-      }
-      converted.clear();
-      TranscodeToLocalCodePage(units + done, pieceLength, converted, false, '?');
-    }
-    bytes.insert(bytes.end(), converted.begin(), converted.end());
-    done += piece;
-  }
+  // No encoding set: the local code page, which is UTF-8; converted here rather than
+  // through the string helpers so that a U+0000 unit does not end the text.
+  KestroUTF8Transcoder localCodePage(m_memoryManager);
+  transcodeThrough(localCodePage, units, length, bytes, true);
 }
 
-void KestroOutputStream::transcodeThrough(const KestroDOMChar *units, size_type length,
-                                          TranscodeVectorType &bytes) {
+void KestroOutputStream::transcodeThrough(KestroOutputTranscoder &transcoder,
+                                          const KestroDOMChar *units, size_type length,
+                                          TranscodeVectorType &bytes, bool localCodePage) {
   using XMLByteType = KestroOutputTranscoder::XMLByte;
   bytes.resize(length * 2 < 8 ? 8 : length * 2);
   size_type produced = 0;
@@ -206,7 +189,7 @@ void KestroOutputStream::transcodeThrough(const KestroDOMChar *units, size_type 
     const size_type room = bytes.size() - produced;
     size_type eaten = 0;
     size_type made = 0;
-    const KestroTranscodingServices::eCode code = m_transcoder->transcode(
+    const KestroTranscodingServices::eCode code = transcoder.transcode(
         units + position, length - position,
         reinterpret_cast<XMLByteType *>(bytes.data()) + produced, room, eaten, made);
     position += eaten;
@@ -232,7 +215,8 @@ void KestroOutputStream::transcodeThrough(const KestroDOMChar *units, size_type 
       }
     }
     if (m_throwTranscodeException) {
-      if (unrepresentable) {
+      // Without an encoding there is no encoding to name: the local code page's own error.
+      if (unrepresentable && !localCodePage) {
         throwUnrepresentable(units + position, length - position);
       }
       throw TranscodingException(m_memoryManager);
@@ -250,9 +234,8 @@ void KestroOutputStream::transcodeThrough(const KestroDOMChar *units, size_type 
     }
     size_type replacementEaten = 0;
     size_type replacementMade = 0;
-    m_transcoder->transcode(s_replacement, 1,
-                            reinterpret_cast<XMLByteType *>(bytes.data()) + produced,
-                            bytes.size() - produced, replacementEaten, replacementMade);
+    transcoder.transcode(s_replacement, 1, reinterpret_cast<XMLByteType *>(bytes.data()) + produced,
+                         bytes.size() - produced, replacementEaten, replacementMade);
     produced += replacementMade;
   }
   bytes.resize(produced);

@@ -183,7 +183,8 @@ private:
   size_type writeUnits(const KestroDOMChar *units, size_type length, bool keepHighSurrogate);
   void writeBuffer(bool keepHighSurrogate);
   void destroyTranscoder();
-  void transcodeThrough(const KestroDOMChar *units, size_type length, TranscodeVectorType &bytes);
+  void transcodeThrough(KestroOutputTranscoder &transcoder, const KestroDOMChar *units,
+                        size_type length, TranscodeVectorType &bytes, bool localCodePage);
   [[noreturn]] void throwUnrepresentable(const KestroDOMChar *units, size_type remaining) const;
 
   MemoryManager &m_memoryManager;

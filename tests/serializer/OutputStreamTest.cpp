@@ -102,6 +102,21 @@ TEST(OutputStreamEncoding, WritesEachEncodingWithItsOwnBytes) {
   }
 }
 
+TEST(OutputStreamEncoding, NulUnitsDoNotCutTheText) {
+  for (const char16_t *encoding :
+       {static_cast<const char16_t *>(nullptr), u"UTF-8", u"ISO-8859-1", u"UTF-16LE"}) {
+    RecordingStream stream;
+    if (encoding != nullptr) {
+      stream.setOutputEncoding(ds(encoding));
+    }
+    stream.write(u"a\0b", 3);
+    stream.flush();
+    const bool wide = encoding != nullptr && narrow(encoding) == "UTF-16LE";
+    EXPECT_EQ(stream.bytes, wide ? std::string("a\0\0\0b\0", 6) : std::string("a\0b", 3))
+        << (encoding == nullptr ? "(none)" : narrow(encoding));
+  }
+}
+
 TEST(OutputStreamEncoding, UnknownEncodingIsUnsupported) {
   RecordingStream stream;
   try {
