@@ -2,6 +2,7 @@
 
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/xpath/XObjectTypeCallback.hpp"
+#include "kestro/xpath/XPathExecutionContext.hpp"
 
 namespace kestro {
 
@@ -43,25 +44,28 @@ XNodeSetBase::XNodeSetBase(const XNodeSetBase &source, MemoryManager &manager)
     : XObject(eTypeNodeSet, manager), m_proxy(*this),
       m_cachedStringValue(source.m_cachedStringValue, manager),
       m_cachedNumberValue(source.m_cachedNumberValue),
-      m_haveCachedString(source.m_haveCachedString), m_haveCachedNumber(source.m_haveCachedNumber) {
-}
+      m_haveCachedString(source.m_haveCachedString), m_haveCachedNumber(source.m_haveCachedNumber),
+      m_stringStripped(source.m_stringStripped), m_numberStripped(source.m_numberStripped) {}
 
 XNodeSetBase::~XNodeSetBase() = default;
 
 const KestroDOMString &XNodeSetBase::getTypeString() const { return s_nodesetString; }
 
 double XNodeSetBase::num() const {
-  if (!m_haveCachedNumber) {
+  if (!m_haveCachedNumber || m_numberStripped) {
     m_cachedNumberValue = DoubleSupport::toDouble(str(), getMemoryManager());
     m_haveCachedNumber = true;
+    m_numberStripped = false;
   }
   return m_cachedNumberValue;
 }
 
 double XNodeSetBase::num(XPathExecutionContext &executionContext) const {
-  if (!m_haveCachedNumber) {
+  const bool strips = executionContext.hasPreserveOrStripSpaceConditions();
+  if (!m_haveCachedNumber || m_numberStripped != strips) {
     m_cachedNumberValue = DoubleSupport::toDouble(str(executionContext), getMemoryManager());
     m_haveCachedNumber = true;
+    m_numberStripped = strips;
   }
   return m_cachedNumberValue;
 }
@@ -69,7 +73,7 @@ double XNodeSetBase::num(XPathExecutionContext &executionContext) const {
 bool XNodeSetBase::boolean(XPathExecutionContext &) const { return getLength() != 0; }
 
 void XNodeSetBase::str(KestroDOMString &theBuffer) const {
-  if (m_haveCachedString) {
+  if (cacheFits(false)) {
     theBuffer.append(m_cachedStringValue);
   } else {
     string(nodeset(), theBuffer);
@@ -77,7 +81,7 @@ void XNodeSetBase::str(KestroDOMString &theBuffer) const {
 }
 
 void XNodeSetBase::str(XPathExecutionContext &executionContext, KestroDOMString &theBuffer) const {
-  if (m_haveCachedString) {
+  if (cacheFits(executionContext)) {
     theBuffer.append(m_cachedStringValue);
   } else {
     string(nodeset(), executionContext, theBuffer);
@@ -85,7 +89,7 @@ void XNodeSetBase::str(XPathExecutionContext &executionContext, KestroDOMString 
 }
 
 void XNodeSetBase::str(FormatterListener &formatterListener, MemberFunctionPtr function) const {
-  if (m_haveCachedString) {
+  if (cacheFits(false)) {
     if (!m_cachedStringValue.empty()) {
       (formatterListener.*function)(m_cachedStringValue.c_str(), m_cachedStringValue.length());
     }
@@ -96,7 +100,7 @@ void XNodeSetBase::str(FormatterListener &formatterListener, MemberFunctionPtr f
 
 void XNodeSetBase::str(XPathExecutionContext &executionContext,
                        FormatterListener &formatterListener, MemberFunctionPtr function) const {
-  if (m_haveCachedString) {
+  if (cacheFits(executionContext)) {
     if (!m_cachedStringValue.empty()) {
       (formatterListener.*function)(m_cachedStringValue.c_str(), m_cachedStringValue.length());
     }
@@ -106,25 +110,27 @@ void XNodeSetBase::str(XPathExecutionContext &executionContext,
 }
 
 const KestroDOMString &XNodeSetBase::str() const {
-  if (!m_haveCachedString) {
+  if (!cacheFits(false)) {
     m_cachedStringValue.clear();
     string(nodeset(), m_cachedStringValue);
     m_haveCachedString = true;
+    m_stringStripped = false;
   }
   return m_cachedStringValue;
 }
 
 const KestroDOMString &XNodeSetBase::str(XPathExecutionContext &executionContext) const {
-  if (!m_haveCachedString) {
+  if (!cacheFits(executionContext)) {
     m_cachedStringValue.clear();
     string(nodeset(), executionContext, m_cachedStringValue);
     m_haveCachedString = true;
+    m_stringStripped = executionContext.hasPreserveOrStripSpaceConditions();
   }
   return m_cachedStringValue;
 }
 
 double XNodeSetBase::stringLength(XPathExecutionContext &executionContext) const {
-  if (m_haveCachedString) {
+  if (cacheFits(executionContext)) {
     return static_cast<double>(m_cachedStringValue.length());
   }
   const KestroNode *const first = getLength() != 0 ? item(0) : nullptr;
@@ -151,6 +157,14 @@ KestroNode *XNodeSetBase::item(NodeRefListBase::size_type index) const {
 }
 
 NodeRefListBase::size_type XNodeSetBase::getLength() const { return nodeset().getLength(); }
+
+bool XNodeSetBase::cacheFits(bool stripped) const {
+  return m_haveCachedString && m_stringStripped == stripped;
+}
+
+bool XNodeSetBase::cacheFits(XPathExecutionContext &executionContext) const {
+  return cacheFits(executionContext.hasPreserveOrStripSpaceConditions());
+}
 
 void XNodeSetBase::clearCachedValues() {
   m_cachedStringValue.clear();

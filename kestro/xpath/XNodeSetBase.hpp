@@ -9,7 +9,8 @@ namespace kestro {
 
 /// The base of the node-set values: the derived classes give the node list, and
 /// everything else follows from it. The string form (the string value of the first
-/// node) and the number form are computed once and kept.
+/// node) and the number form are computed once and kept, apart for contexts that
+/// strip whitespace text and for those that do not.
 class XNodeSetBase : public XObject {
 public:
   explicit XNodeSetBase(MemoryManager &manager);
@@ -45,11 +46,19 @@ protected:
   void clearCachedValues();
 
 private:
+  /// Whether the kept string form is the one asked for.
+  bool cacheFits(bool stripped) const;
+  bool cacheFits(XPathExecutionContext &executionContext) const;
+
   XNodeSetResultTreeFragProxy m_proxy;
   mutable KestroDOMString m_cachedStringValue;
   mutable double m_cachedNumberValue = 0.0;
   mutable bool m_haveCachedString = false;
   mutable bool m_haveCachedNumber = false;
+  // Whether the kept forms leave out stripped text: a form kept for one kind of
+  // context is not handed to the other.
+  mutable bool m_stringStripped = false;
+  mutable bool m_numberStripped = false;
 };
 
 } // namespace kestro

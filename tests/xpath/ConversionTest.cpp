@@ -244,6 +244,24 @@ TEST_F(ConversionTest, StringValuesLeaveOutStrippedTextOnlyWhenTheContextStrips)
   EXPECT_EQ(stripping.outstandingStrings(), 0);
 }
 
+TEST_F(ConversionTest, ANodeSetKeepsItsStrippedAndPlainFormsApart) {
+  ValueTestContext stripping(&m_factory);
+  stripping.setStripWhitespace(true);
+  const XObjectPtr t = m_factory.createNodeSet(findElement(s_doc, u"t"));
+  EXPECT_EQ(u16(t->str()), u" x ");
+  EXPECT_EQ(u16(t->str(stripping)), u"x");
+  EXPECT_EQ(t->stringLength(stripping), 1.0);
+  EXPECT_EQ(t->stringLength(m_context), 3.0);
+  EXPECT_EQ(u16(t->str(m_context)), u" x ");
+  KestroDOMString appended;
+  t->str(stripping, appended);
+  EXPECT_EQ(u16(appended), u"x");
+
+  const XObjectPtr spaced = m_factory.createNodeSet(findElement(s_doc, u"a"));
+  EXPECT_EQ(spaced->num(stripping), 7.0);
+  EXPECT_EQ(spaced->num(m_context), 7.0);
+}
+
 TEST_F(ConversionTest, NodeSetStringLengthCountsWithoutCachingAndAgreesWithTheCache) {
   const XObjectPtr a = elements(u"a");
   EXPECT_EQ(a->stringLength(m_context), 4.0);
