@@ -4,8 +4,12 @@
 #include "kestro/dom/DOMServices.hpp"
 #include "kestro/dom/DOMSupportInit.hpp"
 #include "kestro/dom/KestroCDATASection.hpp"
+#include "kestro/dom/KestroProcessingInstruction.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeInit.hpp"
 #include "kestro/parser/TovraDOMSupport.hpp"
 #include "kestro/parser/TovraDOMWrapperException.hpp"
+#include "kestro/serializer/FormatterListener.hpp"
 #include "tests/parser/WrappedDOMTestSupport.hpp"
 #include "tovra/dom/DOMAttr.hpp"
 #include "tovra/dom/DOMComment.hpp"
@@ -408,6 +412,20 @@ TEST_F(WrappedDOMTest, DestroyAndRebuildFollowTheDOM) {
                                                 "elem r #2\n"
                                                 "  attr a \"1\" #3\n"
                                                 "  comment #comment \"new\" #4\n");
+}
+
+TEST_F(WrappedDOMTest, MarkerInstructionOfAParsedDocumentIsOrdinary) {
+  // With the source tree's statics up, a marker made by its builder would be recognised.
+  KestroSourceTreeInit sourceTree(KestroMemMgrs::getDefault());
+  TovraParserLiaison liaison;
+  const KestroDocument *document = parseText(liaison, "<r><?Kestro raw?>&lt;b&gt;</r>");
+  const KestroNode *pi = document->getDocumentElement()->getFirstChild();
+  ASSERT_EQ(pi->getNodeType(), KestroNode::PROCESSING_INSTRUCTION_NODE);
+  const auto *instruction = static_cast<const KestroProcessingInstruction *>(pi);
+  EXPECT_EQ(instruction->getTarget(), FormatterListener::s_piTarget);
+  EXPECT_EQ(instruction->getData(), FormatterListener::s_piData);
+  EXPECT_FALSE(KestroSourceTreeDocument::isRawTextMarker(*pi));
+  EXPECT_EQ(narrow(pi->getNextSibling()->getNodeValue()), "<b>");
 }
 
 TEST_F(WrappedDOMTest, PooledStringsAreSharedCopies) {

@@ -3,6 +3,7 @@
 #include "kestro/dom/DOMSupportInit.hpp"
 #include "kestro/parser/TovraDOMSupport.hpp"
 #include "kestro/parser/TovraDocumentWrapper.hpp"
+#include "kestro/xpath/ExecutionContext.hpp"
 #include "tests/parser/WrappedDOMTestSupport.hpp"
 #include "tovra/dom/DOMAttr.hpp"
 #include "tovra/dom/DOMDocument.hpp"
@@ -322,6 +323,25 @@ TEST_F(ParserLiaisonTest, FatalErrorIsReportedAndThrown) {
   EXPECT_NE(report.find("broken.xml"), std::string::npos) << report;
   EXPECT_NE(report.find("2"), std::string::npos) << "line number: " << report;
   EXPECT_EQ(report.back(), '\n');
+}
+
+/// A context that takes no problem reports, as a bare ExecutionContext cannot.
+class BareContext : public ExecutionContext {
+public:
+  BareContext() : ExecutionContext(KestroMemMgrs::getDefault()) {}
+  bool shouldStripSourceNode(const KestroText &) override { return false; }
+};
+
+TEST_F(ParserLiaisonTest, ContextWithoutProblemReportingFallsBackToTheErrorStream) {
+  TovraParserLiaison liaison;
+  BareContext context;
+  liaison.setExecutionContext(context);
+  EXPECT_EQ(liaison.getExecutionContext(), &context);
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(parseText(liaison, "<r>", "ctx.xml"), tovra::SAXParseException);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("ctx.xml"), std::string::npos);
+  liaison.reset();
+  EXPECT_EQ(liaison.getExecutionContext(), nullptr) << "reset forgets the context";
 }
 
 TEST_F(ParserLiaisonTest, FatalErrorFailsTheParseEvenWhenTheHostHandlerReturns) {
