@@ -87,6 +87,8 @@ TEST(OutputStreamEncoding, WritesEachEncodingWithItsOwnBytes) {
       {u"utf-16be", sample, "00 61 00 E9 20 AC D8 3D DE 00"},
       {u"ISO-8859-1", u"a\u00E9\u00FF", "61 E9 FF"},
       {u"UTF-32BE", u"a\U0001F600", "00 00 00 61 00 01 F6 00"},
+      {u"windows-1252", u"\u20AC\u00E9", "80 E9"},
+      {u"Shift_JIS", u"a\u3042", "61 82 A0"},
   };
   for (const auto &c : cases) {
     RecordingStream stream;
@@ -154,6 +156,27 @@ TEST(OutputStreamEncoding, UnrepresentableCharacterIsAnErrorNotAQuestionMark) {
   stream.write(u"d", 1);
   stream.flush();
   EXPECT_EQ(stream.bytes, "d");
+}
+
+TEST(OutputStreamEncoding, OnlyExactMappingsCountAsRepresentable) {
+  struct Case {
+    const char16_t *encoding;
+    unsigned int yes;
+    unsigned int no;
+  };
+  const Case cases[] = {
+      {u"windows-1252", 0x20AC, 0x0100}, {u"Shift_JIS", 0x3042, 0x00E9}, {u"US-ASCII", 'z', 0x80}};
+  for (const auto &c : cases) {
+    RecordingStream stream;
+    stream.setOutputEncoding(ds(c.encoding));
+    EXPECT_TRUE(stream.canTranscodeTo(c.yes)) << narrow(c.encoding);
+    EXPECT_FALSE(stream.canTranscodeTo(c.no)) << narrow(c.encoding);
+    const char16_t unit = static_cast<char16_t>(c.no);
+    stream.write(&unit, 1);
+    EXPECT_THROW(stream.flush(), KestroTranscodingServices::UnrepresentableCharacterException)
+        << narrow(c.encoding);
+    EXPECT_TRUE(stream.bytes.empty()) << narrow(c.encoding) << ": " << hex(stream.bytes);
+  }
 }
 
 TEST(OutputStreamEncoding, SupplementaryCharacterUnrepresentableIsNamedWhole) {
