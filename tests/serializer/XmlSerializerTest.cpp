@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -807,6 +808,9 @@ TEST_F(XmlSerializerTest, Queries) {
 }
 
 TEST_F(XmlSerializerTest, EveryVariantIsRegistered) {
+  // A second initialiser going away leaves the first one's registrations in place.
+  delete new XMLSupportInit(KestroMemMgrs::getDefault());
+  EXPECT_EQ(XMLSupportInit::getInitCount(), 1u);
   for (int family = 0; family < 3; ++family) {
     for (int version = 0; version < 2; ++version) {
       for (bool indenting : {false, true}) {
@@ -920,6 +924,32 @@ TEST_F(XmlSerializerTest, EndDocumentFlushesTheDevice) {
   serializer->endDocument();
   EXPECT_EQ(stream.bytes, "<r/>");
   EXPECT_GE(stream.flushes, 1);
+}
+
+} // namespace
+} // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST(XmlSupportInitTest, LastInitialiserRemovesTheSerializers) {
+  ASSERT_EQ(XMLSupportInit::getInitCount(), 0u);
+  {
+    XMLSupportInit init(KestroMemMgrs::getDefault());
+    EXPECT_NE(KestroXMLSerializerFactory::getCreator(KestroXMLSerializerFactory::WRITER_UTF8,
+                                                     FormatterListener::XML_VERSION_1_0, false),
+              nullptr);
+  }
+  EXPECT_EQ(KestroXMLSerializerFactory::getCreator(KestroXMLSerializerFactory::WRITER_UTF8,
+                                                   FormatterListener::XML_VERSION_1_0, false),
+            nullptr);
+  MemoryStream stream;
+  KestroOutputStreamPrintWriter writer(stream);
+  EXPECT_THROW(KestroXMLSerializerFactory::create(
+                   KestroMemMgrs::getDefault(), writer, KestroDOMString(u"1.0"), false, 0,
+                   KestroDOMString(u"UTF-8"), KestroDOMString(), KestroDOMString(),
+                   KestroDOMString(), false, KestroDOMString()),
+               std::logic_error);
 }
 
 } // namespace
