@@ -437,6 +437,10 @@ void FormatterToHTML::startElement(const KestroDOMChar *const name, AttributeLis
     }
   }
   m_isFirstElement = false;
+  // Whatever is indented next (a comment, an instruction, a child) starts its own line.
+  if (m_doIndent) {
+    m_startNewLine = true;
+  }
 }
 
 void FormatterToHTML::endElement(const KestroDOMChar *const name) {

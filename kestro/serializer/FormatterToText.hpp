@@ -3,6 +3,7 @@
 
 #include "kestro/foundation/KestroDOMString.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
+#include "tovra/util/XMemory.hpp"
 
 namespace kestro {
 
@@ -13,7 +14,7 @@ namespace kestro {
 /// whether a line feed follows, so a pair split between two events is still one newline.
 /// Characters the output encoding cannot represent are refused by the output stream (there
 /// is no escaping in text output); errors of the writer pass through unchanged.
-class FormatterToText : public FormatterListener {
+class FormatterToText : public FormatterListener, public tovra::XMemory {
 public:
   using size_type = FormatterListener::size_type;
 

@@ -4,6 +4,7 @@
 #include "kestro/foundation/KestroDOMString.hpp"
 #include "kestro/foundation/KestroVector.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
+#include "tovra/util/XMemory.hpp"
 
 #include <cstddef>
 
@@ -23,7 +24,7 @@ class Writer;
 /// The XML output method itself is served by the serializers that
 /// KestroXMLSerializerFactory makes; this class carries the state and the escaping that
 /// FormatterToHTML shares, and may be used on its own as an XML serializer.
-class FormatterToXML : public FormatterListener {
+class FormatterToXML : public FormatterListener, public tovra::XMemory {
 public:
   using size_type = FormatterListener::size_type;
   using BoolStackType = KestroVector<bool>;
