@@ -202,6 +202,26 @@ TEST_F(DOMFormatterTest, TextOutsideTheDocumentElementIsRefused) {
   }
 }
 
+TEST_F(DOMFormatterTest, DOMFailuresAreThrownAsTovraDOMExceptions) {
+  FormatterToTovraDOM formatter(m_document, nullptr);
+  Attributes none({});
+  Attributes badAttribute({{u"a b", u"1"}});
+  auto codeOf = [](auto &&call) {
+    try {
+      call();
+    } catch (const TovraDOMException &e) {
+      return e.getExceptionCode();
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOf([&] { formatter.startElement(u"1bad", none); }),
+            KestroDOMException::INVALID_CHARACTER_ERR);
+  EXPECT_EQ(codeOf([&] { formatter.startElement(u"r", badAttribute); }),
+            KestroDOMException::INVALID_CHARACTER_ERR);
+  EXPECT_EQ(codeOf([&] { formatter.processingInstruction(u"", u"x"); }),
+            KestroDOMException::INVALID_CHARACTER_ERR);
+}
+
 TEST_F(DOMFormatterTest, IntoAFragmentAndUnderAGivenElement) {
   tovra::DOMElement *root = m_document->createElement(u"root");
   m_document->appendChild(root);

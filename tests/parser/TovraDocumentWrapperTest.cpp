@@ -17,6 +17,7 @@
 #include "tovra/dom/DOMDocumentFragment.hpp"
 #include "tovra/dom/DOMElement.hpp"
 #include "tovra/dom/DOMEntityReference.hpp"
+#include "tovra/dom/DOMException.hpp"
 #include "tovra/dom/DOMImplementation.hpp"
 #include "tovra/dom/DOMText.hpp"
 
@@ -426,6 +427,19 @@ TEST_F(WrappedDOMTest, MarkerInstructionOfAParsedDocumentIsOrdinary) {
   EXPECT_EQ(instruction->getData(), FormatterListener::s_piData);
   EXPECT_FALSE(KestroSourceTreeDocument::isRawTextMarker(*pi));
   EXPECT_EQ(narrow(pi->getNextSibling()->getNodeValue()), "<b>");
+}
+
+TEST_F(WrappedDOMTest, DOMExceptionCodesAreTranslated) {
+  struct Case {
+    short tovraCode;
+    int expected;
+  } cases[] = {{1, 1},   {3, 3},    {4, 4},    {9, 9},   {14, 14},
+               {15, 15}, {16, 201}, {17, 201}, {0, 201}, {-2, 201}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(TovraDOMException(tovra::DOMException(c.tovraCode)).getExceptionCode(), c.expected)
+        << c.tovraCode;
+    EXPECT_EQ(TovraDOMWrapperException(c.tovraCode).getExceptionCode(), c.expected) << c.tovraCode;
+  }
 }
 
 TEST_F(WrappedDOMTest, PooledStringsAreSharedCopies) {
