@@ -7,6 +7,7 @@
 #include "kestro/dom/KestroProcessingInstruction.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeInit.hpp"
+#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "kestro/parser/TovraDOMSupport.hpp"
 #include "kestro/parser/TovraDOMWrapperException.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -138,6 +140,43 @@ TEST_F(WrappedDOMTest, MappingModeGivesTheSameTreeWithoutIndexes) {
     EXPECT_EQ(dump.find("LINK!"), std::string::npos) << dump;
     EXPECT_EQ(mappedDocument->getIndex(), 0u);
     EXPECT_EQ(mappedDocument->getFirstChild()->getIndex(), 0u) << c.name;
+  }
+}
+
+TEST_F(WrappedDOMTest, SameTreeAsTheSourceTree) {
+  KestroSourceTreeInit sourceTree(KestroMemMgrs::getDefault());
+  // The source tree also carries the implicit xmlns:xml declaration on the document
+  // element; apart from that line the two views of a document agree node for node.
+  auto withoutImplicitDeclaration = [](const std::string &dump) {
+    std::istringstream lines(dump);
+    std::string result;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("attr xmlns:xml ") == std::string::npos) {
+        result += line + "\n";
+      }
+    }
+    return result;
+  };
+  for (const DumpCase &c : kDumpCases) {
+    if (std::string(c.input).find("CDATA") != std::string::npos) {
+      continue; // the source tree keeps CDATA as text
+    }
+    TovraParserLiaison wrapped;
+    KestroSourceTreeParserLiaison sourceTreeLiaison;
+    const std::string input = c.input;
+    tovra::MemBufInputSource source(reinterpret_cast<const tovra::XMLByte *>(input.data()),
+                                    input.size(), "memory.xml");
+    const KestroDocument *tree = sourceTreeLiaison.parseXMLStream(source, KestroDOMString());
+    std::string wrappedDump = WrappedTreeDumper(false).dump(*parseText(wrapped, c.input));
+    if (std::string(c.input).find("DOCTYPE") != std::string::npos) {
+      // The source tree has no document-type node.
+      wrappedDump = withoutImplicitDeclaration(wrappedDump);
+      const std::size_t start = wrappedDump.find("doctype");
+      const std::size_t end = wrappedDump.find("elem");
+      wrappedDump.erase(start, end - start);
+    }
+    EXPECT_EQ(wrappedDump, withoutImplicitDeclaration(WrappedTreeDumper(false).dump(*tree)))
+        << c.name;
   }
 }
 
