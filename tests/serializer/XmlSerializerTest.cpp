@@ -10,6 +10,7 @@
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/serializer/KestroXMLSerializerFactory.hpp"
 #include "kestro/serializer/XMLSupportInit.hpp"
+#include "tests/foundation/CountingMemoryManager.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/SAXException.hpp"
@@ -844,6 +845,31 @@ TEST_F(XmlSerializerTest, EveryVariantIsRegistered) {
       }
     }
   }
+}
+
+TEST_F(XmlSerializerTest, AllocatesFromItsManager) {
+  test::CountingMemoryManager manager;
+  {
+    MemoryStream stream;
+    KestroOutputStreamPrintWriter writer(stream);
+    std::unique_ptr<FormatterListener> serializer(KestroXMLSerializerFactory::create(
+        manager, writer, KestroDOMString(u"1.0"), true, 2, KestroDOMString(u"UTF-8"),
+        KestroDOMString(), KestroDOMString(u"s.dtd"), KestroDOMString(), true,
+        KestroDOMString(u"no")));
+    // The serializer itself and its copies of the properties come from the manager.
+    EXPECT_GT(manager.live(), 0u);
+    serializer->startDocument();
+    for (int i = 0; i < 50; ++i) {
+      start(*serializer, u"e");
+    }
+    for (int i = 0; i < 50; ++i) {
+      end(*serializer, u"e");
+    }
+    serializer->endDocument();
+  }
+  EXPECT_GT(manager.allocations(), 0u);
+  EXPECT_EQ(manager.live(), 0u);
+  EXPECT_EQ(manager.foreignFrees(), 0u);
 }
 
 // --- failing devices -----------------------------------------------------------------------
