@@ -21,10 +21,12 @@
 #include "tovra/dom/DOMException.hpp"
 #include "tovra/dom/DOMImplementation.hpp"
 #include "tovra/dom/DOMText.hpp"
+#include "tovra/util/OutOfMemoryException.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -479,6 +481,88 @@ TEST_F(WrappedDOMTest, DOMExceptionCodesAreTranslated) {
         << c.tovraCode;
     EXPECT_EQ(TovraDOMWrapperException(c.tovraCode).getExceptionCode(), c.expected) << c.tovraCode;
   }
+}
+
+/// Counts live blocks and fails every allocation after a set number.
+class FailingManager : public tovra::MemoryManager {
+public:
+  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
+  void *allocate(tovra::XMLSize_t size) override {
+    if (m_remaining == 0) {
+      throw tovra::OutOfMemoryException();
+    }
+    --m_remaining;
+    void *const p = ::operator new(size);
+    m_live.insert(p);
+    return p;
+  }
+  void deallocate(void *p) override {
+    if (p != nullptr) {
+      m_live.erase(p);
+      ::operator delete(p);
+    }
+  }
+  void failAfter(long count) { m_remaining = count; }
+  std::size_t live() const { return m_live.size(); }
+
+private:
+  long m_remaining = -1;
+  std::set<void *> m_live;
+};
+
+TEST_F(WrappedDOMTest, WrappingThatRunsOutOfMemoryLeavesNothingBehind) {
+  TovraParserLiaison liaison;
+  KestroDocument *parsed =
+      parseText(liaison, "<!DOCTYPE r [<!NOTATION n SYSTEM 's'><!ENTITY e SYSTEM 'f' NDATA n>]>"
+                         "<r a='1' b='2'><c>text<![CDATA[cd]]></c><!--x--><?p d?><c a='3'/></r>");
+  const tovra::DOMDocument *dom = liaison.mapToTovraDocument(parsed);
+  const std::string expected = WrappedTreeDumper().dump(*parsed);
+  for (bool build : {true, false}) {
+    bool succeeded = false;
+    int failures = 0;
+    for (long allowed = 0; allowed < 10000 && !succeeded; ++allowed) {
+      FailingManager manager;
+      manager.failAfter(allowed);
+      try {
+        TovraDocumentWrapper *wrapper =
+            TovraDocumentWrapper::create(manager, dom, false, build, false);
+        manager.failAfter(-1);
+        if (build) {
+          EXPECT_EQ(WrappedTreeDumper().dump(*wrapper), expected);
+        }
+        TovraDocumentWrapper::destroy(wrapper);
+        succeeded = true;
+      } catch (const tovra::OutOfMemoryException &) {
+        ++failures;
+      } catch (const std::bad_alloc &) {
+        ++failures;
+      }
+      EXPECT_EQ(manager.live(), 0u) << "allowed " << allowed << " build " << build;
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_GT(failures, build ? 20 : 0) << "the failures reached the wrapping";
+  }
+  // Mapping mode makes wrappers while it is read: a read that runs out of memory leaves the
+  // document whole for the next reader.
+  const std::string expectedMapped = WrappedTreeDumper(false).dump(*parsed);
+  int readFailures = 0;
+  for (long allowed = 0; allowed < 200; allowed += 3) {
+    FailingManager manager;
+    TovraDocumentWrapper *wrapper = TovraDocumentWrapper::create(manager, dom, false, false, false);
+    manager.failAfter(allowed);
+    try {
+      WrappedTreeDumper(false).dump(*wrapper);
+    } catch (const tovra::OutOfMemoryException &) {
+      ++readFailures;
+    } catch (const std::bad_alloc &) {
+      ++readFailures;
+    }
+    manager.failAfter(-1);
+    EXPECT_EQ(WrappedTreeDumper(false).dump(*wrapper), expectedMapped) << "allowed " << allowed;
+    TovraDocumentWrapper::destroy(wrapper);
+    EXPECT_EQ(manager.live(), 0u);
+  }
+  EXPECT_GT(readFailures, 5);
 }
 
 TEST_F(WrappedDOMTest, PooledStringsAreSharedCopies) {
