@@ -659,11 +659,9 @@ void FormatterToHTML::characters(const KestroDOMChar *const chars, const size_ty
       m_nextIsRaw = false;
       charactersRaw(chars, length);
     } else if (inScript()) {
-      charactersRaw(chars, length);
+      writeRawElementText(chars, length, false);
     } else if (inRawContent()) {
-      writeParentTagEnd();
-      m_ispreserve = true;
-      writeNormalizedChars(chars, 0, length, false);
+      writeRawElementText(chars, length, true);
     } else {
       writeParentTagEnd();
       m_ispreserve = true;
@@ -680,12 +678,9 @@ void FormatterToHTML::cdata(const KestroDOMChar *const chars, const size_type le
     return;
   }
   if (inScript() || inRawContent()) {
-    // No section markers inside SCRIPT or STYLE, so none of the CDATA splitting applies:
-    // the text goes out as it is, with line ends translated and references only for
-    // characters the encoding lacks.
-    writeParentTagEnd();
-    m_ispreserve = true;
-    writeNormalizedChars(chars, 0, length, false);
+    // No section markers inside SCRIPT or STYLE: the text is written as the element's own
+    // text would be.
+    writeRawElementText(chars, length, !inScript());
     return;
   }
   if (m_stripCData) {
@@ -695,6 +690,30 @@ void FormatterToHTML::cdata(const KestroDOMChar *const chars, const size_type le
     return;
   }
   FormatterToXML::cdata(chars, length);
+}
+
+void FormatterToHTML::writeRawElementText(const KestroDOMChar *chars, size_type length,
+                                          bool translateLineEnds) {
+  writeParentTagEnd();
+  m_ispreserve = true;
+  // Browsers do not read references inside SCRIPT and STYLE, so a character the encoding
+  // lacks cannot be written there at all: accumName refuses it.
+  if (!translateLineEnds) {
+    accumName(chars, 0, length);
+    return;
+  }
+  size_type runStart = 0;
+  for (size_type i = 0; i < length; ++i) {
+    if (chars[i] == u'\n' || (chars[i] == u'\r' && i + 1 < length && chars[i + 1] == u'\n')) {
+      accumName(chars, runStart, i - runStart);
+      outputLineSep();
+      if (chars[i] == u'\r') {
+        ++i;
+      }
+      runStart = i + 1;
+    }
+  }
+  accumName(chars, runStart, length - runStart);
 }
 
 void FormatterToHTML::processingInstruction(const KestroDOMChar *const target,

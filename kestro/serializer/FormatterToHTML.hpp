@@ -15,9 +15,9 @@ namespace kestro {
 /// every HEAD start tag unless omitted. With a prefix resolver, an element whose prefix
 /// resolves to a namespace is written in XML form.
 ///
-/// Processing instructions are written `<?target data>`, their data as it is: an
-/// instruction is not parsed for references, so a character the encoding lacks there is
-/// an error, as in names and comments.
+/// Processing instructions are written `<?target data>`, their data as it is. Where
+/// references are not read (names, comments, instructions, SCRIPT and STYLE content) a
+/// character the encoding lacks is an error; elsewhere it becomes a decimal reference.
 class FormatterToHTML : public FormatterToXML {
 public:
   using ElementProperties = KestroHTMLElementsProperties::ElementProperties;
@@ -96,6 +96,8 @@ private:
   void writeDoctype();
   void writeMetaTag();
   void writePercentEscaped(unsigned long codePoint);
+  /// SCRIPT and STYLE content: no escaping; STYLE has its line ends translated.
+  void writeRawElementText(const KestroDOMChar *chars, size_type length, bool translateLineEnds);
   bool inScript() const noexcept {
     return !m_inScriptElemStack.empty() && m_inScriptElemStack.back();
   }

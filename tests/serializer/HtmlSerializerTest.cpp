@@ -602,6 +602,15 @@ TEST(HtmlSerializerTest, WhereNoReferenceIsPossibleALackingCharacterIsAnError) {
                KestroTranscodingServices::UnrepresentableCharacterException);
   EXPECT_THROW(html({S(u"\u4e2d"), E(u"\u4e2d")}, latin1),
                KestroTranscodingServices::UnrepresentableCharacterException);
+  // Browsers read no references inside SCRIPT and STYLE.
+  EXPECT_THROW(html({S(u"SCRIPT"), T(u"s = '\u4e2d';"), E(u"SCRIPT")}, latin1),
+               KestroTranscodingServices::UnrepresentableCharacterException);
+  EXPECT_THROW(html({S(u"STYLE"), T(u"\n\u4e2d"), E(u"STYLE")}, latin1),
+               KestroTranscodingServices::UnrepresentableCharacterException);
+  EXPECT_THROW(html({S(u"SCRIPT"), CD(u"\u4e2d"), E(u"SCRIPT")}, latin1),
+               KestroTranscodingServices::UnrepresentableCharacterException);
+  EXPECT_EQ(html({S(u"SCRIPT"), T(u"'\u00e9' < 1"), E(u"SCRIPT")}, latin1),
+            "<SCRIPT>'\xE9' < 1</SCRIPT>");
   // In UTF-8 the same events are fine.
   EXPECT_EQ(html({S(u"P"), C(u"\u4e2d"), E(u"P")}), u8(u"<P><!--\u4e2d--></P>"));
 }
