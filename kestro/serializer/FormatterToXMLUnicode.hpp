@@ -101,7 +101,9 @@ public:
       writeName(attrs.getName(i));
       m_writer.write("=\"", 2);
       const KestroDOMChar *const value = attrs.getValue(i);
-      writeAttrString(value, KestroDOMString::length(value));
+      if (value != nullptr) {
+        writeAttrString(value, KestroDOMString::length(value));
+      }
       m_writer.write(u'"');
     }
     pushElement();
@@ -137,7 +139,9 @@ public:
     closeStartTag();
     m_indentHandler.indent();
     m_writer.write("<!--", 4);
-    writeNormalized(data, KestroDOMString::length(data));
+    if (data != nullptr) {
+      writeNormalized(data, KestroDOMString::length(data));
+    }
     m_writer.write("-->", 3);
     m_indentHandler.setStartNewLine(true);
   }
