@@ -289,6 +289,10 @@ void FormatterToHTML::initCharsMapHTML() {
 }
 
 const FormatterToHTML::Entity *FormatterToHTML::findEntity(KestroDOMChar ch) noexcept {
+  // Most text above 0xFF (CJK, for one) lies beyond the last named character.
+  if (ch < s_entities[0].m_char || ch > s_lastEntity->m_char) {
+    return nullptr;
+  }
   const Entity *const end = s_lastEntity + 1;
   const Entity *found = std::lower_bound(
       s_entities, end, ch, [](const Entity &entity, KestroDOMChar c) { return entity.m_char < c; });

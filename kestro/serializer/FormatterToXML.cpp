@@ -244,11 +244,15 @@ bool FormatterToXML::isRepresentable(unsigned long codePoint) const {
 }
 
 void FormatterToXML::accumName(const KestroDOMChar *chars) {
-  accumName(chars, 0, kestro::length(chars));
+  if (chars != nullptr) {
+    accumName(chars, 0, kestro::length(chars));
+  }
 }
 
 void FormatterToXML::accumContent(const KestroDOMChar *chars) {
-  accumContent(chars, 0, kestro::length(chars));
+  if (chars != nullptr) {
+    accumContent(chars, 0, kestro::length(chars));
+  }
 }
 
 void FormatterToXML::accumNameChar(KestroDOMChar ch) {
