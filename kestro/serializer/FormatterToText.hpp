@@ -28,6 +28,11 @@ public:
                   bool handleIgnorableWhitespace = true,
                   MemoryManager &manager = KestroMemMgrs::getDefault());
 
+  /// A bare encoding literal would otherwise bind to the flags of the constructor above.
+  FormatterToText(Writer &writer, const KestroDOMChar *encoding, bool normalizeLinefeed = true,
+                  bool handleIgnorableWhitespace = true,
+                  MemoryManager &manager = KestroMemMgrs::getDefault()) = delete;
+
   /// Built in storage from `manager`; destroy with `delete`.
   static FormatterToText *create(MemoryManager &manager, Writer &writer,
                                  const KestroDOMString &encoding, bool normalizeLinefeed = true,

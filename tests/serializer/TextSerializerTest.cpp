@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace kestro {
@@ -220,6 +221,11 @@ TEST(TextSerializerTest, ConstructionWithoutEncodingOrWriter) {
   EXPECT_TRUE(noEncoding.getEncoding().empty());
   EXPECT_EQ(noEncoding.getMaxCharacter(), 0xFFFF);
 }
+
+// An encoding given as a literal must not quietly become the normalize-linefeed flag.
+static_assert(!std::is_constructible_v<FormatterToText, Writer &, const char16_t *>);
+static_assert(std::is_constructible_v<FormatterToText, Writer &, const KestroDOMString &>);
+static_assert(std::is_constructible_v<FormatterToText, Writer &, bool, bool>);
 
 TEST(TextSerializerTest, SetAndClearEncoding) {
   RecordingStream stream;
