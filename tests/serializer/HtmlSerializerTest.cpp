@@ -560,6 +560,28 @@ TEST(HtmlSerializerTest, IndentationFollowsBlockElements) {
   });
 }
 
+TEST(HtmlSerializerTest, ATypicalIndentedPage) {
+  Options o = indented(2);
+  o.doctypePublic = u"-//W3C//DTD HTML 4.01//EN";
+  EXPECT_EQ(html({S(u"html"), S(u"head"), S(u"title"), T(u"T"), E(u"title"), E(u"head"), S(u"body"),
+                  S(u"p"),    T(u"a "),   S(u"b"),     T(u"b"), E(u"b"),     T(u" c"),   E(u"p"),
+                  S(u"p"),    S(u"br"),   E(u"br"),    E(u"p"), E(u"body"),  E(u"html")},
+                 o),
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">\n"
+            "<html>\n"
+            "  <head>\n"
+            "    <META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n"
+            "    <title>T</title>\n"
+            "  </head>\n"
+            "  <body>\n"
+            "    <p>a <b>b</b> c</p>\n"
+            "    <p>\n"
+            "      <br>\n"
+            "    </p>\n"
+            "  </body>\n"
+            "</html>\n");
+}
+
 // --- encodings ----------------------------------------------------------------------------
 
 TEST(HtmlSerializerTest, CharactersTheEncodingLacksBecomeReferences) {
