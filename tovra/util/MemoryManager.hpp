@@ -24,3 +24,10 @@ protected:
 };
 
 } // namespace tovra
+
+// `new (&manager) T(...)` must allocate from the manager. Only classes derived from
+// tovra::XMemory can do that; for any other class the expression would silently mean
+// "construct at the manager's own address". This deleted overload turns that mistake
+// into a compile error.
+void *operator new(std::size_t size, tovra::MemoryManager *manager) = delete;
+void *operator new[](std::size_t size, tovra::MemoryManager *manager) = delete;
