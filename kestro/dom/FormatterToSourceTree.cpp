@@ -159,6 +159,9 @@ void FormatterToSourceTree::charactersRaw(const KestroDOMChar *const chars,
   flushText();
   linkNode(m_document->createRawTextMarkerNode(m_currentElement, m_lastChild, nullptr));
   characters(chars, length);
+  // The marker covers exactly this text: ordinary text that follows must not be merged
+  // into the raw node, or it would lose its escaping.
+  flushText();
 }
 
 void FormatterToSourceTree::cdata(const KestroDOMChar *const chars, const size_type length) {
@@ -179,6 +182,12 @@ void FormatterToSourceTree::ignorableWhitespace(const KestroDOMChar *const chars
 void FormatterToSourceTree::processingInstruction(const KestroDOMChar *const target,
                                                   const KestroDOMChar *const data) {
   flushText();
+  // A marker replayed from another library-built tree stays a marker here, so raw text
+  // survives copying from tree to tree.
+  if (isRawTextMarker(target, data)) {
+    linkNode(m_document->createRawTextMarkerNode(m_currentElement, m_lastChild, nullptr));
+    return;
+  }
   linkNode(m_document->createProcessingInstructionNode(
       target, data, m_currentElement,
       m_currentElement == nullptr && m_documentFragment == nullptr ? nullptr : m_lastChild,

@@ -207,14 +207,33 @@ TEST_F(FormatterToSourceTreeTest, RawTextIsPrecededByTheBuilderOwnMarker) {
                                        "elem r #2\n"
                                        "  text #text \"a\" #3\n"
                                        "  pi Kestro \"raw\" #4\n"
-                                       "  text #text \"<b>c\" #5\n"
-                                       "  pi Kestro \"raw\" #6\n");
+                                       "  text #text \"<b>\" #5\n"
+                                       "  text #text \"c\" #6\n"
+                                       "  pi Kestro \"raw\" #7\n");
   const KestroNode *marker = m_doc->getDocumentElement()->getFirstChild()->getNextSibling();
   EXPECT_TRUE(KestroSourceTreeDocument::isRawTextMarker(*marker));
   // The same target and data sent as an ordinary instruction do not make a marker.
   EXPECT_FALSE(
       KestroSourceTreeDocument::isRawTextMarker(*m_doc->getDocumentElement()->getLastChild()));
   EXPECT_FALSE(KestroSourceTreeDocument::isRawTextMarker(*m_doc));
+}
+
+TEST_F(FormatterToSourceTreeTest, ReplayedMarkerStaysAMarker) {
+  // A tree walker replaying a library-built tree sends the listener's own marker arrays.
+  FormatterToSourceTree builder(KestroMemMgrs::getDefault(), m_doc);
+  builder.startDocument();
+  TestAttributeList none{};
+  builder.startElement(u"r", none);
+  builder.processingInstruction(FormatterListener::s_piTarget, FormatterListener::s_piData);
+  builder.characters(u"<b>", 3);
+  builder.endElement(u"r");
+  builder.endDocument();
+
+  const KestroNode *first = m_doc->getDocumentElement()->getFirstChild();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(KestroSourceTreeDocument::isRawTextMarker(*first));
+  ASSERT_NE(first->getNextSibling(), nullptr);
+  EXPECT_EQ(first->getNextSibling()->getNodeType(), KestroNode::TEXT_NODE);
 }
 
 TEST_F(FormatterToSourceTreeTest, StructuralErrors) {
