@@ -35,6 +35,7 @@ namespace {
 struct Result {
   double seconds = 0;
   double cpuSeconds = 0;
+  double totalCpuSeconds = 0;
   long peakKiB = 0;
   unsigned long long nodes = 0;
   bool ok = false;
@@ -46,6 +47,8 @@ struct Report {
   double cpuSeconds;
   unsigned long long nodes;
   int ok;
+  /// Parse and free of the tree together.
+  double totalCpuSeconds;
 };
 
 double cpuNow() {
@@ -65,22 +68,27 @@ std::u16string widen(const char *text) {
 }
 
 Report parseSourceTree(const char *file) {
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   tovra::XMLPlatformUtils::Initialize();
   {
     kestro::KestroSourceTreeInit init(kestro::KestroMemMgrs::getDefault());
-    kestro::KestroSourceTreeParserLiaison liaison;
-    const std::u16string path = widen(file);
-    tovra::LocalFileInputSource source(path.c_str());
-    const double cpuStart = cpuNow();
-    const auto start = std::chrono::steady_clock::now();
-    kestro::KestroDocument *document =
-        liaison.parseXMLStream(source, kestro::KestroDOMString(path.c_str()));
-    const auto stop = std::chrono::steady_clock::now();
-    report.cpuSeconds = cpuNow() - cpuStart;
-    report.seconds = std::chrono::duration<double>(stop - start).count();
-    report.nodes = liaison.mapDocument(document)->getNodeCount();
-    report.ok = 1;
+    double cpuStart = 0;
+    {
+      kestro::KestroSourceTreeParserLiaison liaison;
+      const std::u16string path = widen(file);
+      tovra::LocalFileInputSource source(path.c_str());
+      cpuStart = cpuNow();
+      const auto start = std::chrono::steady_clock::now();
+      kestro::KestroDocument *document =
+          liaison.parseXMLStream(source, kestro::KestroDOMString(path.c_str()));
+      const auto stop = std::chrono::steady_clock::now();
+      report.cpuSeconds = cpuNow() - cpuStart;
+      report.seconds = std::chrono::duration<double>(stop - start).count();
+      report.nodes = liaison.mapDocument(document)->getNodeCount();
+      report.ok = 1;
+    }
+    // The liaison has destroyed the document.
+    report.totalCpuSeconds = cpuNow() - cpuStart;
   }
   tovra::XMLPlatformUtils::Terminate();
   return report;
@@ -124,6 +132,7 @@ Report parseLibxml2(const char *file) {
     report.ok = 1;
     xmlFreeDoc(document);
   }
+  report.totalCpuSeconds = cpuNow() - cpuStart;
   return report;
 }
 
@@ -157,6 +166,7 @@ Result runInChild(Report (*parse)(const char *), const char *file) {
               WEXITSTATUS(status) == 0;
   result.seconds = report.seconds;
   result.cpuSeconds = report.cpuSeconds;
+  result.totalCpuSeconds = report.totalCpuSeconds;
   result.nodes = report.nodes;
   result.peakKiB = usage.ru_maxrss;
   return result;
@@ -168,7 +178,7 @@ long baselineKiB() {
              [](const char *) {
                tovra::XMLPlatformUtils::Initialize();
                tovra::XMLPlatformUtils::Terminate();
-               return Report{0, 0, 0, 1};
+               return Report{0, 0, 0, 1, 0};
              },
              nullptr)
       .peakKiB;
@@ -197,6 +207,8 @@ int main(int argc, char **argv) {
   double bestTree = 0;
   double bestXml = 0;
   double bestParseOnly = 0;
+  double bestTreeTotal = 0;
+  double bestXmlTotal = 0;
   for (int i = 0; i < repetitions; ++i) {
     const Result tree = runInChild(parseSourceTree, file);
     const Result xml = runInChild(parseLibxml2, file);
@@ -216,11 +228,17 @@ int main(int argc, char **argv) {
                 static_cast<double>(tree.peakKiB) / static_cast<double>(xml.peakKiB));
     bestTree = i == 0 || tree.cpuSeconds < bestTree ? tree.cpuSeconds : bestTree;
     bestXml = i == 0 || xml.cpuSeconds < bestXml ? xml.cpuSeconds : bestXml;
+    bestTreeTotal =
+        i == 0 || tree.totalCpuSeconds < bestTreeTotal ? tree.totalCpuSeconds : bestTreeTotal;
+    bestXmlTotal =
+        i == 0 || xml.totalCpuSeconds < bestXmlTotal ? xml.totalCpuSeconds : bestXmlTotal;
     bestParseOnly =
         i == 0 || parseOnlyRun.cpuSeconds < bestParseOnly ? parseOnlyRun.cpuSeconds : bestParseOnly;
   }
   std::printf("best cpu     source-tree %.3f s, libxml2 %.3f s, ratio %.2f\n", bestTree, bestXml,
               bestTree / bestXml);
+  std::printf("best cpu     parse and free: source-tree %.3f s, libxml2 %.3f s, ratio %.2f\n",
+              bestTreeTotal, bestXmlTotal, bestTreeTotal / bestXmlTotal);
   std::printf("best cpu     parser layer with empty handlers %.3f s (tree building %.3f s)\n",
               bestParseOnly, bestTree - bestParseOnly);
   return 0;

@@ -22,13 +22,15 @@ namespace {
 
 constexpr KestroNode::IndexType s_documentIndex = 1;
 
-// Arena block sizes (nodes per block).
+// Arena block sizes (nodes per block): the first block of each arena, and the cap of the
+// doubling after it. The caps keep a block near 64 KiB.
 constexpr std::size_t s_attributeBlock = 100;
 constexpr std::size_t s_attributeNSBlock = 50;
 constexpr std::size_t s_commentBlock = 10;
 constexpr std::size_t s_elementBlock = 100;
 constexpr std::size_t s_piBlock = 10;
 constexpr std::size_t s_textBlock = 100;
+constexpr std::size_t s_largestBlock = 1024;
 constexpr std::size_t s_attributeArrayBlock = 500;
 
 const KestroDOMChar s_xmlnsXml[] = u"xmlns:xml";
@@ -71,13 +73,9 @@ const KestroDOMChar *findColon(const KestroDOMChar *qname) {
   return nullptr;
 }
 
-template <class T, class... Args> T *construct(ArenaAllocator<T> &arena, Args &&...args) {
-  // The arenas are the document's own members, never a subclass: qualified calls skip the
-  // virtual dispatch on the hottest path of building.
-  T *const slot = arena.ArenaAllocator<T>::allocateBlock();
-  new (slot) T(std::forward<Args>(args)...);
-  arena.ArenaAllocator<T>::commitAllocation(slot);
-  return slot;
+template <class T, class... Args>
+T *construct(KestroSourceTreeDocument::NodeArena<T> &arena, Args &&...args) {
+  return arena.construct(std::forward<Args>(args)...);
 }
 
 struct StaticStrings {
@@ -137,12 +135,16 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
     MemoryManager &manager, bool poolAllText, size_type namesBlockSize, size_type namesBucketCount,
     size_type namesBucketSize, size_type valuesBlockSize, size_type valuesBucketCount,
     size_type valuesBucketSize)
-    : m_attributeAllocator(manager, s_attributeBlock),
-      m_attributeNSAllocator(manager, s_attributeNSBlock),
-      m_commentAllocator(manager, s_commentBlock), m_elementAAllocator(manager, s_elementBlock),
-      m_elementANSAllocator(manager, s_elementBlock), m_elementNAAllocator(manager, s_elementBlock),
-      m_elementNANSAllocator(manager, s_elementBlock), m_piAllocator(manager, s_piBlock),
-      m_textAllocator(manager, s_textBlock), m_textIWSAllocator(manager, s_textBlock),
+    : m_attributeAllocator(manager, s_attributeBlock, s_largestBlock),
+      m_attributeNSAllocator(manager, s_attributeNSBlock, s_largestBlock),
+      m_commentAllocator(manager, s_commentBlock, s_largestBlock),
+      m_elementAAllocator(manager, s_elementBlock, s_largestBlock),
+      m_elementANSAllocator(manager, s_elementBlock, s_largestBlock),
+      m_elementNAAllocator(manager, s_elementBlock, s_largestBlock),
+      m_elementNANSAllocator(manager, s_elementBlock, s_largestBlock),
+      m_piAllocator(manager, s_piBlock, s_largestBlock),
+      m_textAllocator(manager, s_textBlock, s_largestBlock),
+      m_textIWSAllocator(manager, s_textBlock, s_largestBlock),
       m_namesStringPool(manager, namesBlockSize, namesBucketCount, namesBucketSize),
       m_valuesStringPool(manager, valuesBlockSize, valuesBucketCount, valuesBucketSize),
       m_attributesVector(manager, s_attributeArrayBlock), m_poolAllText(poolAllText),

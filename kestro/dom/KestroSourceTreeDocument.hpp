@@ -8,8 +8,10 @@
 #include "kestro/foundation/KestroDOMStringAllocator.hpp"
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 
+#include <new>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tovra {
 class AttributeList;
@@ -235,16 +237,48 @@ private:
   KestroNode *m_firstChild = nullptr;
   KestroSourceTreeElement *m_documentElement = nullptr;
 
-  ArenaAllocator<KestroSourceTreeAttr> m_attributeAllocator;
-  ArenaAllocator<KestroSourceTreeAttrNS> m_attributeNSAllocator;
-  ArenaAllocator<KestroSourceTreeComment> m_commentAllocator;
-  ArenaAllocator<KestroSourceTreeElementA> m_elementAAllocator;
-  ArenaAllocator<KestroSourceTreeElementANS> m_elementANSAllocator;
-  ArenaAllocator<KestroSourceTreeElementNA> m_elementNAAllocator;
-  ArenaAllocator<KestroSourceTreeElementNANS> m_elementNANSAllocator;
-  ArenaAllocator<KestroSourceTreeProcessingInstruction> m_piAllocator;
-  ArenaAllocator<KestroSourceTreeText> m_textAllocator;
-  ArenaAllocator<KestroSourceTreeTextIWS> m_textIWSAllocator;
+public:
+  /// Storage for the nodes of one class. The nodes own nothing (their strings belong to
+  /// the document's pools and allocators, their links point into the arenas), so their
+  /// blocks are freed without running a destructor per node. Each block is twice the size
+  /// of the one before, up to a cap: a small document stays small, and a large one needs
+  /// few allocations.
+  template <class T> class NodeArena : public ArenaAllocator<T, UndestroyedArenaBlock<T>> {
+  public:
+    using BaseType = ArenaAllocator<T, UndestroyedArenaBlock<T>>;
+    using typename BaseType::size_type;
+
+    NodeArena(MemoryManager &manager, size_type firstBlockSize, size_type largestBlockSize)
+        : BaseType(manager, firstBlockSize), m_largestBlockSize(largestBlockSize) {}
+
+    /// Constructs the next node; not virtual, as the document is the only user.
+    template <class... Args> T *construct(Args &&...args) {
+      if (!this->m_blocks.empty() && !this->m_blocks.back()->blockAvailable() &&
+          this->m_blockSize < m_largestBlockSize) {
+        this->m_blockSize =
+            this->m_blockSize > m_largestBlockSize / 2 ? m_largestBlockSize : this->m_blockSize * 2;
+      }
+      T *const slot = BaseType::allocateBlock();
+      new (slot) T(std::forward<Args>(args)...);
+      BaseType::commitAllocation(slot);
+      return slot;
+    }
+
+  private:
+    const size_type m_largestBlockSize;
+  };
+
+private:
+  NodeArena<KestroSourceTreeAttr> m_attributeAllocator;
+  NodeArena<KestroSourceTreeAttrNS> m_attributeNSAllocator;
+  NodeArena<KestroSourceTreeComment> m_commentAllocator;
+  NodeArena<KestroSourceTreeElementA> m_elementAAllocator;
+  NodeArena<KestroSourceTreeElementANS> m_elementANSAllocator;
+  NodeArena<KestroSourceTreeElementNA> m_elementNAAllocator;
+  NodeArena<KestroSourceTreeElementNANS> m_elementNANSAllocator;
+  NodeArena<KestroSourceTreeProcessingInstruction> m_piAllocator;
+  NodeArena<KestroSourceTreeText> m_textAllocator;
+  NodeArena<KestroSourceTreeTextIWS> m_textIWSAllocator;
 
   KestroDOMStringPool m_namesStringPool;
   KestroDOMStringPool m_valuesStringPool;

@@ -52,11 +52,30 @@ public:
   size_type getBlockSize() const noexcept { return m_blockSize; }
   MemoryManager &getMemoryManager() const noexcept { return m_manager; }
 
+protected:
+  /// Lets a derived block free its storage without running the objects' destructors.
+  void forgetObjects() noexcept { m_objectCount = 0; }
+
 private:
   MemoryManager &m_manager;
   size_type m_objectCount = 0;
   size_type m_blockSize;
   T *m_objects;
+};
+
+/// A block for objects whose destructors have nothing to do (they own no storage and hold
+/// no resources, even when the destructor is virtual). Running millions of such
+/// destructors walks every object once more for nothing, so this block only frees its
+/// storage. Use it only for types whose every member and base is trivially destroyed in
+/// effect: anything a destructor would release leaks.
+template <class T> class UndestroyedArenaBlock : public ArenaBlock<T> {
+public:
+  using typename ArenaBlock<T>::size_type;
+
+  UndestroyedArenaBlock(MemoryManager &manager, size_type blockSize)
+      : ArenaBlock<T>(manager, blockSize) {}
+
+  ~UndestroyedArenaBlock() { this->forgetObjects(); }
 };
 
 } // namespace kestro

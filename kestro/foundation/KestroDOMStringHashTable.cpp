@@ -28,11 +28,16 @@ const KestroDOMString *KestroDOMStringHashTable::find(const KestroDOMChar *units
     length = KestroDOMString::length(units);
   }
   const KestroDOMString::size_type hash = KestroDOMString::hash(units, length);
-  const size_type bucket = bucketFor(hash);
   if (bucketIndex != nullptr) {
-    *bucketIndex = bucket;
+    *bucketIndex = bucketFor(hash);
   }
-  for (Index i = m_heads[bucket]; i != s_none; i = m_entries[i].next) {
+  return findHashed(units, length, hash);
+}
+
+const KestroDOMString *KestroDOMStringHashTable::findHashed(const KestroDOMChar *units,
+                                                            KestroDOMString::size_type length,
+                                                            KestroDOMString::size_type hash) const {
+  for (Index i = m_heads[bucketFor(hash)]; i != s_none; i = m_entries[i].next) {
     const Entry &entry = m_entries[i];
     if (entry.hash == hash &&
         KestroDOMString::equals(entry.string->c_str(), entry.string->length(), units, length)) {
@@ -43,6 +48,11 @@ const KestroDOMString *KestroDOMStringHashTable::find(const KestroDOMChar *units
 }
 
 void KestroDOMStringHashTable::insert(const KestroDOMString &string) {
+  insertHashed(string, string.hash());
+}
+
+void KestroDOMStringHashTable::insertHashed(const KestroDOMString &string,
+                                            KestroDOMString::size_type hash) {
   if (m_entries.size() >= s_none - 1) {
     throw std::length_error("KestroDOMStringHashTable: too many strings");
   }
@@ -50,7 +60,6 @@ void KestroDOMStringHashTable::insert(const KestroDOMString &string) {
   if (m_entries.size() >= m_heads.size()) {
     rehash(m_heads.size() * 2 + 1);
   }
-  const KestroDOMString::size_type hash = string.hash();
   const size_type bucket = bucketFor(hash);
   m_entries.push_back(Entry{&string, hash, m_heads[bucket]});
   m_heads[bucket] = static_cast<Index>(m_entries.size() - 1);

@@ -60,9 +60,18 @@ private:
     Index next;
   };
 
+  friend class KestroDOMStringPool;
+
   size_type bucketFor(KestroDOMString::size_type hash) const noexcept {
-    return hash % m_heads.size();
+    // Hashes and bucket counts both fit in 32 bits, and a 32-bit division costs a good
+    // deal less than a 64-bit one on every lookup.
+    return static_cast<std::uint32_t>(hash) % static_cast<std::uint32_t>(m_heads.size());
   }
+  /// The lookup of find() with the hash already computed.
+  const KestroDOMString *findHashed(const KestroDOMChar *units, KestroDOMString::size_type length,
+                                    KestroDOMString::size_type hash) const;
+  /// insert() for a string whose hash the caller has just computed.
+  void insertHashed(const KestroDOMString &string, KestroDOMString::size_type hash);
   void rehash(size_type bucketCount);
 
   KestroVector<Entry> m_entries;

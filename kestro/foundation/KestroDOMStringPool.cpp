@@ -1,11 +1,15 @@
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
 namespace kestro {
 
 namespace {
+
+// The cap of the doubling block size (strings per block, about 40 KiB).
+constexpr ArenaAllocator<KestroDOMString>::size_type s_largestBlockSize = 1024;
 
 ArenaAllocator<KestroDOMString>::size_type blockSizeFor(std::size_t blockSize) {
   using BlockSize = ArenaAllocator<KestroDOMString>::size_type;
@@ -21,7 +25,7 @@ ArenaAllocator<KestroDOMString>::size_type blockSizeFor(std::size_t blockSize) {
 KestroDOMStringPool::KestroDOMStringPool(MemoryManager &manager, std::size_t blockSize,
                                          std::size_t bucketCount, std::size_t bucketSize)
     : m_stringAllocator(manager, blockSizeFor(blockSize)),
-      m_hashTable(manager, bucketCount, bucketSize) {}
+      m_firstBlockSize(blockSizeFor(blockSize)), m_hashTable(manager, bucketCount, bucketSize) {}
 
 KestroDOMStringPool *KestroDOMStringPool::create(MemoryManager &manager, std::size_t blockSize,
                                                  std::size_t bucketCount, std::size_t bucketSize) {
@@ -33,6 +37,8 @@ KestroDOMStringPool::~KestroDOMStringPool() = default;
 void KestroDOMStringPool::clear() {
   m_hashTable.clear();
   m_stringAllocator.reset();
+  m_stringAllocator.setBlockSize(m_firstBlockSize);
+  m_blockRoom = 0;
   m_stringCount = 0;
 }
 
@@ -49,14 +55,35 @@ const KestroDOMString &KestroDOMStringPool::get(const KestroDOMChar *units,
       return getEmptyString();
     }
   }
-  const KestroDOMString *found = m_hashTable.find(units, length);
+  const KestroDOMString::size_type hash = KestroDOMString::hash(units, length);
+  const KestroDOMString *found = m_hashTable.findHashed(units, length, hash);
   if (found != nullptr) {
     return *found;
   }
-  KestroDOMString &stored = m_stringAllocator.create(units, length);
-  m_hashTable.insert(stored);
+  KestroDOMString &stored = store(units, length);
+  m_hashTable.insertHashed(stored, hash);
   ++m_stringCount;
   return stored;
+}
+
+KestroDOMString &KestroDOMStringPool::store(const KestroDOMChar *units,
+                                            KestroDOMString::size_type length) {
+  if (m_blockRoom == 0) {
+    // The arena makes its next block when this allocation finds the current one full.
+    if (m_stringCount != 0) {
+      const StringArena::size_type size = m_stringAllocator.getBlockSize();
+      m_stringAllocator.setBlockSize(
+          size >= s_largestBlockSize / 2 ? std::max(size, s_largestBlockSize) : size * 2);
+    }
+    m_blockRoom = m_stringAllocator.getBlockSize();
+  }
+  KestroDOMString *const place = m_stringAllocator.StringArena::allocateBlock();
+  // Not committed when the constructor throws, so the slot stays free.
+  KestroDOMString *const string =
+      ::new (place) KestroDOMString(units, m_stringAllocator.getMemoryManager(), length);
+  m_stringAllocator.StringArena::commitAllocation(string);
+  --m_blockRoom;
+  return *string;
 }
 
 const KestroDOMString &KestroDOMStringPool::get(const KestroDOMString &string) {

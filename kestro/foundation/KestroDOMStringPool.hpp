@@ -55,7 +55,16 @@ public:
   MemoryManager &getMemoryManager() const noexcept { return m_stringAllocator.getMemoryManager(); }
 
 private:
-  KestroDOMStringAllocator m_stringAllocator;
+  using StringArena = ArenaAllocator<KestroDOMString>;
+
+  KestroDOMString &store(const KestroDOMChar *units, KestroDOMString::size_type length);
+
+  /// The strings, in blocks that start at the block size given and double up to a cap,
+  /// so that a pool of many distinct values needs few block allocations.
+  StringArena m_stringAllocator;
+  const StringArena::size_type m_firstBlockSize;
+  /// Slots left in the newest block.
+  StringArena::size_type m_blockRoom = 0;
   KestroDOMStringHashTable m_hashTable;
   size_type m_stringCount = 0;
 };
