@@ -774,53 +774,91 @@ KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNo
 // --- location paths ---------------------------------------------------------------------------
 
 void XPathEvaluation::locationPath(int position, KestroNode *node, MutableNodeRefList &result) {
-  step(position + 2, node, result);
+  // A path is evaluated a step at a time over the whole node-set reached so far:
+  // every node's results of a step depend on that node alone, so this gives the
+  // union of the paths from each node, with duplicates dropped at each step
+  // rather than multiplied by the steps after it.
+  const int first = position + 2;
+  int next = step(first, node, result);
+  // An axis never leaves the tree of the node it starts from; only the nodes of
+  // a filter expression's primary may come from several documents.
+  const int firstCode = op(first);
+  const bool oneTree = firstCode >= OpCodes::opAxisAncestor && firstCode <= OpCodes::opAxisRoot;
+  CachedList nextGuard(m_context);
+  MutableNodeRefList &reached = nextGuard.get();
+  while (op(next) != OpCodes::opEnd && result.getLength() != 0) {
+    reached.clear();
+    const int after = stepFromEach(next, result, oneTree, reached);
+    result.swap(reached);
+    next = after;
+  }
+  if (result.getLength() == 0) {
+    result.setDocumentOrder();
+  }
 }
 
-void XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &result) {
+int XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &result) {
   CachedList found(m_context);
   MutableNodeRefList &list = found.get();
   const int afterTest = collect(position, node, list);
-  ContextNodeListGuard guard(m_context, list);
-  const int nextStep = applyPredicates(afterTest, list);
-  const int code = op(position);
-  const bool continues =
-      op(nextStep) != OpCodes::opEnd &&
-      !(code >= OpCodes::opMatchAttribute && code <= OpCodes::opMatchAnyAncestorFromRoot);
-  if (!continues) {
-    if (list.getLength() == 0) {
-      result.clear();
-      result.setDocumentOrder();
-      return;
-    }
-    const bool reverse = list.getReverseDocumentOrder();
-    result.swap(list);
-    if (reverse) {
-      result.reverse();
-    }
-    return;
+  int after = afterTest;
+  {
+    const ContextNodeListGuard guard(m_context, list);
+    after = applyPredicates(afterTest, list);
   }
+  if (list.getLength() == 0) {
+    result.clear();
+    result.setDocumentOrder();
+    return after;
+  }
+  const bool reverse = list.getReverseDocumentOrder();
+  result.swap(list);
+  if (reverse) {
+    result.reverse();
+  }
+  return after;
+}
+
+int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, bool oneTree,
+                                  MutableNodeRefList &result) {
+  // Before an unfiltered descendant step (the expansion of //), a node inside the
+  // subtree of a node already stepped from adds nothing: its descendants are
+  // among that node's. Skipping it keeps a//b//c linear in a deep tree.
+  const int code = op(position);
+  const bool skipNested =
+      oneTree && from.getDocumentOrder() &&
+      (code == OpCodes::opAxisDescendant || code == OpCodes::opAxisDescendantOrSelf) &&
+      op(position + 1) == op(position + 2);
+  const KestroNode *subtreeEnd = nullptr;
+  bool insideSubtree = false;
 
   // Each node's results come in document order; while they also follow one
   // another they are simply appended, and only when they interleave or repeat is
   // the whole sorted, once, at the end.
-  result.clear();
   bool inOrder = true;
+  const int after = next(position);
   CachedList partGuard(m_context);
   MutableNodeRefList &part = partGuard.get();
-  const NodeRefListBase::size_type length = list.getLength();
+  const NodeRefListBase::size_type length = from.getLength();
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode *const origin = from.item(i);
+    if (skipNested && origin->isIndexed() && !isAttribute(*origin)) {
+      if (insideSubtree && (subtreeEnd == nullptr || origin->getIndex() < subtreeEnd->getIndex())) {
+        continue;
+      }
+      subtreeEnd = nextAfterSubtree(origin, nullptr);
+      insideSubtree = subtreeEnd == nullptr || subtreeEnd->isIndexed();
+    }
     part.clear();
-    step(nextStep, list.item(i), part);
-    const NodeRefListBase::size_type partLength = part.getLength();
-    if (partLength == 0) {
+    step(position, origin, part);
+    if (part.getLength() == 0) {
       continue;
     }
     if (result.getLength() == 0) {
       result.swap(part);
       continue;
     }
-    if (inOrder && !m_context.isNodeAfter(*part.item(0), *result.item(result.getLength() - 1))) {
+    if (inOrder && !follows(*part.item(0), *result.item(result.getLength() - 1), oneTree)) {
       inOrder = false;
     }
     result.addNodes(part);
@@ -829,6 +867,15 @@ void XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &r
     result.sortInDocOrder(m_context);
   }
   result.setDocumentOrder();
+  return after;
+}
+
+bool XPathEvaluation::follows(const KestroNode &later, const KestroNode &earlier,
+                              bool sameTree) const {
+  if (sameTree && later.isIndexed() && earlier.isIndexed()) {
+    return later.getIndex() > earlier.getIndex();
+  }
+  return m_context.isNodeAfter(later, earlier);
 }
 
 int XPathEvaluation::applyPredicates(int position, MutableNodeRefList &list) {

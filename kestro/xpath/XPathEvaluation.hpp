@@ -56,9 +56,17 @@ private:
 
   // Location paths and unions.
   void locationPath(int position, KestroNode *node, MutableNodeRefList &result);
-  void step(int position, KestroNode *node, MutableNodeRefList &result);
+  /// One step from one node, predicates applied, into `result` in document order;
+  /// answers the position after the step.
+  int step(int position, KestroNode *node, MutableNodeRefList &result);
+  /// One step from every node of `from`, the union into `result`.
+  int stepFromEach(int position, const MutableNodeRefList &from, bool oneTree,
+                   MutableNodeRefList &result);
   int collect(int position, KestroNode *node, MutableNodeRefList &list);
   int applyPredicates(int position, MutableNodeRefList &list);
+  /// Document order of two nodes; `sameTree` lets indexed nodes be compared by
+  /// their indexes alone.
+  bool follows(const KestroNode &later, const KestroNode &earlier, bool sameTree) const;
   void filter(int predicatePosition, MutableNodeRefList &list);
   void unionOf(int position, KestroNode *node, MutableNodeRefList &result);
   KestroNode *firstNode(int position, KestroNode *node, MutableNodeRefList &scratch,

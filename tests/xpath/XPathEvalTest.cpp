@@ -149,6 +149,14 @@ const Case s_axisCases[] = {
     {"", "//b/ancestor::*", "[r a1 a2 a3 d1]"},
     {"", "//a/b/following-sibling::*", "[b2 c1 c2]"},
     {"", "//c/preceding::b", "[b1 b2 b3]"},
+    // Nested // steps: nodes inside an already searched subtree add nothing, and
+    // leaving them out must not lose a result.
+    {"", "//a//b", "[b1 b2 b3 b4]"},
+    {"", "//*//b", "[b1 b2 b3 b4]"},
+    {"", "//*//*[1]", "[a1 b1 b3 d1 b4]"},
+    {"", "//a/descendant::*[1]", "[b1 b3 d1]"},
+    {"", "//d//b | //a//c", "[c1 c2 b4]"},
+    {"", "//b/ancestor::*//c", "[c1 c2]"},
 };
 
 TEST_F(XPathEvalTest, AxesPredicatesAndUnions) {
