@@ -46,6 +46,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -543,6 +544,15 @@ int run(const Options &options) {
       return eExitWriteError;
     }
   }
+#ifdef NDEBUG
+  // Everything is written and flushed. Taking the document apart node by node costs
+  // about as much as a tenth of the parse; the operating system frees it at once. Builds
+  // with checks tear down normally, so leak checkers still see every allocation.
+  if (status == eExitSuccess) {
+    std::fflush(stderr);
+    std::_Exit(status);
+  }
+#endif
   return status;
 }
 
