@@ -114,6 +114,12 @@ actual="$(printf '<r><x>1</x><x>2</x></r>' | "$bin" 'sum(//x)' -; echo "rc=$?")"
 actual="$("$bin" -n p=urn:p 'count(//p:item)' - <"$doc"; echo "rc=$?")"
 [[ "$actual" == $'number 2\nrc=0' ]] || fail "stdin-file: got '$actual'"
 
+# --- the example document answers what its comment says -------------------------------------
+example="$(dirname "$0")/../../docs/examples/books.xml"
+expect example-average 0 $'number 32.5\n' -- 'sum(//book/price) div count(//book)' "$example"
+expect example-reviews 0 $'node-set 3\nattribute\tstars\t4\nattribute\tstars\t5\nattribute\tstars\t3\n' \
+  -- -n r=urn:example:reviews '//r:review/@stars' "$example"
+
 # --- errors ----------------------------------------------------------------------------------
 expect_error syntax-error 1 "expression = 'count(('" -- 'count((' "$doc"
 expect_error undeclared-prefix 1 "The prefix 'q' is not declared." -- 'count(//q:item)' "$doc"
