@@ -7,6 +7,7 @@ class Locator;
 
 namespace kestro {
 
+class Function;
 class KestroDOMString;
 class PrefixResolver;
 class XPath;
@@ -34,6 +35,10 @@ public:
                                 const Locator *locator = nullptr,
                                 bool allowVariableReferences = true,
                                 bool allowKeyFunction = true) = 0;
+
+  /// Installs `function` under `name` in the process-wide function table (see
+  /// XPath::installFunction); the name must be one the compiler knows.
+  static void installFunction(const KestroDOMString &name, const Function &function);
 
 protected:
   XPathProcessor() = default;

@@ -6,6 +6,7 @@
 #include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/FunctionNotImplemented.hpp"
 #include "kestro/xpath/XPathFunctionTable.hpp"
+#include "kestro/xpath/XPathProcessor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -347,7 +348,7 @@ TEST_F(FunctionLibraryTest, InstallingAndUninstalling) {
     EXPECT_EQ(toNarrow(e.getMessage()), "The function number 'key' is not available.");
   }
 
-  XPath::installFunction(u"key", FunctionNotImplemented(u"key"));
+  XPathProcessor::installFunction(KestroDOMString(u"key"), FunctionNotImplemented(u"key"));
   EXPECT_THROW(m_fixture.value("key('a', 'b')", m_document), KestroXPathException);
   EXPECT_EQ(m_fixture.context().problems.back().message, "The function 'key' is not implemented.");
 
