@@ -3,6 +3,7 @@
 
 #include "kestro/foundation/KestroDOMString.hpp"
 #include "kestro/serializer/KestroEncodingPropertyCache.hpp"
+#include "kestro/serializer/KestroXMLWriterBase.hpp"
 #include "kestro/serializer/Writer.hpp"
 
 #include <cstddef>
@@ -19,39 +20,23 @@ namespace kestro {
 ///
 /// The Writer must have a stream, set to the output encoding before the writer is made
 /// (the serializer factory makes this writer only then).
-class KestroOtherEncodingWriter {
+class KestroOtherEncodingWriter : public KestroXMLWriterBase<KestroDOMChar> {
 public:
-  using size_type = std::size_t;
-  using value_type = KestroDOMChar;
-
-  enum { eBufferSize = 512 };
-
   KestroOtherEncodingWriter(Writer &writer, MemoryManager &manager);
   ~KestroOtherEncodingWriter();
 
-  Writer &getWriter() const noexcept { return m_writer; }
-  MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }
-
-  const KestroDOMChar *getNewlineString() const noexcept { return m_newlineString; }
-  size_type getNewlineStringLength() const noexcept { return m_newlineStringLength; }
-  void outputNewline() { write(m_newlineString, m_newlineStringLength); }
+  void outputNewline() { write(getNewlineString(), getNewlineStringLength()); }
 
   /// One unit of markup, written as it is (markup is ASCII, which every encoding here
   /// represents).
-  void write(KestroDOMChar unit) {
-    if (m_bufferEnd == m_buffer + eBufferSize) {
-      flushBuffer();
-    }
-    *m_bufferEnd++ = unit;
-  }
-  void write(const char *ascii, size_type length);
+  void write(KestroDOMChar unit) { append(unit); }
+  void write(const char *ascii, size_type length) { appendAscii(ascii, length); }
   /// Units as they are; the stream rejects what the encoding cannot represent.
-  void write(const KestroDOMChar *units, size_type length);
+  void write(const KestroDOMChar *units, size_type length) { append(units, length); }
   void write(const KestroDOMString &text) { write(text.c_str(), text.length()); }
 
   /// As itself when the encoding represents it, else as a character reference.
   void writeCodePoint(unsigned int codePoint);
-  void writeCharRef(unsigned int codePoint);
   /// Content: pairs joined; unrepresentable characters as character references; a lone
   /// surrogate throws tovra::SAXException.
   void writeContent(const KestroDOMChar *units, size_type length);
@@ -60,20 +45,11 @@ public:
 
   bool canWrite(unsigned int codePoint) const { return m_cache.canEncodeCharacter(codePoint); }
 
-  void flushBuffer();
-  void flushWriter();
-
 private:
   template <bool Strict> void writeChecked(const KestroDOMChar *units, size_type length);
 
-  Writer &m_writer;
-  MemoryManager &m_memoryManager;
-  const KestroDOMChar *m_newlineString;
-  size_type m_newlineStringLength;
   KestroEncodingPropertyCache m_cache;
   KestroDOMString m_encoding;
-  KestroDOMChar m_buffer[eBufferSize];
-  KestroDOMChar *m_bufferEnd = m_buffer;
 };
 
 } // namespace kestro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/serializer/KestroXMLWriterBase.hpp"
 #include "kestro/serializer/Writer.hpp"
 
 #include <cstddef>
@@ -18,41 +19,23 @@ namespace kestro {
 /// same operations so that the serializer template can take any of them.
 ///
 /// Throws tovra::SAXException with the catalogue's surrogate message for a lone surrogate.
-class KestroUTF16Writer {
+class KestroUTF16Writer : public KestroXMLWriterBase<KestroDOMChar> {
 public:
-  using size_type = std::size_t;
-  using value_type = KestroDOMChar;
-
-  enum { eBufferSize = 512 };
-
   KestroUTF16Writer(Writer &writer, MemoryManager &manager);
   ~KestroUTF16Writer() = default;
 
-  Writer &getWriter() const noexcept { return m_writer; }
-  MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }
-
-  /// The newline sequence: the stream's newline string, or "\r\n" without a stream.
-  const KestroDOMChar *getNewlineString() const noexcept { return m_newlineString; }
-  size_type getNewlineStringLength() const noexcept { return m_newlineStringLength; }
-  void outputNewline() { write(m_newlineString, m_newlineStringLength); }
+  void outputNewline() { write(getNewlineString(), getNewlineStringLength()); }
 
   /// One unit of markup; must not be a surrogate.
-  void write(KestroDOMChar unit) {
-    if (m_bufferEnd == m_buffer + eBufferSize) {
-      flushBuffer();
-    }
-    *m_bufferEnd++ = unit;
-  }
+  void write(KestroDOMChar unit) { append(unit); }
   /// ASCII markup (bytes below 0x80).
-  void write(const char *ascii, size_type length);
+  void write(const char *ascii, size_type length) { appendAscii(ascii, length); }
   /// Units whose surrogates are paired; a lone surrogate throws.
   void write(const KestroDOMChar *units, size_type length);
   void write(const KestroDOMString &text) { write(text.c_str(), text.length()); }
 
   /// A code point (0 to 0x10FFFF, not a surrogate); above 0xFFFF as a pair.
   void writeCodePoint(unsigned int codePoint);
-  /// "&#" + the code point in decimal + ";".
-  void writeCharRef(unsigned int codePoint);
   /// Content where a character reference is legal: every character is written as itself.
   void writeContent(const KestroDOMChar *units, size_type length) { write(units, length); }
   /// Where a reference is not legal (names, comments, PIs): as write().
@@ -60,19 +43,6 @@ public:
 
   /// Always true: UTF-16 represents every character.
   bool canWrite(unsigned int) const noexcept { return true; }
-
-  /// Hands the buffered units to the Writer.
-  void flushBuffer();
-  /// flushBuffer(), then flushes the Writer.
-  void flushWriter();
-
-private:
-  Writer &m_writer;
-  MemoryManager &m_memoryManager;
-  const KestroDOMChar *m_newlineString;
-  size_type m_newlineStringLength;
-  KestroDOMChar m_buffer[eBufferSize];
-  KestroDOMChar *m_bufferEnd = m_buffer;
 };
 
 } // namespace kestro

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/serializer/KestroXMLWriterBase.hpp"
 #include "kestro/serializer/Writer.hpp"
 
 #include <cstddef>
@@ -16,64 +17,33 @@ namespace kestro {
 /// Throws tovra::SAXException with the catalogue's messages: a lone surrogate ("Invalid
 /// UTF-16 surrogate pair detected"), a code point above 0x10FFFF ("is an invalid Unicode
 /// scalar value").
-class KestroUTF8Writer {
+class KestroUTF8Writer : public KestroXMLWriterBase<char> {
 public:
-  using size_type = std::size_t;
-  using value_type = char;
-
-  enum { eBufferSize = 512 };
-
   KestroUTF8Writer(Writer &writer, MemoryManager &manager);
   ~KestroUTF8Writer() = default;
 
-  Writer &getWriter() const noexcept { return m_writer; }
-  MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }
-
-  const KestroDOMChar *getNewlineString() const noexcept { return m_newlineString; }
-  size_type getNewlineStringLength() const noexcept { return m_newlineStringLength; }
-  void outputNewline() { write(m_newlineString, m_newlineStringLength); }
+  void outputNewline() { write(getNewlineString(), getNewlineStringLength()); }
 
   /// One unit of markup; must not be a surrogate.
   void write(KestroDOMChar unit) {
     if (unit < 0x80) {
-      if (m_bufferEnd == m_buffer + eBufferSize) {
-        flushBuffer();
-      }
-      *m_bufferEnd++ = static_cast<char>(unit);
+      append(static_cast<char>(unit));
       return;
     }
     writeCodePoint(unit);
   }
   /// ASCII markup (bytes below 0x80).
-  void write(const char *ascii, size_type length);
+  void write(const char *ascii, size_type length) { append(ascii, length); }
   /// Units whose surrogates are paired; a lone surrogate throws.
   void write(const KestroDOMChar *units, size_type length);
   void write(const KestroDOMString &text) { write(text.c_str(), text.length()); }
 
   /// A code point; a surrogate code point or one above 0x10FFFF throws.
   void writeCodePoint(unsigned int codePoint);
-  void writeCharRef(unsigned int codePoint);
   void writeContent(const KestroDOMChar *units, size_type length) { write(units, length); }
   void writeStrict(const KestroDOMChar *units, size_type length) { write(units, length); }
 
   bool canWrite(unsigned int) const noexcept { return true; }
-
-  void flushBuffer();
-  void flushWriter();
-
-private:
-  void ensureRoom(size_type count) {
-    if (static_cast<size_type>(m_buffer + eBufferSize - m_bufferEnd) < count) {
-      flushBuffer();
-    }
-  }
-
-  Writer &m_writer;
-  MemoryManager &m_memoryManager;
-  const KestroDOMChar *m_newlineString;
-  size_type m_newlineStringLength;
-  char m_buffer[eBufferSize];
-  char *m_bufferEnd = m_buffer;
 };
 
 } // namespace kestro

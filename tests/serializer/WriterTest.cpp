@@ -19,6 +19,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kestro {
 namespace {
@@ -256,6 +257,97 @@ TEST(XMLWritersTest, LoneSurrogatesAreRefused) {
   expectSurrogateErrors<KestroUTF16Writer>("UTF-16");
 }
 
+// Keeps each piece a buffering writer hands over, to see where the buffer was cut.
+class ChunkWriter : public Writer {
+public:
+  std::vector<std::string> byteChunks;
+  std::vector<std::u16string> unitChunks;
+
+  void close() override {}
+  void flush() override {}
+  void write(KestroDOMChar unit) override { unitChunks.emplace_back(1, unit); }
+  void write(const KestroDOMChar *units, size_type start, size_type length) override {
+    unitChunks.emplace_back(units + start, length);
+  }
+  void write(const char *bytes, size_type start, size_type length) override {
+    byteChunks.emplace_back(bytes + start, length);
+  }
+};
+
+TEST(UTF8WriterTest, AMultiByteSequenceIsNeverCutByTheBuffer) {
+  // After more than 508 ASCII bytes the four-byte sequence cannot fit and must start a new
+  // chunk; a cut sequence would hand the stream a broken character at the chunk end.
+  for (std::size_t fill : {508u, 509u, 510u, 511u}) {
+    ChunkWriter writer;
+    KestroUTF8Writer out(writer, KestroMemMgrs::getDefault());
+    const std::string ascii(fill, 'a');
+    out.write(ascii.c_str(), ascii.size());
+    out.write(u"\U0001F600", 2);
+    out.flushWriter();
+    std::string joined;
+    for (const auto &chunk : writer.byteChunks) {
+      EXPECT_LE(chunk.size(), std::size_t(KestroUTF8Writer::eBufferSize)) << fill;
+      const auto last = static_cast<unsigned char>(chunk.back());
+      EXPECT_TRUE(last < 0x80 || (last & 0xC0) == 0x80) << fill << ": chunk ends inside a sequence";
+      joined += chunk;
+    }
+    EXPECT_EQ(joined, ascii + "\xF0\x9F\x98\x80") << fill;
+    EXPECT_EQ(writer.byteChunks.size(), fill <= 508u ? 1u : 2u) << fill;
+  }
+}
+
+TEST(XMLWritersTest, CharacterReferencesAcrossTheBufferArriveIntact) {
+  // The reference "&#128512;" is nine units; put it across the 512-unit boundary.
+  const std::string ascii(508, 'a');
+  const std::string expected = ascii + "&#128512;&#0;&#4294967295;";
+  {
+    ChunkWriter writer;
+    KestroUTF8Writer out(writer, KestroMemMgrs::getDefault());
+    out.write(ascii.c_str(), ascii.size());
+    out.writeCharRef(0x1F600);
+    out.writeCharRef(0);
+    out.writeCharRef(0xFFFFFFFFu);
+    out.flushWriter();
+    std::string joined;
+    for (const auto &chunk : writer.byteChunks) {
+      EXPECT_LE(chunk.size(), std::size_t(KestroUTF8Writer::eBufferSize));
+      joined += chunk;
+    }
+    EXPECT_EQ(joined, expected);
+    EXPECT_TRUE(writer.unitChunks.empty());
+  }
+  {
+    ChunkWriter writer;
+    KestroUTF16Writer out(writer, KestroMemMgrs::getDefault());
+    out.write(ascii.c_str(), ascii.size());
+    out.writeCharRef(0x1F600);
+    out.writeCharRef(0);
+    out.writeCharRef(0xFFFFFFFFu);
+    out.flushWriter();
+    std::u16string joined;
+    for (const auto &chunk : writer.unitChunks) {
+      EXPECT_LE(chunk.size(), std::size_t(KestroUTF16Writer::eBufferSize));
+      joined += chunk;
+    }
+    EXPECT_EQ(narrow(joined), expected);
+    // A full buffer is handed over full.
+    ASSERT_EQ(writer.unitChunks.size(), 2u);
+    EXPECT_EQ(writer.unitChunks[0].size(), std::size_t(KestroUTF16Writer::eBufferSize));
+    EXPECT_TRUE(writer.byteChunks.empty());
+  }
+}
+
+TEST(XMLWritersTest, MarkupBytesWidenWithoutSignExtension) {
+  // write(const char *) is for ASCII markup, but a byte at or above 0x80 must still
+  // become the unit of the same value, never 0xFFxx.
+  ChunkWriter writer;
+  KestroUTF16Writer out(writer, KestroMemMgrs::getDefault());
+  out.write("\xE9<", 2);
+  out.flushWriter();
+  ASSERT_EQ(writer.unitChunks.size(), 1u);
+  EXPECT_EQ(writer.unitChunks[0], std::u16string(u"\u00E9<"));
+}
+
 TEST(UTF16WriterTest, PassesUnitsThroughAcrossTheBuffer) {
   KestroDOMString text;
   DOMStringPrintWriter writer(text);
@@ -320,6 +412,45 @@ TEST_F(OtherEncodingWriterTest, StrictPlacesRefuseWhatTheEncodingLacks) {
   EXPECT_THROW(out.writeContent(u"\xD800", 1), tovra::SAXException);
   out.flushWriter();
   EXPECT_EQ(m_stream.bytes, "ok\xE9x");
+}
+
+TEST_F(OtherEncodingWriterTest, LoneSurrogatesAreRefusedInCheckedPlaces) {
+  KestroOtherEncodingWriter out(m_writer, KestroMemMgrs::getDefault());
+  struct Case {
+    std::u16string units;
+    std::string message;
+  };
+  const Case cases[] = {
+      {u"ok\xD800", "Invalid UTF-16 surrogate pair detected: D800:0."},
+      {u"\xD83Dx", "Invalid UTF-16 surrogate pair detected: D83D:78."},
+      {u"a\xDE00", "'DE00' is an invalid Unicode scalar value."},
+  };
+  for (bool strict : {false, true}) {
+    for (const auto &c : cases) {
+      try {
+        if (strict) {
+          out.writeStrict(c.units.c_str(), c.units.size());
+        } else {
+          out.writeContent(c.units.c_str(), c.units.size());
+        }
+        ADD_FAILURE() << "no exception, strict " << strict;
+      } catch (const tovra::SAXException &e) {
+        EXPECT_EQ(saxMessage(e), c.message) << "strict " << strict;
+      }
+    }
+  }
+  try {
+    out.writeCodePoint(0xDC00);
+    ADD_FAILURE() << "no exception";
+  } catch (const tovra::SAXException &e) {
+    EXPECT_EQ(saxMessage(e), "'DC00' is an invalid Unicode scalar value.");
+  }
+  // A pair the encoding lacks is one reference, not two.
+  out.writeContent(u"\U0001F600", 2);
+  out.flushWriter();
+  // Unlike the UTF-8 and UTF-16 writers this one checks as it goes, so what came before
+  // the bad unit of a run is already buffered.
+  EXPECT_EQ(m_stream.bytes, "okaoka&#128512;");
 }
 
 TEST_F(OtherEncodingWriterTest, UncheckedWritesAreStillNeverSubstituted) {

@@ -1,0 +1,129 @@
+// What the XML serializers' three buffering writers have in common.
+#pragma once
+
+#include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/serializer/Writer.hpp"
+
+#include <cstddef>
+
+namespace kestro {
+
+/// The buffer of UnitType (char for UTF-8 bytes, KestroDOMChar for UTF-16 units) in front
+/// of a Writer, the newline sequence and the checks and messages for bad UTF-16.
+/// KestroUTF8Writer, KestroUTF16Writer and KestroOtherEncodingWriter derive from it and
+/// add the encoding-specific writes; the serializer template calls them, never this class
+/// on its own. The Writer and the memory manager are borrowed.
+template <class UnitType> class KestroXMLWriterBase {
+public:
+  using size_type = std::size_t;
+  using value_type = UnitType;
+
+  enum { eBufferSize = 512 };
+
+  Writer &getWriter() const noexcept { return m_writer; }
+  MemoryManager &getMemoryManager() const noexcept { return m_memoryManager; }
+
+  /// The newline sequence: the stream's newline string, or "\r\n" without a stream.
+  const KestroDOMChar *getNewlineString() const noexcept { return m_newlineString; }
+  size_type getNewlineStringLength() const noexcept { return m_newlineStringLength; }
+
+  /// "&#" + the code point in decimal + ";".
+  void writeCharRef(unsigned int codePoint);
+
+  /// Hands the buffered units to the Writer.
+  void flushBuffer();
+  /// flushBuffer(), then flushes the Writer.
+  void flushWriter();
+
+protected:
+  KestroXMLWriterBase(Writer &writer, MemoryManager &manager);
+  ~KestroXMLWriterBase() = default;
+
+  KestroXMLWriterBase(const KestroXMLWriterBase &) = delete;
+  KestroXMLWriterBase &operator=(const KestroXMLWriterBase &) = delete;
+
+  static bool isHighSurrogate(unsigned int unit) noexcept {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+  }
+  static bool isLowSurrogate(unsigned int unit) noexcept {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+  }
+  static unsigned int joinSurrogates(unsigned int high, unsigned int low) noexcept {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+  }
+
+  void append(UnitType unit) {
+    if (m_bufferEnd == m_buffer + eBufferSize) {
+      flushBuffer();
+    }
+    *m_bufferEnd++ = unit;
+  }
+  /// Copies whole runs into the buffer, flushing only when it is full.
+  void append(const UnitType *units, size_type length) { appendRun(units, length); }
+  /// ASCII bytes, each widened to one unit.
+  void appendAscii(const char *ascii, size_type length) { appendRun(ascii, length); }
+  /// A code point above 0xFFFF as its surrogate pair (UTF-16 units only).
+  void appendPair(unsigned int codePoint) {
+    const unsigned int offset = codePoint - 0x10000;
+    append(static_cast<UnitType>(0xD800 + (offset >> 10)));
+    append(static_cast<UnitType>(0xDC00 + (offset & 0x3FF)));
+  }
+
+  /// Room for `count` units, flushing first when they do not fit, so that a multi-unit
+  /// sequence is handed over whole; the units go from the pointer returned, then commit().
+  UnitType *reserve(size_type count) {
+    if (static_cast<size_type>(m_buffer + eBufferSize - m_bufferEnd) < count) {
+      flushBuffer();
+    }
+    return m_bufferEnd;
+  }
+  void commit(UnitType *end) noexcept { m_bufferEnd = end; }
+
+  /// Throws for the first lone surrogate in the run (pairs are fine).
+  void checkSurrogates(const KestroDOMChar *units, size_type length) const;
+  /// Throws for a surrogate code point or one above 0x10FFFF.
+  void checkScalar(unsigned int codePoint) const {
+    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+      throwBadScalar(codePoint);
+    }
+  }
+  /// "Invalid UTF-16 surrogate pair detected" for a high surrogate and what follows it.
+  [[noreturn]] void throwBadPair(unsigned int high, unsigned int next) const;
+  /// "... is an invalid Unicode scalar value".
+  [[noreturn]] void throwBadScalar(unsigned int value) const;
+
+private:
+  template <class SourceType> void appendRun(const SourceType *units, size_type length) {
+    while (length != 0) {
+      size_type room = static_cast<size_type>(m_buffer + eBufferSize - m_bufferEnd);
+      if (room == 0) {
+        flushBuffer();
+        room = eBufferSize;
+      }
+      const size_type count = length < room ? length : room;
+      for (size_type i = 0; i < count; ++i) {
+        // Through unsigned char, so that a byte never widens to a negative unit.
+        if constexpr (sizeof(SourceType) == 1) {
+          m_bufferEnd[i] = static_cast<UnitType>(static_cast<unsigned char>(units[i]));
+        } else {
+          m_bufferEnd[i] = units[i];
+        }
+      }
+      m_bufferEnd += count;
+      units += count;
+      length -= count;
+    }
+  }
+
+  Writer &m_writer;
+  MemoryManager &m_memoryManager;
+  const KestroDOMChar *const m_newlineString;
+  const size_type m_newlineStringLength;
+  UnitType m_buffer[eBufferSize];
+  UnitType *m_bufferEnd = m_buffer;
+};
+
+extern template class KestroXMLWriterBase<char>;
+extern template class KestroXMLWriterBase<KestroDOMChar>;
+
+} // namespace kestro
