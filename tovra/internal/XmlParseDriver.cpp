@@ -805,7 +805,12 @@ struct XmlParseDriver::State {
     const XMLCh *elemUri = namespaces ? name(uri) : kEmpty;
     const XMLCh *elemLocal = namespaces ? elemLocalName : kEmpty;
     const XMLCh *elemQName = prefix == nullptr ? elemLocalName : qname(prefix, localname);
-    openNames.push_back({elemUri, elemLocal, elemQName});
+    // Field by field: a braced temporary is assembled on the stack and read back whole,
+    // which stalls on every start tag.
+    OpenName &open = openNames.emplace_back();
+    open.uri = elemUri;
+    open.local = elemLocal;
+    open.qname = elemQName;
 
     auto &entries = attributes.entries;
     entries.clear();

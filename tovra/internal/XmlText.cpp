@@ -67,19 +67,9 @@ XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
   XMLCh *d = out;
   XMLSize_t i = 0;
   while (i < length) {
-    // Eight ASCII bytes at a time: most markup and text of real documents is ASCII.
-    while (i + 8 <= length) {
-      std::uint64_t word;
-      std::memcpy(&word, s + i, 8);
-      if ((word & 0x8080808080808080ull) != 0) {
-        break;
-      }
-      for (int k = 0; k < 8; ++k) {
-        d[k] = s[i + k];
-      }
-      d += 8;
-      i += 8;
-    }
+    const XMLSize_t ascii = widenAscii(s + i, length - i, d);
+    d += ascii;
+    i += ascii;
     if (i == length) {
       break;
     }

@@ -5,7 +5,13 @@
 
 #include "tovra/util/MemoryManager.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovra::detail {
 
@@ -29,6 +35,43 @@ inline void appendUtf8(std::u16string &out, const char *s, XMLSize_t length) {
 /// `length` units (UTF-16 never needs more units than UTF-8 has bytes); returns the
 /// number of units written.
 XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out);
+/// Widens the leading ASCII bytes of `s` (at most `length`) into `out`; returns how many
+/// there were. The rest, from the first byte of 0x80 or more, is left to convertUtf8.
+/// Inline: most runs of text between tags are a few bytes long, where a call would cost
+/// more than the copy.
+inline XMLSize_t widenAscii(const unsigned char *s, XMLSize_t length, XMLCh *out) {
+  XMLSize_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: most markup and text of real documents is ASCII.
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= length) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+    if (_mm_movemask_epi8(bytes) != 0) {
+      break;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    i += 16;
+  }
+#endif
+  while (i + 8 <= length) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, 8);
+    if ((word & 0x8080808080808080ull) != 0) {
+      break;
+    }
+    for (int k = 0; k < 8; ++k) {
+      out[i + k] = s[i + k];
+    }
+    i += 8;
+  }
+  while (i < length && s[i] < 0x80) {
+    out[i] = s[i];
+    ++i;
+  }
+  return i;
+}
+
 std::u16string fromUtf8(const char *s);
 /// A lone surrogate becomes U+FFFD.
 std::string toUtf8(const XMLCh *s, XMLSize_t length);
