@@ -405,6 +405,37 @@ TEST_F(XPathEvalTest, DescendantStepsMergeWithoutQuadraticWork) {
   EXPECT_LT(context.nodeAfterCalls(), 3 * 3000);
 }
 
+TEST_F(XPathEvalTest, StrippedWhitespaceIsNoText) {
+  KestroNode *document = m_fixture.parse("<r><a> </a><a>x</a><a>\n<b/>y</a></r>");
+  EvalTestContext &context = m_fixture.context();
+  EXPECT_EQ(m_fixture.num("count(/r/a/text())", document), 4);
+  EXPECT_EQ(m_fixture.num("count(/r/a/node())", document), 5);
+  EXPECT_EQ(m_fixture.num("count(//text())", document), 4);
+  context.setStripWhitespace(true);
+  EXPECT_EQ(m_fixture.num("count(/r/a/text())", document), 2);
+  EXPECT_EQ(m_fixture.num("count(/r/a/node())", document), 3);
+  EXPECT_EQ(m_fixture.num("count(//text())", document), 2);
+  EXPECT_EQ(m_fixture.str("string(/r)", document), "xy");
+  EXPECT_EQ(m_fixture.score("text()", document->getFirstChild()->getFirstChild()->getFirstChild()),
+            XPath::scoreNone);
+  context.setStripWhitespace(false);
+}
+
+TEST_F(XPathEvalTest, NamespaceAxis) {
+  KestroNode *document = m_fixture.parse(
+      "<r xmlns='urn:d' xmlns:p='urn:p'><s xmlns='' xmlns:q='urn:q'><t xmlns:p='urn:p2'/></s></r>");
+  // The xml prefix is always in scope; a nearer xmlns="" hides the outer default.
+  EXPECT_EQ(m_fixture.num("count(/*/namespace::*)", document), 3);
+  EXPECT_EQ(m_fixture.num("count(//*[local-name() = 't']/namespace::*)", document), 3);
+  EXPECT_EQ(m_fixture.str("string(//*[local-name() = 't']/namespace::p)", document), "urn:p2");
+  EXPECT_EQ(m_fixture.str("string(//*[local-name() = 't']/namespace::q)", document), "urn:q");
+  EXPECT_EQ(m_fixture.num("count(//*[local-name() = 't']/namespace::*[name() = ''])", document), 0);
+  EXPECT_EQ(m_fixture.str("string(/*/namespace::*[name() = ''])", document), "urn:d");
+  EXPECT_EQ(m_fixture.num("count(/*/@*)", document), 0);
+  EXPECT_EQ(m_fixture.num("count(/*/attribute::node())", document), 0);
+  EXPECT_EQ(m_fixture.num("count(/*/namespace::node())", document), 3);
+}
+
 TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
   XPath path(KestroMemMgrs::getDefault());
   XPathExpression &expression = path.getExpression();
