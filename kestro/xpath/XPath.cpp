@@ -1,8 +1,14 @@
 #include "kestro/xpath/XPath.hpp"
 
+#include "kestro/dom/KestroNode.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/FunctionLang.hpp"
+#include "kestro/xpath/KestroQName.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/PrefixResolver.hpp"
+#include "kestro/xpath/XPathConstructionContext.hpp"
 #include "kestro/xpath/XPathEvaluation.hpp"
 #include "kestro/xpath/XPathExecutionContext.hpp"
 
@@ -304,6 +310,87 @@ double XPath::getMatchScoreValue(eMatchScore score) {
   default:
     return 0.0;
   }
+}
+
+// --- name tests of whitespace declarations ------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void nameTestError(XPathConstructionContext &constructionContext,
+                                KestroMessages::Codes code, const KestroDOMString &text,
+                                const tovra::Locator *locator) {
+  KestroDOMString message(constructionContext.getMemoryManager());
+  KestroMessageLoader::getMessage(message, code, text);
+  constructionContext.problem(ProblemListenerBase::eXPATH, ProblemListenerBase::eERROR, message,
+                              locator, nullptr);
+  throw KestroXPathException(message, constructionContext.getMemoryManager(), locator);
+}
+
+} // namespace
+
+XPath::NodeTester::NodeTester(const KestroDOMString &nameTest,
+                              XPathConstructionContext &constructionContext,
+                              const PrefixResolver &resolver, const Locator *locator)
+    : m_namespace(constructionContext.getMemoryManager()),
+      m_localName(constructionContext.getMemoryManager()) {
+  if (nameTest.length() == 1 && nameTest[0] == u'*') {
+    m_anyLocalName = true;
+    m_anyNamespace = true;
+    m_score = eMatchScoreNodeTest;
+    return;
+  }
+  KestroDOMString::size_type colon = 0;
+  while (colon < nameTest.length() && nameTest[colon] != u':') {
+    ++colon;
+  }
+  if (colon == nameTest.length()) {
+    if (!KestroQName::isValidNCName(nameTest)) {
+      nameTestError(constructionContext, KestroMessages::NameNotValidQName_1Param, nameTest,
+                    locator);
+    }
+    m_localName = nameTest;
+    m_score = eMatchScoreQName;
+    return;
+  }
+  KestroDOMString prefix(constructionContext.getMemoryManager());
+  prefix.assign(nameTest.c_str(), colon);
+  if (!KestroQName::isValidNCName(prefix)) {
+    nameTestError(constructionContext, KestroMessages::NameNotValidQName_1Param, nameTest, locator);
+  }
+  const KestroDOMString *uri = resolver.getNamespaceForPrefix(prefix);
+  if (uri == nullptr) {
+    nameTestError(constructionContext, KestroMessages::PrefixNotDeclared_1Param, prefix, locator);
+  }
+  m_namespace = *uri;
+  const KestroDOMString::size_type localStart = colon + 1;
+  if (nameTest.length() == localStart + 1 && nameTest[localStart] == u'*') {
+    m_anyLocalName = true;
+    m_score = eMatchScoreNSWild;
+    return;
+  }
+  m_localName.assign(nameTest.c_str() + localStart, nameTest.length() - localStart);
+  if (!KestroQName::isValidNCName(m_localName)) {
+    nameTestError(constructionContext, KestroMessages::NameNotValidQName_1Param, nameTest, locator);
+  }
+  m_score = eMatchScoreQName;
+}
+
+XPath::NodeTester::NodeTester(const NodeTester &other) = default;
+
+XPath::eMatchScore XPath::NodeTester::operator()(const KestroNode &node) const {
+  if (node.getNodeType() != KestroNode::ELEMENT_NODE) {
+    return eMatchScoreNone;
+  }
+  if (!m_anyNamespace && node.getNamespaceURI() != m_namespace) {
+    return eMatchScoreNone;
+  }
+  if (!m_anyLocalName) {
+    const KestroDOMString &local = node.getLocalName();
+    if ((local.empty() ? node.getNodeName() : local) != m_localName) {
+      return eMatchScoreNone;
+    }
+  }
+  return m_score;
 }
 
 } // namespace kestro

@@ -15,6 +15,7 @@ namespace kestro {
 
 class Function;
 class KestroNode;
+class XPathConstructionContext;
 class MutableNodeRefList;
 class NodeRefListBase;
 class PrefixResolver;
@@ -72,6 +73,29 @@ public:
   };
 
   using TargetDataVectorType = KestroVector<TargetData>;
+
+  /// Tests elements against one name test of a whitespace-stripping declaration:
+  /// `*`, `name`, `p:*` or `p:name`. Its score is that of the test (1, 3, 2 or 3);
+  /// an invalid name or an undeclared prefix is reported as an XPath error through
+  /// the construction context and thrown.
+  class NodeTester {
+  public:
+    NodeTester(const KestroDOMString &nameTest, XPathConstructionContext &constructionContext,
+               const PrefixResolver &resolver, const Locator *locator = nullptr);
+    NodeTester(const NodeTester &other);
+    NodeTester &operator=(const NodeTester &) = delete;
+
+    eMatchScore getScore() const { return m_score; }
+    /// The score for `node`: the test's score for a matching element, else none.
+    eMatchScore operator()(const KestroNode &node) const;
+
+  private:
+    KestroDOMString m_namespace;
+    KestroDOMString m_localName;
+    bool m_anyLocalName = false;
+    bool m_anyNamespace = false;
+    eMatchScore m_score = eMatchScoreNone;
+  };
 
   static const KestroDOMChar PSEUDONAME_ANY[];     ///< "*"
   static const KestroDOMChar PSEUDONAME_ROOT[];    ///< "/"

@@ -212,3 +212,61 @@ TEST_F(PatternMatchTest, DeepPatternsAreMatchedByClimbing) {
 
 } // namespace
 } // namespace kestro
+
+namespace kestro {
+namespace {
+
+TEST(WhitespaceNameTest, ScoresAndMatchesElements) {
+  EvalFixture fixture;
+  KestroNode *document = fixture.parse("<r xmlns:p='urn:p'><a/><p:a/><p:b/></r>");
+  KestroNode *r = document->getFirstChild();
+  KestroNode *a = r->getFirstChild();
+  KestroNode *pa = a->getNextSibling();
+  KestroNode *pb = pa->getNextSibling();
+  testing::EvalConstructionContext construction;
+  testing::EvalPrefixResolver resolver;
+  resolver.bind("p", "urn:p");
+  struct Case {
+    const char *test;
+    XPath::eMatchScore score;
+    bool r, a, pa, pb;
+  };
+  const Case cases[] = {
+      {"*", XPath::scoreNodeTest, true, true, true, true},
+      {"a", XPath::scoreName, false, true, false, false},
+      {"p:*", XPath::scoreNamespaceWildcard, false, false, true, true},
+      {"p:a", XPath::scoreName, false, false, true, false},
+  };
+  for (const Case &c : cases) {
+    const XPath::NodeTester tester(testing::toWide(c.test), construction, resolver);
+    EXPECT_EQ(tester.getScore(), c.score) << c.test;
+    EXPECT_EQ(tester(*r) != XPath::scoreNone, c.r) << c.test;
+    EXPECT_EQ(tester(*a) != XPath::scoreNone, c.a) << c.test;
+    EXPECT_EQ(tester(*pa) != XPath::scoreNone, c.pa) << c.test;
+    EXPECT_EQ(tester(*pb) != XPath::scoreNone, c.pb) << c.test;
+    EXPECT_EQ(tester(*document), XPath::scoreNone) << c.test;
+  }
+}
+
+TEST(WhitespaceNameTest, RejectsBadNamesAndUnknownPrefixes) {
+  testing::EvalConstructionContext construction;
+  testing::EvalPrefixResolver resolver;
+  resolver.bind("p", "urn:p");
+  const std::pair<const char *, const char *> cases[] = {
+      {"1a", "The name '1a' is not a valid QName."},
+      {"p:1", "The name 'p:1' is not a valid QName."},
+      {":a", "The name ':a' is not a valid QName."},
+      {"q:a", "The prefix 'q' is not declared."},
+      {"q:*", "The prefix 'q' is not declared."},
+  };
+  for (const auto &c : cases) {
+    construction.lastProblem.clear();
+    EXPECT_THROW(XPath::NodeTester(testing::toWide(c.first), construction, resolver),
+                 KestroXPathException)
+        << c.first;
+    EXPECT_EQ(construction.lastProblem, c.second) << c.first;
+  }
+}
+
+} // namespace
+} // namespace kestro
