@@ -12,6 +12,7 @@
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax2/Attributes.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -239,6 +240,32 @@ const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar 
   return m_namesCache.get(m_namesStringPool, units, length);
 }
 
+const KestroDOMString &KestroSourceTreeDocument::pooledNameAt(const KestroDOMChar *units) {
+  if (units == nullptr) {
+    return pooledName(units);
+  }
+  AddressSlot &slot =
+      m_nameAddresses[(reinterpret_cast<std::uintptr_t>(units) >> 4) & (s_addressSlotCount - 1)];
+  if (slot.units == units) {
+    // The address proves nothing by itself (a source may reuse a buffer for another
+    // name): the text decides. The comparison stops at the caller's terminator, so it
+    // never reads past the caller's string.
+    const KestroDOMChar *const pooled = slot.string->c_str();
+    const size_type length = slot.string->length();
+    size_type i = 0;
+    while (i < length && units[i] != 0 && units[i] == pooled[i]) {
+      ++i;
+    }
+    if (i == length && units[i] == 0) {
+      return *slot.string;
+    }
+  }
+  const KestroDOMString &pooled = pooledName(units);
+  slot.units = units;
+  slot.string = &pooled;
+  return pooled;
+}
+
 const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
                                                              size_type length) {
   return m_valuesCache.get(m_valuesStringPool, units, length);
@@ -316,7 +343,7 @@ KestroSourceTreeAttr *KestroSourceTreeDocument::createAttribute(const KestroDOMC
                                                                 const KestroDOMChar *localName,
                                                                 const KestroDOMChar *value,
                                                                 IndexType index) {
-  const KestroDOMString &name = pooledName(qname, KestroDOMString::npos);
+  const KestroDOMString &name = pooledNameAt(qname);
   const KestroDOMString &attrValue =
       pooledValue(value == nullptr ? u"" : value, KestroDOMString::npos);
   if (isEmpty(uri)) {
@@ -327,9 +354,8 @@ KestroSourceTreeAttr *KestroSourceTreeDocument::createAttribute(const KestroDOMC
     const KestroDOMChar *const colon = findColon(qname);
     local = colon == nullptr ? qname : colon + 1;
   }
-  return construct(m_attributeNSAllocator, name, pooledName(local, KestroDOMString::npos),
-                   pooledName(uri, KestroDOMString::npos), prefixOf(qname), attrValue, nullptr,
-                   index);
+  return construct(m_attributeNSAllocator, name, pooledNameAt(local), pooledNameAt(uri),
+                   prefixOf(qname), attrValue, nullptr, index);
 }
 
 KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
@@ -402,18 +428,17 @@ KestroSourceTreeElement *KestroSourceTreeDocument::createElementNode(
 
   KestroSourceTreeElement *element = nullptr;
   if (isEmpty(uri)) {
-    element = makeElement(pooledName(qname, KestroDOMString::npos), nullptr, nullptr, nullptr,
-                          attributes, count, parent, previousSibling, nextSibling, index);
+    element = makeElement(pooledNameAt(qname), nullptr, nullptr, nullptr, attributes, count, parent,
+                          previousSibling, nextSibling, index);
   } else {
     const KestroDOMChar *local = localName;
     if (isEmpty(local)) {
       const KestroDOMChar *const colon = findColon(qname);
       local = colon == nullptr ? qname : colon + 1;
     }
-    element = makeElement(pooledName(qname, KestroDOMString::npos),
-                          &pooledName(local, KestroDOMString::npos),
-                          &pooledName(uri, KestroDOMString::npos), &prefixOf(qname), attributes,
-                          count, parent, previousSibling, nextSibling, index);
+    element =
+        makeElement(pooledNameAt(qname), &pooledNameAt(local), &pooledNameAt(uri), &prefixOf(qname),
+                    attributes, count, parent, previousSibling, nextSibling, index);
   }
 
   for (size_type i = 0; i < saxCount; ++i) {

@@ -223,6 +223,17 @@ private:
                                     size_type length = KestroDOMString::npos);
   const KestroDOMString &pooledValue(const KestroDOMChar *units,
                                      size_type length = KestroDOMString::npos);
+  /// pooledName for a terminated name from a SAX2 source. Sources hand the same name over
+  /// at the same address again and again (the parser layer keeps one copy per name), so a
+  /// name is first looked up by its address, which needs neither its length nor a hash.
+  const KestroDOMString &pooledNameAt(const KestroDOMChar *units);
+
+  struct AddressSlot {
+    const KestroDOMChar *units = nullptr;
+    const KestroDOMString *string = nullptr;
+  };
+  static constexpr std::size_t s_addressSlotCount = 64;
+  AddressSlot m_nameAddresses[s_addressSlotCount];
 
   struct ViewHash {
     std::size_t operator()(std::u16string_view view) const noexcept {
