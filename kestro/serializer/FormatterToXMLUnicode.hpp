@@ -206,53 +206,7 @@ public:
   void writeCharacters(const KestroDOMChar *chars, size_type length) override {
     closeStartTag();
     m_indentHandler.setPreserve(true);
-    size_type runStart = 0;
-    size_type i = 0;
-    while (i < length) {
-      const unsigned int c = chars[i];
-      if (!CharPredicates::range(c)) {
-        if (!CharPredicates::content(c)) {
-          ++i;
-          continue;
-        }
-        writeRun(chars, runStart, i);
-        switch (c) {
-        case u'<':
-          m_writer.write("&lt;", 4);
-          break;
-        case u'>':
-          m_writer.write("&gt;", 4);
-          break;
-        case u'&':
-          m_writer.write("&amp;", 5);
-          break;
-        case u'\n':
-          m_writer.outputNewline();
-          break;
-        default:
-          if (CharPredicates::isForbidden(c)) {
-            throwIllegalCharacter(c);
-          }
-          m_writer.writeCharRef(c);
-          break;
-        }
-        runStart = ++i;
-        continue;
-      }
-      if (c < 0xD800) {
-        if (CharPredicates::isXML1_1() && c == 0x2028) {
-          // A line separator is an end of line to an XML 1.1 parser.
-          writeRun(chars, runStart, i);
-          m_writer.writeCharRef(c);
-          runStart = ++i;
-          continue;
-        }
-        ++i;
-        continue;
-      }
-      i = checkHighUnit(chars, i, length);
-    }
-    writeRun(chars, runStart, length);
+    writeEscaped<false>(chars, length);
     m_indentHandler.setPrevText(true);
   }
 
@@ -372,41 +326,30 @@ private:
   }
 
   void writeAttrString(const KestroDOMChar *chars, size_type length) {
+    writeEscaped<true>(chars, length);
+  }
+
+  /// Text or an attribute value: the characters special there escaped, the rest in runs.
+  template <bool InAttribute> void writeEscaped(const KestroDOMChar *chars, size_type length) {
     size_type runStart = 0;
     size_type i = 0;
     while (i < length) {
       const unsigned int c = chars[i];
       if (!CharPredicates::range(c)) {
-        if (!CharPredicates::attribute(c)) {
+        const bool special =
+            InAttribute ? CharPredicates::attribute(c) : CharPredicates::content(c);
+        if (!special) {
           ++i;
           continue;
         }
         writeRun(chars, runStart, i);
-        switch (c) {
-        case u'<':
-          m_writer.write("&lt;", 4);
-          break;
-        case u'>':
-          m_writer.write("&gt;", 4);
-          break;
-        case u'&':
-          m_writer.write("&amp;", 5);
-          break;
-        case u'"':
-          m_writer.write("&quot;", 6);
-          break;
-        default:
-          if (CharPredicates::isForbidden(c)) {
-            throwIllegalCharacter(c);
-          }
-          m_writer.writeCharRef(c);
-          break;
-        }
+        writeEscape<InAttribute>(c);
         runStart = ++i;
         continue;
       }
       if (c < 0xD800) {
         if (CharPredicates::isXML1_1() && c == 0x2028) {
+          // A line separator is an end of line to an XML 1.1 parser.
           writeRun(chars, runStart, i);
           m_writer.writeCharRef(c);
           runStart = ++i;
@@ -418,6 +361,39 @@ private:
       i = checkHighUnit(chars, i, length);
     }
     writeRun(chars, runStart, length);
+  }
+
+  /// One character special in text or in an attribute value (below the table's range).
+  template <bool InAttribute> void writeEscape(unsigned int c) {
+    switch (c) {
+    case u'<':
+      m_writer.write("&lt;", 4);
+      return;
+    case u'>':
+      m_writer.write("&gt;", 4);
+      return;
+    case u'&':
+      m_writer.write("&amp;", 5);
+      return;
+    case u'"':
+      // Special only in attribute values, so text never gets here with it.
+      m_writer.write("&quot;", 6);
+      return;
+    case u'\n':
+      // In an attribute value a newline is kept as a reference, else a parser would
+      // normalise it to a space.
+      if (!InAttribute) {
+        m_writer.outputNewline();
+        return;
+      }
+      break;
+    default:
+      break;
+    }
+    if (CharPredicates::isForbidden(c)) {
+      throwIllegalCharacter(c);
+    }
+    m_writer.writeCharRef(c);
   }
 
   /// Comments and processing instructions: nothing can be referenced there, so what the
