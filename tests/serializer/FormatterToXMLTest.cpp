@@ -4,6 +4,7 @@
 #include "kestro/serializer/KestroOutputStream.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
+#include "tests/serializer/SerializerEventScript.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/SAXException.hpp"
@@ -20,87 +21,7 @@ namespace {
 
 using testing::narrow;
 
-class Attributes : public tovra::AttributeList {
-public:
-  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
-  explicit Attributes(Pairs pairs = {}) : m_pairs(std::move(pairs)) {}
-  tovra::XMLSize_t getLength() const override { return m_pairs.size(); }
-  const char16_t *getName(tovra::XMLSize_t i) const override { return m_pairs[i].first.c_str(); }
-  const char16_t *getType(tovra::XMLSize_t) const override { return u"CDATA"; }
-  const char16_t *getValue(tovra::XMLSize_t i) const override { return m_pairs[i].second.c_str(); }
-  const char16_t *getType(const char16_t *) const override { return nullptr; }
-  const char16_t *getValue(const char16_t *) const override { return nullptr; }
-  const char16_t *getValue(const char *) const override { return nullptr; }
-
-private:
-  Pairs m_pairs;
-};
-
-class RecordingStream : public KestroOutputStream {
-public:
-  RecordingStream() : KestroOutputStream(KestroMemMgrs::getDefault()) {}
-  const KestroDOMChar *getNewlineString() const override { return u"\n"; }
-  std::string bytes;
-
-protected:
-  void writeData(const char *data, size_type count) override { bytes.append(data, count); }
-  void doFlush() override {}
-};
-
-enum class K { Start, End, Text, Raw, CData, Comment, PI, Marker, Ref };
-struct Ev {
-  K kind;
-  std::u16string a;
-  std::u16string b;
-  Attributes::Pairs attrs;
-};
-Ev S(std::u16string name, Attributes::Pairs attrs = {}) { return {K::Start, name, u"", attrs}; }
-Ev E(std::u16string name) { return {K::End, name, u"", {}}; }
-Ev T(std::u16string text) { return {K::Text, text, u"", {}}; }
-Ev Raw(std::u16string text) { return {K::Raw, text, u"", {}}; }
-Ev CD(std::u16string text) { return {K::CData, text, u"", {}}; }
-Ev C(std::u16string text) { return {K::Comment, text, u"", {}}; }
-Ev PI(std::u16string target, std::u16string data) { return {K::PI, target, data, {}}; }
-Ev Marker() { return {K::Marker, u"", u"", {}}; }
-Ev Ref(std::u16string name) { return {K::Ref, name, u"", {}}; }
-
-void play(FormatterToXML &f, const std::vector<Ev> &events) {
-  f.startDocument();
-  for (const Ev &ev : events) {
-    switch (ev.kind) {
-    case K::Start: {
-      Attributes attrs(ev.attrs);
-      f.startElement(ev.a.c_str(), attrs);
-      break;
-    }
-    case K::End:
-      f.endElement(ev.a.c_str());
-      break;
-    case K::Text:
-      f.characters(ev.a.c_str(), ev.a.size());
-      break;
-    case K::Raw:
-      f.charactersRaw(ev.a.c_str(), ev.a.size());
-      break;
-    case K::CData:
-      f.cdata(ev.a.c_str(), ev.a.size());
-      break;
-    case K::Comment:
-      f.comment(ev.a.c_str());
-      break;
-    case K::PI:
-      f.processingInstruction(ev.a.c_str(), ev.b.c_str());
-      break;
-    case K::Marker:
-      f.processingInstruction(FormatterListener::s_piTarget, FormatterListener::s_piData);
-      break;
-    case K::Ref:
-      f.entityReference(ev.a.c_str());
-      break;
-    }
-  }
-  f.endDocument();
-}
+using namespace testing; // the event script: S, E, T, ..., play
 
 struct Options {
   std::u16string version;
@@ -117,7 +38,7 @@ struct Options {
 };
 
 std::string xml(const std::vector<Ev> &events, const Options &o = Options()) {
-  RecordingStream stream;
+  EventRecordingStream stream;
   KestroOutputStreamPrintWriter writer(stream);
   FormatterToXML f(
       writer, KestroDOMString(o.version.c_str()), o.indent, o.amount,

@@ -8,6 +8,7 @@
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/xpath/PrefixResolver.hpp"
+#include "tests/serializer/SerializerEventScript.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/SAXException.hpp"
@@ -27,111 +28,10 @@ using Props = KestroHTMLElementsProperties;
 
 // --- harness ----------------------------------------------------------------------------
 
-class Attributes : public tovra::AttributeList {
-public:
-  using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
-  explicit Attributes(Pairs pairs = {}) : m_pairs(std::move(pairs)) {}
+using namespace testing; // the event script: S, E, T, ..., play
 
-  tovra::XMLSize_t getLength() const override { return m_pairs.size(); }
-  const char16_t *getName(tovra::XMLSize_t i) const override {
-    return i < m_pairs.size() ? m_pairs[i].first.c_str() : nullptr;
-  }
-  const char16_t *getType(tovra::XMLSize_t i) const override {
-    return i < m_pairs.size() ? u"CDATA" : nullptr;
-  }
-  const char16_t *getValue(tovra::XMLSize_t i) const override {
-    return i < m_pairs.size() ? m_pairs[i].second.c_str() : nullptr;
-  }
-  const char16_t *getType(const char16_t *) const override { return nullptr; }
-  const char16_t *getValue(const char16_t *) const override { return nullptr; }
-  const char16_t *getValue(const char *) const override { return nullptr; }
-
-private:
-  Pairs m_pairs;
-};
-
-/// Collects the encoded bytes; the newline string is "\n" unless a test asks for "\r\n".
-class RecordingStream : public KestroOutputStream {
-public:
-  explicit RecordingStream(const KestroDOMChar *newline = u"\n")
-      : KestroOutputStream(KestroMemMgrs::getDefault()), m_newline(newline) {}
-  const KestroDOMChar *getNewlineString() const override { return m_newline; }
-  std::string bytes;
-  bool failWrites = false;
-
-protected:
-  void writeData(const char *data, size_type count) override {
-    if (failWrites) {
-      // What a host callback that takes fewer bytes than offered makes the stream do.
-      throw KestroOutputStreamException(KestroDOMString(u"short write"),
-                                        KestroMemMgrs::getDefault());
-    }
-    bytes.append(data, count);
-  }
-  void doFlush() override {}
-
-private:
-  const KestroDOMChar *m_newline;
-};
-
-enum class K { Start, End, Text, Raw, CData, Comment, PI, Marker, Ref, WS };
-struct Ev {
-  K kind;
-  std::u16string a;
-  std::u16string b;
-  Attributes::Pairs attrs;
-};
-Ev S(std::u16string name, Attributes::Pairs attrs = {}) { return {K::Start, name, u"", attrs}; }
-Ev E(std::u16string name) { return {K::End, name, u"", {}}; }
-Ev T(std::u16string text) { return {K::Text, text, u"", {}}; }
-Ev Raw(std::u16string text) { return {K::Raw, text, u"", {}}; }
-Ev CD(std::u16string text) { return {K::CData, text, u"", {}}; }
-Ev C(std::u16string text) { return {K::Comment, text, u"", {}}; }
-Ev PI(std::u16string target, std::u16string data) { return {K::PI, target, data, {}}; }
-Ev Marker() { return {K::Marker, u"", u"", {}}; }
-Ev Ref(std::u16string name) { return {K::Ref, name, u"", {}}; }
-Ev WS(std::u16string text) { return {K::WS, text, u"", {}}; }
-
-void play(FormatterListener &listener, const std::vector<Ev> &events) {
-  listener.startDocument();
-  for (const Ev &ev : events) {
-    switch (ev.kind) {
-    case K::Start: {
-      Attributes attrs(ev.attrs);
-      listener.startElement(ev.a.c_str(), attrs);
-      break;
-    }
-    case K::End:
-      listener.endElement(ev.a.c_str());
-      break;
-    case K::Text:
-      listener.characters(ev.a.c_str(), ev.a.size());
-      break;
-    case K::Raw:
-      listener.charactersRaw(ev.a.c_str(), ev.a.size());
-      break;
-    case K::CData:
-      listener.cdata(ev.a.c_str(), ev.a.size());
-      break;
-    case K::Comment:
-      listener.comment(ev.a.c_str());
-      break;
-    case K::PI:
-      listener.processingInstruction(ev.a.c_str(), ev.b.c_str());
-      break;
-    case K::Marker:
-      listener.processingInstruction(FormatterListener::s_piTarget, FormatterListener::s_piData);
-      break;
-    case K::Ref:
-      listener.entityReference(ev.a.c_str());
-      break;
-    case K::WS:
-      listener.ignorableWhitespace(ev.a.c_str(), ev.a.size());
-      break;
-    }
-  }
-  listener.endDocument();
-}
+using Attributes = EventAttributes;
+using RecordingStream = EventRecordingStream;
 
 struct Options {
   std::u16string encoding;
