@@ -3,7 +3,8 @@
 //
 //   bench-XPathEval [ROWS] [REPETITIONS]
 //
-// ROWS defaults to 100000, REPETITIONS to 5; the best repetition counts. Parsing is
+// ROWS defaults to 20000 (libxml2 grows quadratically on some of the queries, so
+// much larger tables take minutes), REPETITIONS to 5; the best repetition counts. Parsing is
 // not timed. A second document, a chain of nested elements, checks that deep trees
 // are walked in linear time.
 #include "tests/support/EvalTestContext.hpp"
@@ -137,7 +138,7 @@ const char *const s_chainExpressions[] = {
 } // namespace
 
 int main(int argc, char **argv) {
-  const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
   const int repetitions = argc > 2 ? std::atoi(argv[2]) : 5;
   tovra::XMLPlatformUtils::Initialize();
   {
