@@ -35,14 +35,11 @@ const KestroOutputStream *KestroOutputStreamPrintWriter::getStream() const {
   return &m_outputStream;
 }
 
+// Declared here only because the other write overloads hide the base's; the clamping is
+// the base's own.
 void KestroOutputStreamPrintWriter::write(const KestroDOMString &text, size_type start,
                                           size_type length) {
-  const size_type size = text.length();
-  if (start >= size) {
-    return;
-  }
-  const size_type available = size - start;
-  write(text.c_str(), start, length > available ? available : length);
+  Writer::write(text, start, length);
 }
 
 void KestroOutputStreamPrintWriter::write(KestroDOMChar unit) {

@@ -103,6 +103,20 @@ TEST(PrintWriterTest, LengthsAndStarts) {
   EXPECT_EQ(str(text), "cdefbcyzyz123");
 }
 
+TEST(PrintWriterTest, StreamWriterTakesTheSameLengthsAndStarts) {
+  RecordingStream stream;
+  KestroOutputStreamPrintWriter writer(stream);
+  writer.write(u"abcdef", 2, Writer::npos);
+  writer.write(u"abcdef", 1, 2);
+  writer.write(ds(u"xyz"), 1);
+  writer.write(ds(u"xyz"), 1, 100);
+  writer.write(ds(u"xyz"), 5, 1);
+  writer.write(ds(u"xyz"), 3);
+  writer.write("0123", 1, Writer::npos);
+  writer.flush();
+  EXPECT_EQ(stream.bytes, "cdefbcyzyz123");
+}
+
 TEST(PrintWriterTest, DOMStringWriterReadsBytesAsLocalCodePage) {
   KestroDOMString text;
   DOMStringPrintWriter writer(text);
