@@ -986,6 +986,11 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
   }
 
   const int afterTest = position + op(position + 2);
+  if (node == nullptr) {
+    // No context node (an evaluation started nowhere): every axis is empty.
+    list.setDocumentOrder();
+    return afterTest;
+  }
   const NodeTester test(*this, position);
   auto add = [&](KestroNode *candidate) {
     if (test(*candidate) != XPath::eMatchScoreNone) {

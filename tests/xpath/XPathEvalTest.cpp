@@ -436,6 +436,14 @@ TEST_F(XPathEvalTest, NamespaceAxis) {
   EXPECT_EQ(m_fixture.num("count(/*/namespace::node())", document), 3);
 }
 
+TEST_F(XPathEvalTest, WithoutAContextNodePathsAreEmpty) {
+  EXPECT_EQ(render("/ | a | ..", nullptr), "[]");
+  EXPECT_EQ(render("count(//b)", nullptr), "0");
+  EXPECT_EQ(render("1 + 1", nullptr), "2");
+  EXPECT_EQ(render("name()", nullptr), "");
+  EXPECT_EQ(render("string-length()", nullptr), "0");
+}
+
 TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
   XPath path(KestroMemMgrs::getDefault());
   XPathExpression &expression = path.getExpression();
