@@ -479,15 +479,10 @@ struct XmlParseDriver::State {
       textCapacity = std::max<XMLSize_t>(n + 1, textCapacity * 2 + 64);
       textData.reset(new XMLCh[textCapacity]);
     }
-    // Text between tags is short and mostly ASCII: widen it here and leave
-    // decoding to the general routine only from the first non-ASCII byte on.
+    // Text between tags is short and mostly ASCII: widen it in one pass and leave the
+    // rare run with other bytes to the general routine.
     XMLCh *d = textData.get();
-    XMLSize_t i = 0;
-    while (i < n && s[i] < 0x80) {
-      d[i] = s[i];
-      ++i;
-    }
-    textLength = i == n ? n : i + convertUtf8(s + i, n - i, d + i);
+    textLength = widenAllAscii(s, n, d) ? n : convertUtf8(s, n, d);
     d[textLength] = 0;
     return d;
   }

@@ -72,6 +72,66 @@ inline XMLSize_t widenAscii(const unsigned char *s, XMLSize_t length, XMLCh *out
   return i;
 }
 
+/// Widens all `length` bytes of `s` into `out` when every one is ASCII and answers true;
+/// answers false (leaving `out` partly written) at the first sign of a byte of 0x80 or
+/// more. Tuned for the short runs between tags: a run of 4 to 16 bytes takes two
+/// overlapping loads instead of a loop, and nothing is read outside the run.
+inline bool widenAllAscii(const unsigned char *s, XMLSize_t length, XMLCh *out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  if (length >= 16) {
+    XMLSize_t i = 0;
+    for (;;) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+      if (_mm_movemask_epi8(bytes) != 0) {
+        return false;
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+      if (i + 16 == length) {
+        return true;
+      }
+      // The last block may overlap the one before; both hold the same units there.
+      i = i + 32 <= length ? i + 16 : length - 16;
+    }
+  }
+  if (length >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, s, 8);
+    std::memcpy(&tail, s + length - 8, 8);
+    if (((head | tail) & 0x8080808080808080ull) != 0) {
+      return false;
+    }
+    const __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+    const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s + length - 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(first, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + length - 8), _mm_unpacklo_epi8(last, zero));
+    return true;
+  }
+  if (length >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, s, 4);
+    std::memcpy(&tail, s + length - 4, 4);
+    if (((head | tail) & 0x80808080u) != 0) {
+      return false;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(head)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + length - 4),
+                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(tail)), zero));
+    return true;
+  }
+#endif
+  for (XMLSize_t i = 0; i < length; ++i) {
+    if (s[i] >= 0x80) {
+      return false;
+    }
+    out[i] = s[i];
+  }
+  return true;
+}
 std::u16string fromUtf8(const char *s);
 /// A lone surrogate becomes U+FFFD.
 std::string toUtf8(const XMLCh *s, XMLSize_t length);
