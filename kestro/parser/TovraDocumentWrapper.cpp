@@ -330,65 +330,50 @@ TovraWrapperStrings TovraDocumentWrapper::poolStrings(const tovra::DOMNode &tovr
 TovraDocumentWrapper::Created
 TovraDocumentWrapper::createWrapperNode(const tovra::DOMNode *tovraNode, IndexType index) {
   const TovraWrapperNavigator navigator(this, index);
+  // The node's own strings are pooled before the arena hands out the wrapper's slot.
+  const auto wrap = [&navigator](auto &arena, const auto *node, const TovraWrapperStrings &strings,
+                                 const auto &...details) {
+    auto *const wrapper = construct(arena, node, navigator, strings, details...);
+    return Created{wrapper, &wrapper->getNavigator()};
+  };
   Created created{nullptr, nullptr};
   switch (tovraNode->getNodeType()) {
-  case tovra::DOMNode::ELEMENT_NODE: {
-    auto *const wrapper =
-        construct(m_elementAllocator, static_cast<const tovra::DOMElement *>(tovraNode), navigator,
-                  poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::ELEMENT_NODE:
+    created = wrap(m_elementAllocator, static_cast<const tovra::DOMElement *>(tovraNode),
+                   poolStrings(*tovraNode));
     break;
-  }
-  case tovra::DOMNode::ATTRIBUTE_NODE: {
-    auto *const wrapper =
-        construct(m_attributeAllocator, static_cast<const tovra::DOMAttr *>(tovraNode), navigator,
-                  poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::ATTRIBUTE_NODE:
+    created = wrap(m_attributeAllocator, static_cast<const tovra::DOMAttr *>(tovraNode),
+                   poolStrings(*tovraNode));
     break;
-  }
-  case tovra::DOMNode::TEXT_NODE: {
-    auto *const wrapper = construct(m_textAllocator, static_cast<const tovra::DOMText *>(tovraNode),
-                                    navigator, poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::TEXT_NODE:
+    created = wrap(m_textAllocator, static_cast<const tovra::DOMText *>(tovraNode),
+                   poolStrings(*tovraNode));
     break;
-  }
-  case tovra::DOMNode::CDATA_SECTION_NODE: {
-    auto *const wrapper =
-        construct(m_cdataAllocator, static_cast<const tovra::DOMCDATASection *>(tovraNode),
-                  navigator, poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::CDATA_SECTION_NODE:
+    created = wrap(m_cdataAllocator, static_cast<const tovra::DOMCDATASection *>(tovraNode),
+                   poolStrings(*tovraNode));
     break;
-  }
-  case tovra::DOMNode::COMMENT_NODE: {
-    auto *const wrapper =
-        construct(m_commentAllocator, static_cast<const tovra::DOMComment *>(tovraNode), navigator,
-                  poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::COMMENT_NODE:
+    created = wrap(m_commentAllocator, static_cast<const tovra::DOMComment *>(tovraNode),
+                   poolStrings(*tovraNode));
     break;
-  }
-  case tovra::DOMNode::PROCESSING_INSTRUCTION_NODE: {
-    auto *const wrapper =
-        construct(m_piAllocator, static_cast<const tovra::DOMProcessingInstruction *>(tovraNode),
-                  navigator, poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::PROCESSING_INSTRUCTION_NODE:
+    created = wrap(m_piAllocator, static_cast<const tovra::DOMProcessingInstruction *>(tovraNode),
+                   poolStrings(*tovraNode));
     break;
-  }
-  case tovra::DOMNode::ENTITY_REFERENCE_NODE: {
-    auto *const wrapper = construct(m_entityReferenceAllocator,
-                                    static_cast<const tovra::DOMEntityReference *>(tovraNode),
-                                    navigator, poolStrings(*tovraNode));
-    created = Created{wrapper, &wrapper->getNavigator()};
+  case tovra::DOMNode::ENTITY_REFERENCE_NODE:
+    created =
+        wrap(m_entityReferenceAllocator, static_cast<const tovra::DOMEntityReference *>(tovraNode),
+             poolStrings(*tovraNode));
     break;
-  }
   case tovra::DOMNode::DOCUMENT_TYPE_NODE: {
     const auto *const doctype = static_cast<const tovra::DOMDocumentType *>(tovraNode);
     const TovraWrapperStrings strings = poolStrings(*tovraNode);
     const KestroDOMString &publicId = getPooledString(doctype->getPublicId());
     const KestroDOMString &systemId = getPooledString(doctype->getSystemId());
     const KestroDOMString &internalSubset = getPooledString(doctype->getInternalSubset());
-    auto *const wrapper = construct(m_documentTypeAllocator, doctype, navigator, strings, publicId,
-                                    systemId, internalSubset);
-    created = Created{wrapper, &wrapper->getNavigator()};
+    created = wrap(m_documentTypeAllocator, doctype, strings, publicId, systemId, internalSubset);
     break;
   }
   case tovra::DOMNode::ENTITY_NODE: {
@@ -397,9 +382,7 @@ TovraDocumentWrapper::createWrapperNode(const tovra::DOMNode *tovraNode, IndexTy
     const KestroDOMString &publicId = getPooledString(entity->getPublicId());
     const KestroDOMString &systemId = getPooledString(entity->getSystemId());
     const KestroDOMString &notationName = getPooledString(entity->getNotationName());
-    auto *const wrapper =
-        construct(m_entityAllocator, entity, navigator, strings, publicId, systemId, notationName);
-    created = Created{wrapper, &wrapper->getNavigator()};
+    created = wrap(m_entityAllocator, entity, strings, publicId, systemId, notationName);
     break;
   }
   case tovra::DOMNode::NOTATION_NODE: {
@@ -407,9 +390,7 @@ TovraDocumentWrapper::createWrapperNode(const tovra::DOMNode *tovraNode, IndexTy
     const TovraWrapperStrings strings = poolStrings(*tovraNode);
     const KestroDOMString &publicId = getPooledString(notation->getPublicId());
     const KestroDOMString &systemId = getPooledString(notation->getSystemId());
-    auto *const wrapper =
-        construct(m_notationAllocator, notation, navigator, strings, publicId, systemId);
-    created = Created{wrapper, &wrapper->getNavigator()};
+    created = wrap(m_notationAllocator, notation, strings, publicId, systemId);
     break;
   }
   case tovra::DOMNode::DOCUMENT_FRAGMENT_NODE:
