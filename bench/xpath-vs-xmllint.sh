@@ -73,10 +73,10 @@ for entry in "${queries[@]}"; do
   results=""
   case "$expression" in
   count\(* | sum\(*)
-    results="$("$kestro" "$expression" "$db" | head -1) / $(timeout "$limit" xmllint --xpath "$expression" "$db" 2>&1 | head -1 || true)"
+    results="$(timeout "$limit" "$kestro" "$expression" "$db" | head -1 || true) / $(timeout "$limit" xmllint --xpath "$expression" "$db" 2>&1 | head -1 || true)"
     ;;
   *)
-    results="$("$kestro" "$expression" "$db" | head -1 || true)"
+    results="$(timeout "$limit" "$kestro" "$expression" "$db" | head -1 || true)"
     ;;
   esac
   printf '%-18s %10s %10s %7s  %s\n' "$name" "$kestro_time" "$xmllint_time" "$ratio" "$results"
