@@ -248,12 +248,13 @@ const KestroDOMString &KestroSourceTreeDocument::pooledNameAt(const KestroDOMCha
       m_nameAddresses[(reinterpret_cast<std::uintptr_t>(units) >> 4) & (s_addressSlotCount - 1)];
   if (slot.units == units) {
     // The address proves nothing by itself (a source may reuse a buffer for another
-    // name): the text decides. The comparison stops at the caller's terminator, so it
-    // never reads past the caller's string.
+    // name): the text decides. A cached name was measured up to its terminator, so it
+    // holds no zero unit: the comparison stops at the caller's terminator at the latest
+    // and never reads past the caller's string.
     const KestroDOMChar *const pooled = slot.string->c_str();
     const size_type length = slot.string->length();
     size_type i = 0;
-    while (i < length && units[i] != 0 && units[i] == pooled[i]) {
+    while (i < length && units[i] == pooled[i]) {
       ++i;
     }
     if (i == length && units[i] == 0) {
