@@ -483,33 +483,6 @@ TEST_F(WrappedDOMTest, DOMExceptionCodesAreTranslated) {
   }
 }
 
-/// Counts live blocks and fails every allocation after a set number.
-class FailingManager : public tovra::MemoryManager {
-public:
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t size) override {
-    if (m_remaining == 0) {
-      throw tovra::OutOfMemoryException();
-    }
-    --m_remaining;
-    void *const p = ::operator new(size);
-    m_live.insert(p);
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p != nullptr) {
-      m_live.erase(p);
-      ::operator delete(p);
-    }
-  }
-  void failAfter(long count) { m_remaining = count; }
-  std::size_t live() const { return m_live.size(); }
-
-private:
-  long m_remaining = -1;
-  std::set<void *> m_live;
-};
-
 TEST_F(WrappedDOMTest, WrappingThatRunsOutOfMemoryLeavesNothingBehind) {
   TovraParserLiaison liaison;
   KestroDocument *parsed =

@@ -55,26 +55,8 @@ protected:
 
 DOMSupportInit *ParserLiaisonTest::s_init = nullptr;
 
-/// Counts the blocks it has handed out and not yet taken back.
-class CountingManager : public tovra::MemoryManager {
-public:
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t size) override {
-    void *const p = ::operator new(size);
-    m_live.insert(p);
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p != nullptr) {
-      m_live.erase(p);
-      ::operator delete(p);
-    }
-  }
-  std::size_t live() const { return m_live.size(); }
-
-private:
-  std::set<void *> m_live;
-};
+/// Counts the blocks it has handed out and not yet taken back; it never fails.
+using CountingManager = kestro::testing::FailingManager;
 
 /// An error handler that notes problems and lets the parse go on.
 class QuietErrorHandler : public tovra::ErrorHandler {

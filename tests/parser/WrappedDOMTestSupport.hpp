@@ -10,7 +10,12 @@
 #include "kestro/parser/TovraParserLiaison.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tovra/framework/MemBufInputSource.hpp"
+#include "tovra/util/MemoryManager.hpp"
+#include "tovra/util/OutOfMemoryException.hpp"
 
+#include <cstddef>
+#include <new>
+#include <set>
 #include <string>
 
 namespace kestro::testing {
@@ -168,6 +173,34 @@ private:
   bool m_withIndexes;
   KestroNode::IndexType m_lastIndex = 0;
   std::string m_out;
+};
+
+/// Counts live blocks; after failAfter(n), fails every allocation past the next n.
+/// Without failAfter it never fails.
+class FailingManager : public tovra::MemoryManager {
+public:
+  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
+  void *allocate(tovra::XMLSize_t size) override {
+    if (m_remaining == 0) {
+      throw tovra::OutOfMemoryException();
+    }
+    --m_remaining;
+    void *const p = ::operator new(size);
+    m_live.insert(p);
+    return p;
+  }
+  void deallocate(void *p) override {
+    if (p != nullptr) {
+      m_live.erase(p);
+      ::operator delete(p);
+    }
+  }
+  void failAfter(long count) { m_remaining = count; }
+  std::size_t live() const { return m_live.size(); }
+
+private:
+  long m_remaining = -1;
+  std::set<void *> m_live;
 };
 
 } // namespace kestro::testing
