@@ -726,19 +726,8 @@ void FormatterToHTML::processingInstruction(const KestroDOMChar *const target,
     m_nextIsRaw = true;
     return;
   }
-  writeParentTagEnd();
-  if (shouldIndent()) {
-    indent(m_currentIndent);
-  }
-  accumMarkup(u"<?", 2);
-  accumName(target);
-  const size_type dataLength = data == nullptr ? 0 : kestro::length(data);
-  if (dataLength > 0) {
-    if (!isXMLWhitespace(data[0])) {
-      accumMarkup(u' ');
-    }
-    accumName(data, 0, dataLength);
-  }
+  writeProcessingInstructionStart(target, data);
+  // HTML closes an instruction with '>' alone.
   accumMarkup(u'>');
   if (m_elementLevel == 0) {
     outputLineSep();

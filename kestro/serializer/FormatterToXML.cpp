@@ -731,6 +731,13 @@ void FormatterToXML::processingInstruction(const KestroDOMChar *const target,
     m_nextIsRaw = true;
     return;
   }
+  writeProcessingInstructionStart(target, data);
+  put(u"?>", 2);
+  m_startNewLine = true;
+}
+
+void FormatterToXML::writeProcessingInstructionStart(const KestroDOMChar *target,
+                                                     const KestroDOMChar *data) {
   writeParentTagEnd();
   if (shouldIndent()) {
     indent(m_currentIndent);
@@ -746,8 +753,6 @@ void FormatterToXML::processingInstruction(const KestroDOMChar *const target,
     // an error here.
     accumName(data, 0, dataLength);
   }
-  put(u"?>", 2);
-  m_startNewLine = true;
 }
 
 void FormatterToXML::comment(const KestroDOMChar *const data) {

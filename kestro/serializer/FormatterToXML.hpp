@@ -145,6 +145,9 @@ protected:
 
   void outputLineSep() { put(m_newlineString, m_newlineStringLength); }
   void writeParentTagEnd();
+  /// A processing instruction up to its close, which the XML and HTML forms write
+  /// differently: the parent's tag end, the indent, "<?", the target and the data.
+  void writeProcessingInstructionStart(const KestroDOMChar *target, const KestroDOMChar *data);
   void indent(int n);
   bool shouldIndent() const noexcept { return m_doIndent && !(m_ispreserve || m_isprevtext); }
   void openElementForChildren() { m_elemStack.push_back(false); }
