@@ -79,5 +79,5 @@ for entry in "${queries[@]}"; do
     results="$(timeout "$limit" "$kestro" "$expression" "$db" | head -1 || true)"
     ;;
   esac
-  printf '%-18s %10s %10s %7s  %s\n' "$name" "$kestro_time" "$xmllint_time" "$ratio" "$results"
+  printf '%-18s %10s %10s %7s  %s\n' "$name" "$kestro_time" "$xmllint_time" "$ratio" "${results:0:60}"
 done
