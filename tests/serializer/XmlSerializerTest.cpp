@@ -715,23 +715,34 @@ TEST_F(XmlSerializerTest, CharactersTheEncodingLacks) {
     EXPECT_EQ(got, c.expected) << c.what;
   }
 
-  EXPECT_NE(errorOf([](FormatterListener &l) { l.processingInstruction(u"p", u"\u20AC"); }, latin1),
-            "no error");
-  EXPECT_NE(errorOf([](FormatterListener &l) { start(l, u"\u20AC"); }, latin1), "no error");
-  EXPECT_NE(errorOf(
-                [](FormatterListener &l) {
-                  start(l, u"r", {{u"\u0101", u"x"}});
-                },
-                latin1),
-            "no error");
-  EXPECT_NE(errorOf(
-                [](FormatterListener &l) {
-                  start(l, u"r");
-                  raw(l, u"\u20AC");
-                  end(l, u"r");
-                },
-                latin1),
-            "no error");
+  // Where no reference is possible the character is refused, by the writer for names and
+  // instructions and by the stream for raw text, with the one message for it.
+  const std::string euro = "The Unicode code point U+20AC cannot be represented in the "
+                           "encoding 'ISO-8859-1'.";
+  const struct {
+    const char *what;
+    Script script;
+    std::string expected;
+  } refusals[] = {
+      {"in an instruction", [](FormatterListener &l) { l.processingInstruction(u"p", u"\u20AC"); },
+       euro},
+      {"in an element name", [](FormatterListener &l) { start(l, u"\u20AC"); }, euro},
+      {"in an attribute name",
+       [](FormatterListener &l) {
+         start(l, u"r", {{u"\u0101", u"x"}});
+       },
+       "The Unicode code point U+0101 cannot be represented in the encoding 'ISO-8859-1'."},
+      {"in raw text",
+       [](FormatterListener &l) {
+         start(l, u"r");
+         raw(l, u"\u20AC");
+         end(l, u"r");
+       },
+       euro},
+  };
+  for (const auto &c : refusals) {
+    EXPECT_EQ(errorOf(c.script, latin1), c.expected) << c.what;
+  }
 
   Options ascii;
   ascii.encoding = u"US-ASCII";
