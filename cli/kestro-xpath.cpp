@@ -114,8 +114,30 @@ void appendUTF8(std::string &out, char32_t c) {
   }
 }
 
+bool needsEscape(char16_t unit) {
+  return unit == u'\\' || unit == u'\n' || unit == u'\r' || unit == u'\t';
+}
+
 void appendText(std::string &out, const KestroDOMChar *units, std::size_t length, bool escape) {
+  out.reserve(out.size() + length);
   for (std::size_t i = 0; i < length; ++i) {
+    // Runs of plain ASCII, the bulk of most documents, are copied without the checks below.
+    std::size_t end = i;
+    while (end < length && units[end] < 0x80 && !(escape && needsEscape(units[end]))) {
+      ++end;
+    }
+    if (end != i) {
+      const std::size_t start = out.size();
+      out.resize(start + (end - i));
+      char *target = &out[start];
+      for (std::size_t k = i; k < end; ++k) {
+        *target++ = static_cast<char>(units[k]);
+      }
+      i = end;
+      if (i == length) {
+        break;
+      }
+    }
     const char16_t unit = units[i];
     if (unit < 0x80) {
       if (escape) {
