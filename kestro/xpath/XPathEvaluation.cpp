@@ -788,7 +788,16 @@ void XPathEvaluation::locationPath(int position, KestroNode *node, MutableNodeRe
   MutableNodeRefList &reached = nextGuard.get();
   while (op(next) != OpCodes::opEnd && result.getLength() != 0) {
     reached.clear();
-    const int after = stepFromEach(next, result, oneTree, reached);
+    int after = 0;
+    const int child = this->next(next);
+    if (oneTree && result.getDocumentOrder() && isPlainDescendantOrSelf(next) &&
+        op(child) == OpCodes::opAxisChild && !hasPredicates(child)) {
+      // descendant-or-self::node()/child::t, the expansion of //t, is descendant::t.
+      descendantsOfEach(child, result, reached);
+      after = this->next(child);
+    } else {
+      after = stepFromEach(next, result, oneTree, reached);
+    }
     result.swap(reached);
     next = after;
   }
@@ -797,12 +806,52 @@ void XPathEvaluation::locationPath(int position, KestroNode *node, MutableNodeRe
   }
 }
 
+bool XPathEvaluation::hasPredicates(int stepPosition) const {
+  return op(stepPosition + 1) != op(stepPosition + 2);
+}
+
+bool XPathEvaluation::isPlainDescendantOrSelf(int stepPosition) const {
+  return op(stepPosition) == OpCodes::opAxisDescendantOrSelf && !hasPredicates(stepPosition) &&
+         m_expression.getOpCodeArgumentLength(stepPosition) == 1 &&
+         op(stepPosition + 3) == OpCodes::opNodeTypeNode;
+}
+
+void XPathEvaluation::descendantsOfEach(int childStep, const MutableNodeRefList &from,
+                                        MutableNodeRefList &result) {
+  // `from` is in document order and in one tree; a node inside the subtree of one
+  // already walked
+  // has nothing to add, so the walks never overlap and the result comes out in
+  // document order without a sort.
+  const NodeTester test(*this, childStep);
+  KestroNode *walkedUpTo = nullptr; // the first node after the last subtree walked
+  bool walkedToTheEnd = false;
+  const NodeRefListBase::size_type length = from.getLength();
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode *const origin = from.item(i);
+    if (isAttribute(*origin) || walkedToTheEnd) {
+      continue;
+    }
+    if (walkedUpTo != nullptr && origin != walkedUpTo && !follows(*origin, *walkedUpTo, true)) {
+      continue;
+    }
+    for (KestroNode *walk = origin->getFirstChild(); walk != nullptr;
+         walk = nextInSubtree(walk, origin)) {
+      if (test(*walk) != XPath::eMatchScoreNone) {
+        result.addNode(walk);
+      }
+    }
+    walkedUpTo = nextAfterSubtree(origin, nullptr);
+    walkedToTheEnd = walkedUpTo == nullptr;
+  }
+  result.setDocumentOrder();
+}
+
 int XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &result) {
   CachedList found(m_context);
   MutableNodeRefList &list = found.get();
   const int afterTest = collect(position, node, list);
   int after = afterTest;
-  {
+  if (op(afterTest) == OpCodes::opPredicate || op(afterTest) == OpCodes::opPredicatePositional) {
     const ContextNodeListGuard guard(m_context, list);
     after = applyPredicates(afterTest, list);
   }

@@ -59,6 +59,11 @@ private:
   /// One step from one node, predicates applied, into `result` in document order;
   /// answers the position after the step.
   int step(int position, KestroNode *node, MutableNodeRefList &result);
+  bool hasPredicates(int stepPosition) const;
+  bool isPlainDescendantOrSelf(int stepPosition) const;
+  /// descendant::t from every node of `from` (in document order), t being the node
+  /// test of the child step at `childStep`.
+  void descendantsOfEach(int childStep, const MutableNodeRefList &from, MutableNodeRefList &result);
   /// One step from every node of `from`, the union into `result`.
   int stepFromEach(int position, const MutableNodeRefList &from, bool oneTree,
                    MutableNodeRefList &result);

@@ -325,6 +325,18 @@ TEST_F(XPathEvalTest, VariablesAndFilterExpressions) {
   EXPECT_EQ(render("count($nodes | //c)", m_document), "6");
 }
 
+TEST_F(XPathEvalTest, PathsFromNodesOfSeveralDocuments) {
+  KestroNode *other = m_fixture.parse("<r><b k='o1'/><x><b k='o2'/></x></r>");
+  EvalTestContext &context = m_fixture.context();
+  XPathExecutionContext::GetCachedNodeList documents(context);
+  documents.get().addNode(m_document);
+  documents.get().addNode(other);
+  context.setVariable("docs", m_fixture.factory().createNodeSet(documents));
+  EXPECT_EQ(render("$docs//b", m_document), "[b1 b2 b3 b4 o1 o2]");
+  EXPECT_EQ(render("$docs/r//b[1]", m_document), "[b1 b3 b4 o1 o2]");
+  EXPECT_EQ(render("count($docs//*//b)", m_document), "6");
+}
+
 TEST_F(XPathEvalTest, ExtensionFunctionsGetTheirArguments) {
   m_fixture.resolver.bind("ext", "urn:test");
   EXPECT_EQ(render("ext:f(1, 'a', //b)", m_document), "3");
