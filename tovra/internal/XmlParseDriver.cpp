@@ -373,12 +373,13 @@ struct XmlParseDriver::State {
   // Names that are not in the dictionary are converted for one event only.
   std::deque<std::u16string> transientNames;
   std::vector<const xmlChar *> prefixStack;
-  std::vector<int> prefixCounts;
-  // The names of the open elements, so that an end tag needs no lookups.
+  // The names of the open elements, so that an end tag needs no lookups, and how many
+  // prefixes each start tag pushed on prefixStack.
   struct OpenName {
     const XMLCh *uri;
     const XMLCh *local;
     const XMLCh *qname;
+    int prefixCount;
   };
   std::vector<OpenName> openNames;
 
@@ -410,7 +411,6 @@ struct XmlParseDriver::State {
     names.clear();
     transientNames.clear();
     prefixStack.clear();
-    prefixCounts.clear();
     openNames.clear();
     attrTypes.clear();
     attributes.entries.clear();
@@ -780,15 +780,13 @@ struct XmlParseDriver::State {
 
   void startElement(const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri,
                     int nbNamespaces, const xmlChar **ns, int nbAttributes, const xmlChar **attrs) {
-    if (namespaces) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(nbNamespaces); ++i) {
-        prefixStack.push_back(ns[2 * i]);
-      }
-      prefixCounts.push_back(nbNamespaces);
+    const int prefixCount = namespaces ? nbNamespaces : 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(prefixCount); ++i) {
+      prefixStack.push_back(ns[2 * i]);
     }
     ContentHandler *ch = owner.content;
     if (ch == nullptr) {
-      openNames.push_back({kEmpty, kEmpty, kEmpty});
+      openNames.push_back({kEmpty, kEmpty, kEmpty, prefixCount});
       return;
     }
     if (namespaces) {
@@ -806,6 +804,7 @@ struct XmlParseDriver::State {
     open.uri = elemUri;
     open.local = elemLocal;
     open.qname = elemQName;
+    open.prefixCount = prefixCount;
 
     auto &entries = attributes.entries;
     entries.clear();
@@ -870,9 +869,11 @@ struct XmlParseDriver::State {
 
   void endElement(const xmlChar *localname, const xmlChar *prefix, const xmlChar *uri) {
     ContentHandler *ch = owner.content;
+    int n = 0;
     if (!openNames.empty()) {
       const OpenName names = openNames.back();
       openNames.pop_back();
+      n = names.prefixCount;
       if (ch != nullptr) {
         ch->endElement(names.uri, names.local, names.qname);
       }
@@ -880,10 +881,8 @@ struct XmlParseDriver::State {
       ch->endElement(namespaces ? name(uri) : kEmpty, namespaces ? name(localname) : kEmpty,
                      qname(prefix, localname));
     }
-    if (namespaces && !prefixCounts.empty()) {
-      int n = prefixCounts.back();
-      prefixCounts.pop_back();
-      for (; n > 0; --n) {
+    if (n > 0) {
+      for (; n > 0 && !prefixStack.empty(); --n) {
         const xmlChar *p = prefixStack.back();
         prefixStack.pop_back();
         if (ch != nullptr) {
