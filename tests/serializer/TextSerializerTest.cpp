@@ -4,6 +4,7 @@
 #include "kestro/serializer/KestroOutputStream.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
+#include "tests/serializer/SerializerEventScript.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tovra/sax/AttributeList.hpp"
 
@@ -30,26 +31,12 @@ public:
   const char16_t *getValue(const char *) const override { return u"value"; }
 };
 
-class RecordingStream : public KestroOutputStream {
+/// The shared recording stream, with the "\r\n" newline the text serializer is checked
+/// against unless a test asks for another.
+class RecordingStream : public testing::EventRecordingStream {
 public:
   explicit RecordingStream(const KestroDOMChar *newline = u"\r\n")
-      : KestroOutputStream(KestroMemMgrs::getDefault()), m_newline(newline) {}
-  const KestroDOMChar *getNewlineString() const override { return m_newline; }
-  std::string bytes;
-  bool failWrites = false;
-
-protected:
-  void writeData(const char *data, size_type count) override {
-    if (failWrites) {
-      throw KestroOutputStreamException(KestroDOMString(u"short write"),
-                                        KestroMemMgrs::getDefault());
-    }
-    bytes.append(data, count);
-  }
-  void doFlush() override {}
-
-private:
-  const KestroDOMChar *m_newline;
+      : EventRecordingStream(newline) {}
 };
 
 void text(FormatterListener &f, const std::u16string &s) { f.characters(s.c_str(), s.size()); }
