@@ -310,44 +310,41 @@ TEST(UTF8WriterTest, AMultiByteSequenceIsNeverCutByTheBuffer) {
   }
 }
 
+/// What a writer hands over for 508 ASCII units and three references after them, one
+/// string a piece (all of it is ASCII, so bytes and units read alike).
+template <class Out> std::vector<std::string> charRefPieces(const std::string &ascii) {
+  ChunkWriter writer;
+  Out out(writer, KestroMemMgrs::getDefault());
+  out.write(ascii.c_str(), ascii.size());
+  out.writeCharRef(0x1F600);
+  out.writeCharRef(0);
+  out.writeCharRef(0xFFFFFFFFu);
+  out.flushWriter();
+  EXPECT_TRUE(writer.byteChunks.empty() || writer.unitChunks.empty()) << "bytes and units mixed";
+  std::vector<std::string> pieces = writer.byteChunks;
+  for (const auto &chunk : writer.unitChunks) {
+    pieces.push_back(narrow(chunk));
+  }
+  return pieces;
+}
+
 TEST(XMLWritersTest, CharacterReferencesAcrossTheBufferArriveIntact) {
   // The reference "&#128512;" is nine units; put it across the 512-unit boundary.
   const std::string ascii(508, 'a');
   const std::string expected = ascii + "&#128512;&#0;&#4294967295;";
-  {
-    ChunkWriter writer;
-    KestroUTF8Writer out(writer, KestroMemMgrs::getDefault());
-    out.write(ascii.c_str(), ascii.size());
-    out.writeCharRef(0x1F600);
-    out.writeCharRef(0);
-    out.writeCharRef(0xFFFFFFFFu);
-    out.flushWriter();
+  const std::pair<const char *, std::vector<std::string>> results[] = {
+      {"UTF-8", charRefPieces<KestroUTF8Writer>(ascii)},
+      {"UTF-16", charRefPieces<KestroUTF16Writer>(ascii)},
+  };
+  for (const auto &[what, pieces] : results) {
     std::string joined;
-    for (const auto &chunk : writer.byteChunks) {
-      EXPECT_LE(chunk.size(), std::size_t(KestroUTF8Writer::eBufferSize));
-      joined += chunk;
+    for (const auto &piece : pieces) {
+      joined += piece;
     }
-    EXPECT_EQ(joined, expected);
-    EXPECT_TRUE(writer.unitChunks.empty());
-  }
-  {
-    ChunkWriter writer;
-    KestroUTF16Writer out(writer, KestroMemMgrs::getDefault());
-    out.write(ascii.c_str(), ascii.size());
-    out.writeCharRef(0x1F600);
-    out.writeCharRef(0);
-    out.writeCharRef(0xFFFFFFFFu);
-    out.flushWriter();
-    std::u16string joined;
-    for (const auto &chunk : writer.unitChunks) {
-      EXPECT_LE(chunk.size(), std::size_t(KestroUTF16Writer::eBufferSize));
-      joined += chunk;
-    }
-    EXPECT_EQ(narrow(joined), expected);
-    // A full buffer is handed over full.
-    ASSERT_EQ(writer.unitChunks.size(), 2u);
-    EXPECT_EQ(writer.unitChunks[0].size(), std::size_t(KestroUTF16Writer::eBufferSize));
-    EXPECT_TRUE(writer.byteChunks.empty());
+    EXPECT_EQ(joined, expected) << what;
+    // A full buffer is handed over full, and only then.
+    ASSERT_EQ(pieces.size(), 2u) << what;
+    EXPECT_EQ(pieces[0].size(), std::size_t(KestroXMLWriterBase<char>::eBufferSize)) << what;
   }
 }
 
