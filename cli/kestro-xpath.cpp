@@ -1,16 +1,22 @@
 // kestro-xpath: evaluates one XPath expression against one document and prints the value.
 //
 //   kestro-xpath [-n prefix=uri]... EXPRESSION FILE
+//   kestro-xpath --method xml|html|text [--encoding NAME] [--indent] ... EXPRESSION FILE
 //
 // The output format is meant to be read by scripts: one header line with the type, and for
 // a node-set one line per node in document order (kind, name(), string value, separated by
 // tabs). Text is UTF-8 with "\n" line ends; backslash, newline, carriage return and tab in
 // strings are written as \\, \n, \r and \t so that every value stays on its line.
 //
+// With --method the value is instead written through the library's serializer of that
+// output method, as copying it into a result document would write it.
+//
 // Exit status: 0 success; 1 the expression could not be compiled or evaluated; 2 the
 // document could not be read or is not well-formed; 3 bad command line; 4 the output could
-// not be written (for example a closed pipe), so a truncated listing is never a success.
+// not be written (for example a closed pipe, or a character the output encoding cannot
+// hold where no character reference is allowed), so a truncated result is never a success.
 
+#include "cli/support/NodeSetSerializer.hpp"
 #include "kestro/dom/DOMServices.hpp"
 #include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroDocument.hpp"
@@ -22,6 +28,7 @@
 #include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/foundation/KestroVector.hpp"
 #include "kestro/foundation/XSLException.hpp"
+#include "kestro/serializer/XMLSupportInit.hpp"
 #include "kestro/xpath/KestroQName.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/PrefixResolver.hpp"
@@ -49,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <new>
 #include <string>
@@ -71,13 +79,20 @@ const char s_programName[] = "kestro-xpath";
 
 const char s_usage[] =
     "usage: kestro-xpath [-n prefix=uri]... EXPRESSION FILE\n"
+    "       kestro-xpath --method xml|html|text [--encoding NAME] [--indent]\n"
+    "                    [-n prefix=uri]... EXPRESSION FILE\n"
     "\n"
     "Parses FILE (a path, or - for standard input) and evaluates the XPath 1.0\n"
     "EXPRESSION with the document node as the context node.\n"
     "\n"
-    "  -n prefix=uri  bind prefix to the namespace uri for the expression (repeatable)\n"
-    "  -h, --help     print this help and exit\n"
-    "  --             end of options (for an EXPRESSION such as -x)\n"
+    "  -n prefix=uri    bind prefix to the namespace uri for the expression (repeatable)\n"
+    "  --method METHOD  write the selected nodes as one result document through the\n"
+    "                   xml, html or text serializer instead of listing them (a value\n"
+    "                   that is not a node-set is written as text)\n"
+    "  --encoding NAME  the output encoding with --method (default UTF-8)\n"
+    "  --indent         indent the output with --method\n"
+    "  -h, --help       print this help and exit\n"
+    "  --               end of options (for an EXPRESSION such as -x)\n"
     "\n"
     "Output (UTF-8), by the type of the value:\n"
     "  boolean true|false\n"
@@ -315,7 +330,41 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> bindings;
   std::string expression;
   std::string file;
+  bool serialize = false;
+  cli::SerializeOptions output;
 };
+
+// The value of "--name VALUE" or "--name=VALUE"; false when it is missing.
+bool optionValue(int argc, char **argv, int &i, const std::string &name, std::string &value) {
+  const std::string argument = argv[i];
+  if (argument.size() > name.size() && argument.compare(0, name.size() + 1, name + "=") == 0) {
+    value = argument.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= argc)
+    return false;
+  value = argv[++i];
+  return true;
+}
+
+std::u16string widen(const std::string &text) {
+  std::u16string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += n;
+    if (c >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return out;
+}
 
 // 0 to run, -1 after printing help, otherwise an exit code.
 int parseArguments(int argc, char **argv, Options &options) {
@@ -329,6 +378,40 @@ int parseArguments(int argc, char **argv, Options &options) {
     }
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && argument.compare(0, 8, "--method") == 0 &&
+        (argument.size() == 8 || argument[8] == '=')) {
+      std::string method;
+      if (!optionValue(argc, argv, i, "--method", method)) {
+        printError("option --method needs an argument: xml, html or text");
+        return eExitUsage;
+      }
+      if (method == "xml") {
+        options.output.method = cli::OutputMethod::XML;
+      } else if (method == "html") {
+        options.output.method = cli::OutputMethod::HTML;
+      } else if (method == "text") {
+        options.output.method = cli::OutputMethod::Text;
+      } else {
+        printError("unknown output method '" + method + "' (xml, html or text)");
+        return eExitUsage;
+      }
+      options.serialize = true;
+      continue;
+    }
+    if (!optionsEnded && argument.compare(0, 10, "--encoding") == 0 &&
+        (argument.size() == 10 || argument[10] == '=')) {
+      std::string encoding;
+      if (!optionValue(argc, argv, i, "--encoding", encoding) || encoding.empty()) {
+        printError("option --encoding needs an encoding name");
+        return eExitUsage;
+      }
+      options.output.encoding = widen(encoding);
+      continue;
+    }
+    if (!optionsEnded && argument == "--indent") {
+      options.output.indent = true;
       continue;
     }
     if (!optionsEnded && argument.compare(0, 2, "-n") == 0) {
@@ -363,6 +446,10 @@ int parseArguments(int argc, char **argv, Options &options) {
     printError(positional.size() < 2 ? "an expression and a file are needed"
                                      : "too many arguments");
     std::fputs(s_usage, stderr);
+    return eExitUsage;
+  }
+  if (!options.serialize && (!options.output.encoding.empty() || options.output.indent)) {
+    printError("--encoding and --indent go with --method");
     return eExitUsage;
   }
   options.expression = positional[0];
@@ -473,6 +560,45 @@ int writeValue(const XObjectPtr &value, XPathExecutionContext &context, Output &
   return eExitSuccess;
 }
 
+// Writes the value through the chosen serializer to standard output.
+int serializeValue(const XObjectPtr &value, XPathExecutionContext &context,
+                   const cli::SerializeOptions &output) {
+  MemoryManager &manager = context.getMemoryManager();
+  try {
+    if (value->getType() == XObject::eTypeNodeSet) {
+      // Sorted into document order: reverse axes and unions come out as the document has them.
+      XPathExecutionContext::GetCachedNodeList nodes(context);
+      MutableNodeRefList &list = nodes.get();
+      list.addNodes(value->nodeset());
+      list.sortInDocOrder(context);
+      const unsigned skipped = cli::serializeNodes(list, output, std::cout, manager);
+      if (skipped != 0) {
+        printError(std::to_string(skipped) +
+                   " attribute or namespace node(s) cannot stand at the top of a result "
+                   "document and were left out");
+      }
+    } else if (value->getType() == XObject::eTypeUnknown) {
+      printError(toUTF8(value->str(context)));
+      return eExitXPathError;
+    } else {
+      cli::serializeText(value->str(context), output, std::cout, manager);
+    }
+  } catch (const KestroOutputStream::UnsupportedEncodingException &exception) {
+    printError(toUTF8(exception.getMessage()));
+    return eExitUsage;
+  } catch (const XSLException &exception) {
+    printError(toUTF8(exception.getMessage()));
+    return eExitWriteError;
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    printError(std::string("cannot write to standard output: ") +
+               std::strerror(errno != 0 ? errno : EIO));
+    return eExitWriteError;
+  }
+  return eExitSuccess;
+}
+
 std::string describeParseError(const tovra::SAXParseException &exception, const std::string &file) {
   std::string text = file == "-" ? std::string("<stdin>") : file;
   const tovra::XMLFileLoc line = exception.getLineNumber();
@@ -491,6 +617,7 @@ int run(const Options &options) {
   MemoryManager &manager = KestroMemMgrs::getDefault();
   const XPathInit xpathInit(manager);
   const KestroSourceTreeInit sourceTreeInit(manager);
+  const XMLSupportInit serializerInit(manager);
 
   CommandLinePrefixResolver resolver(manager);
   for (const auto &binding : options.bindings) {
@@ -554,6 +681,9 @@ int run(const Options &options) {
   int status = eExitSuccess;
   try {
     const XObjectPtr value = xpath.execute(document, resolver, context);
+    if (options.serialize) {
+      return serializeValue(value, context, options.output);
+    }
     status = writeValue(value, context, output);
   } catch (const XSLException &exception) {
     printError(toUTF8(exception.getMessage()));

@@ -216,11 +216,13 @@ private:
   unsigned m_skipped = 0;
 };
 
-/// Serializes `nodes` as one result document to `out`. Throws the library's exceptions
-/// (an unsupported encoding, a character an encoding cannot write where no reference is
+/// Runs `produce(listener, copier)` between the start and the end of one result document
+/// written with the chosen method to `out`. Throws the library's exceptions (an
+/// unsupported encoding, a character an encoding cannot write where no reference is
 /// allowed, a failed write). Returns the number of attribute and namespace nodes skipped.
-inline unsigned serializeNodes(const NodeRefListBase &nodes, const SerializeOptions &options,
-                               std::ostream &out, MemoryManager &manager) {
+template <class Produce>
+unsigned serializeResult(const SerializeOptions &options, std::ostream &out, MemoryManager &manager,
+                         Produce &&produce) {
   KestroStdOutputStream stream(out, manager);
   KestroOutputStreamPrintWriter writer(stream);
   const KestroDOMString encoding(options.encoding.empty() ? u"UTF-8" : options.encoding.c_str(),
@@ -257,11 +259,29 @@ inline unsigned serializeNodes(const NodeRefListBase &nodes, const SerializeOpti
 
   NodeSetCopier copier(*listener);
   listener->startDocument();
-  for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i)
-    copier.copy(*nodes.item(i));
+  produce(*listener, copier);
   listener->endDocument();
   writer.flush();
   return copier.skipped();
+}
+
+/// Serializes `nodes`, in the order given, as one result document.
+inline unsigned serializeNodes(const NodeRefListBase &nodes, const SerializeOptions &options,
+                               std::ostream &out, MemoryManager &manager) {
+  return serializeResult(options, out, manager,
+                         [&nodes](FormatterListener &, NodeSetCopier &copier) {
+                           for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i)
+                             copier.copy(*nodes.item(i));
+                         });
+}
+
+/// Serializes a value that is not a node-set: its string form becomes the result's text.
+inline void serializeText(const KestroDOMString &text, const SerializeOptions &options,
+                          std::ostream &out, MemoryManager &manager) {
+  serializeResult(options, out, manager, [&text](FormatterListener &listener, NodeSetCopier &) {
+    if (!text.empty())
+      listener.characters(text.c_str(), text.length());
+  });
 }
 
 } // namespace kestro::cli

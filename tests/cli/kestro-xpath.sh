@@ -144,6 +144,33 @@ expect_error bad-binding 3 "prefix=uri" -- -n nouri '1' "$doc"
 expect_error bad-prefix 3 "not a valid namespace prefix" -- -n 1a=urn:x '1' "$doc"
 expect_error unknown-option 3 "unknown option '-x'" -- -x '1' "$doc"
 
+# --- --method: the selection written through a serializer ---------------------------------
+meth="$work/method.xml"
+printf '<r xmlns:q="urn:q"><q:a k="1">x &amp; y</q:a><b>\xc3\xa9\xe2\x82\xac</b><br/></r>' >"$meth"
+expect method-xml-element 0 '<?xml version="1.0" encoding="UTF-8"?><q:a k="1" xmlns:q="urn:q">x &amp; y</q:a>' \
+  -- --method xml '//*[@k]' "$meth"
+expect method-xml-document 0 \
+  '<?xml version="1.0" encoding="UTF-8"?><r xmlns:q="urn:q"><q:a k="1">x &amp; y</q:a><b>é€</b><br/></r>' \
+  -- --method=xml / "$meth"
+expect method-text 0 'x & yé€' -- --method text / "$meth"
+expect method-text-number 0 '4' -- --method text 'count(//*)' "$meth"
+expect method-latin1-reference 0 "$(printf '<?xml version="1.0" encoding="ISO-8859-1"?><b xmlns:q="urn:q">\xe9&#8364;</b>')" \
+  -- --method xml --encoding ISO-8859-1 //b "$meth"
+expect method-indent 0 $'<?xml version="1.0" encoding="UTF-8"?>\n<r>\n<a/>\n</r>\n' \
+  -- --method xml --indent / <(printf '<r><a/></r>')
+html="$("$bin" --method html / "$meth")"
+[[ "$html" == *"<br>"* && "$html" != *"<br/>"* && "$html" != *"<?xml"* ]] || fail "method-html: $html"
+expect_error method-unknown 3 "unknown output method 'pdf'" -- --method pdf / "$meth"
+expect_error method-encoding 3 "The encoding 'nope' is not supported." -- --method xml --encoding nope / "$meth"
+expect_error method-needs-method 3 "go with --method" -- --indent / "$meth"
+"$bin" --method xml //@k "$meth" >"$work/stdout" 2>"$work/stderr"; rc=$?
+[[ $rc == 0 ]] || fail "method-attribute: exit status $rc"
+grep -q "left out" "$work/stderr" || fail "method-attribute: no warning"
+if [[ -w /dev/full ]]; then
+  "$bin" --method xml / "$meth" >/dev/full 2>/dev/null; rc=$?
+  [[ $rc == 4 ]] || fail "method full device: exit status $rc, expected 4"
+fi
+
 # -h prints the usage on standard output and succeeds.
 help="$("$bin" -h)"; rc=$?
 [[ $rc == 0 && "$help" == usage:* ]] || fail "help: rc=$rc"
