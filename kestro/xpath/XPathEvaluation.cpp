@@ -110,13 +110,17 @@ KestroNode *nextInSubtree(KestroNode *node, const KestroNode *stop) {
 class XPathEvaluation::NodeTester {
 public:
   enum eKind { eAll, eNone, eComment, eText, eNode, ePI, ePIName, eRoot, eName };
-  enum eAxisKind { eAttributeAxis, eNamespaceAxis, eOtherAxis };
+  /// eSelfAxis: an axis that may answer the context node itself, whatever its kind.
+  enum eAxisKind { eAttributeAxis, eNamespaceAxis, eSelfAxis, eOtherAxis };
 
   NodeTester(XPathEvaluation &evaluation, int stepPosition) : m_evaluation(evaluation) {
     const int axis = evaluation.op(stepPosition);
     m_axis = axis == OpCodes::opAxisAttribute || axis == OpCodes::opMatchAttribute ? eAttributeAxis
              : axis == OpCodes::opAxisNamespace                                    ? eNamespaceAxis
-                                                                                   : eOtherAxis;
+             : axis == OpCodes::opAxisSelf || axis == OpCodes::opAxisAncestorOrSelf ||
+                     axis == OpCodes::opAxisDescendantOrSelf
+                 ? eSelfAxis
+                 : eOtherAxis;
     const int arguments = evaluation.m_expression.getOpCodeArgumentLength(stepPosition);
     if (arguments <= 0) {
       return; // no node test: everything passes
@@ -184,8 +188,9 @@ public:
                  ? XPath::eMatchScoreNodeTest
                  : XPath::eMatchScoreNone;
     case eNode:
-      if (type == KestroNode::ATTRIBUTE_NODE) {
-        // Namespace declarations are namespace nodes, not attributes.
+      if (type == KestroNode::ATTRIBUTE_NODE && m_axis != eSelfAxis) {
+        // Namespace declarations are namespace nodes, not attributes. On the self
+        // axes the node is the context node, attribute or namespace node alike.
         const bool declaration = isNamespaceDeclaration(node);
         if (declaration != (m_axis == eNamespaceAxis)) {
           return XPath::eMatchScoreNone;
@@ -514,12 +519,215 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
   return value(position, node)->boolean(m_context);
 }
 
+const KestroDOMString *XPathEvaluation::stringValueReference(const KestroNode &node) const {
+  if (m_stripping) {
+    return nullptr; // which text counts is the context's to say
+  }
+  switch (node.getNodeType()) {
+  case KestroNode::TEXT_NODE:
+  case KestroNode::CDATA_SECTION_NODE:
+  case KestroNode::ATTRIBUTE_NODE:
+  case KestroNode::COMMENT_NODE:
+  case KestroNode::PROCESSING_INSTRUCTION_NODE:
+    return &node.getNodeValue();
+  case KestroNode::ELEMENT_NODE: {
+    // The usual field element: no children or a single text child.
+    const KestroNode *child = node.getFirstChild();
+    if (child == nullptr) {
+      return &DOMServices::s_emptyString;
+    }
+    const KestroNode::NodeType type = child->getNodeType();
+    if (child->getNextSibling() == nullptr &&
+        (type == KestroNode::TEXT_NODE || type == KestroNode::CDATA_SECTION_NODE)) {
+      return &child->getNodeValue();
+    }
+    return nullptr;
+  }
+  default:
+    return nullptr;
+  }
+}
+
+double XPathEvaluation::numberOf(const KestroNode &node) {
+  if (const KestroDOMString *text = stringValueReference(node)) {
+    return DoubleSupport::toDouble(*text, m_context.getMemoryManager());
+  }
+  return XObject::number(m_context, node);
+}
+
+bool XPathEvaluation::compareNodesWith(int nodesPosition, int otherPosition, int code,
+                                       bool nodesOnLeft, eStaticType otherType, KestroNode *node) {
+  // With the relation turned so that the node-set stands on its left.
+  if (!nodesOnLeft) {
+    code = turned(code);
+  }
+  const bool equality = code == OpCodes::opEquals || code == OpCodes::opNotEquals;
+  if (otherType == eBoolean) {
+    // The node-set counts as its boolean.
+    const bool other = boolean(otherPosition, node);
+    const bool mine = boolean(nodesPosition, node);
+    if (equality) {
+      return (mine == other) == (code == OpCodes::opEquals);
+    }
+    const double l = mine ? 1.0 : 0.0;
+    const double r = other ? 1.0 : 0.0;
+    switch (code) {
+    case OpCodes::opLessOrEqual:
+      return l <= r;
+    case OpCodes::opLess:
+      return l < r;
+    case OpCodes::opGreaterOrEqual:
+      return l >= r;
+    default:
+      return l > r;
+    }
+  }
+  CachedList scratch(m_context);
+  const XObjectPtr holder = nodes(nodesPosition, node, scratch.get());
+  const NodeRefListBase &list = holder.null() ? scratch.get() : holder->nodeset();
+  const NodeRefListBase::size_type length = list.getLength();
+  if (length == 0) {
+    return false;
+  }
+  if (equality && otherType == eString) {
+    CachedString other(m_context);
+    string(otherPosition, node, other.get());
+    return someNodeCompares(list, code, &other.get(), 0);
+  }
+  return someNodeCompares(list, code, nullptr, number(otherPosition, node));
+}
+
+int XPathEvaluation::turned(int code) {
+  switch (code) {
+  case OpCodes::opLess:
+    return OpCodes::opGreater;
+  case OpCodes::opLessOrEqual:
+    return OpCodes::opGreaterOrEqual;
+  case OpCodes::opGreater:
+    return OpCodes::opLess;
+  case OpCodes::opGreaterOrEqual:
+    return OpCodes::opLessOrEqual;
+  default:
+    return code;
+  }
+}
+
+bool XPathEvaluation::someNodeCompares(const NodeRefListBase &list, int code,
+                                       const KestroDOMString *other, double otherNumber) {
+  const NodeRefListBase::size_type length = list.getLength();
+  if (other != nullptr) {
+    // An equality with a string: the string values themselves, uncopied where the
+    // node holds its value whole.
+    CachedString textGuard(m_context);
+    const bool wanted = code == OpCodes::opEquals;
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      const KestroNode &candidate = *list.item(i);
+      const KestroDOMString *text = stringValueReference(candidate);
+      if (text == nullptr) {
+        textGuard.get().clear();
+        XObject::string(candidate, m_context, textGuard.get());
+        text = &textGuard.get();
+      }
+      if ((*text == *other) == wanted) {
+        return true;
+      }
+    }
+    return false;
+  }
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    const double mine = numberOf(*list.item(i));
+    bool holds = false;
+    switch (code) {
+    case OpCodes::opEquals:
+      holds = DoubleSupport::equal(mine, otherNumber);
+      break;
+    case OpCodes::opNotEquals:
+      holds = DoubleSupport::notEqual(mine, otherNumber);
+      break;
+    case OpCodes::opLessOrEqual:
+      holds = DoubleSupport::lessThanOrEqual(mine, otherNumber);
+      break;
+    case OpCodes::opLess:
+      holds = DoubleSupport::lessThan(mine, otherNumber);
+      break;
+    case OpCodes::opGreaterOrEqual:
+      holds = DoubleSupport::greaterThanOrEqual(mine, otherNumber);
+      break;
+    default:
+      holds = DoubleSupport::greaterThan(mine, otherNumber);
+      break;
+    }
+    if (holds) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool XPathEvaluation::compareNodeSets(int left, int right, int code, KestroNode *node) {
+  CachedList leftScratch(m_context);
+  const XObjectPtr leftHolder = nodes(left, node, leftScratch.get());
+  const NodeRefListBase &leftList = leftHolder.null() ? leftScratch.get() : leftHolder->nodeset();
+  if (leftList.getLength() == 0) {
+    return false;
+  }
+  CachedList rightScratch(m_context);
+  const XObjectPtr rightHolder = nodes(right, node, rightScratch.get());
+  const NodeRefListBase &rightList =
+      rightHolder.null() ? rightScratch.get() : rightHolder->nodeset();
+  if (rightList.getLength() == 0) {
+    return false;
+  }
+  // The usual case, a node-set against one node (a[x = following-sibling::a[1]/x]),
+  // is a node-set against that node's string value.
+  const bool rightSingle = rightList.getLength() == 1;
+  if (rightSingle || leftList.getLength() == 1) {
+    const NodeRefListBase &many = rightSingle ? leftList : rightList;
+    const KestroNode &single = *(rightSingle ? rightList : leftList).item(0);
+    const int relation = rightSingle ? code : turned(code);
+    if (relation != OpCodes::opEquals && relation != OpCodes::opNotEquals) {
+      return someNodeCompares(many, relation, nullptr, numberOf(single));
+    }
+    if (const KestroDOMString *text = stringValueReference(single)) {
+      return someNodeCompares(many, relation, text, 0);
+    }
+    CachedString text(m_context);
+    XObject::string(single, m_context, text.get());
+    return someNodeCompares(many, relation, &text.get(), 0);
+  }
+  const XObjectPtr l = leftHolder.null() ? m_factory.createNodeSet(leftScratch) : leftHolder;
+  const XObjectPtr r = rightHolder.null() ? m_factory.createNodeSet(rightScratch) : rightHolder;
+  switch (code) {
+  case OpCodes::opEquals:
+    return l->equals(*r, m_context);
+  case OpCodes::opNotEquals:
+    return l->notEquals(*r, m_context);
+  case OpCodes::opLessOrEqual:
+    return l->lessThanOrEquals(*r, m_context);
+  case OpCodes::opLess:
+    return l->lessThan(*r, m_context);
+  case OpCodes::opGreaterOrEqual:
+    return l->greaterThanOrEquals(*r, m_context);
+  default:
+    return l->greaterThan(*r, m_context);
+  }
+}
+
 bool XPathEvaluation::compare(int position, KestroNode *node) {
   const int code = op(position);
   const int left = position + 2;
   const int right = next(left);
   const eStaticType leftType = staticType(left);
   const eStaticType rightType = staticType(right);
+  if (leftType == eNodeSet && rightType != eNodeSet && rightType != eAny) {
+    return compareNodesWith(left, right, code, true, rightType, node);
+  }
+  if (rightType == eNodeSet && leftType != eNodeSet && leftType != eAny) {
+    return compareNodesWith(right, left, code, false, leftType, node);
+  }
+  if (leftType == eNodeSet && rightType == eNodeSet) {
+    return compareNodeSets(left, right, code, node);
+  }
   const bool primitive =
       leftType != eNodeSet && leftType != eAny && rightType != eNodeSet && rightType != eAny;
   if (primitive) {
@@ -631,7 +839,7 @@ double XPathEvaluation::number(int position, KestroNode *node) {
   case OpCodes::opFuncRound:
     return DoubleSupport::round(number(position + 2, node));
   case OpCodes::opFuncNumber0:
-    return node == nullptr ? DoubleSupport::getNaN() : XObject::number(m_context, *node);
+    return node == nullptr ? DoubleSupport::getNaN() : numberOf(*node);
   case OpCodes::opFuncNumber1:
     return number(position + 2, node);
   case OpCodes::opFuncStringLength0:
@@ -644,7 +852,7 @@ double XPathEvaluation::number(int position, KestroNode *node) {
     CachedList scratch(m_context);
     XObjectPtr holder;
     const KestroNode *first = firstNode(position, node, scratch.get(), holder);
-    return first == nullptr ? DoubleSupport::getNaN() : XObject::number(m_context, *first);
+    return first == nullptr ? DoubleSupport::getNaN() : numberOf(*first);
   }
   default:
     break;
@@ -846,10 +1054,68 @@ void XPathEvaluation::descendantsOfEach(int childStep, const MutableNodeRefList 
   result.setDocumentOrder();
 }
 
+NodeRefListBase::size_type XPathEvaluation::positionalBound(int stepPosition) const {
+  const int code = op(stepPosition);
+  if (code < OpCodes::opAxisAncestor || code > OpCodes::opMatchAnyAncestorFromRoot) {
+    return NodeRefListBase::npos;
+  }
+  const int predicate = stepPosition + op(stepPosition + 2);
+  if (op(predicate) != OpCodes::opPredicate && op(predicate) != OpCodes::opPredicatePositional) {
+    return NodeRefListBase::npos;
+  }
+  // [n], [position() = n], [n = position()], [position() < n], [position() <= n]:
+  // nothing after the n-th candidate in axis order can pass.
+  const int expression = predicate + 2;
+  double bound = 0;
+  const auto literal = [this](int position, double &value) {
+    if (op(position) != OpCodes::opNumberLiteral) {
+      return false;
+    }
+    value = m_expression.getNumberLiteral(op(position + 2));
+    return true;
+  };
+  const int expressionCode = op(expression);
+  if (literal(expression, bound)) {
+    if (bound != std::floor(bound)) {
+      return 0;
+    }
+  } else if (expressionCode == OpCodes::opEquals || expressionCode == OpCodes::opLess ||
+             expressionCode == OpCodes::opLessOrEqual) {
+    const int left = expression + 2;
+    const int right = next(left);
+    if (op(left) == OpCodes::opFuncPosition && literal(right, bound)) {
+      if (expressionCode == OpCodes::opLess) {
+        bound = std::ceil(bound) - 1;
+      } else if (expressionCode == OpCodes::opLessOrEqual) {
+        bound = std::floor(bound);
+      } else if (bound != std::floor(bound)) {
+        return 0;
+      }
+    } else if (expressionCode == OpCodes::opEquals && op(right) == OpCodes::opFuncPosition &&
+               literal(left, bound)) {
+      if (bound != std::floor(bound)) {
+        return 0;
+      }
+    } else {
+      return NodeRefListBase::npos;
+    }
+  } else {
+    return NodeRefListBase::npos;
+  }
+  if (DoubleSupport::isNaN(bound) || bound < 1) {
+    return 0;
+  }
+  // A bound past any real list is no bound.
+  if (bound > 1e9) {
+    return NodeRefListBase::npos;
+  }
+  return static_cast<NodeRefListBase::size_type>(bound);
+}
+
 int XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &result) {
   CachedList found(m_context);
   MutableNodeRefList &list = found.get();
-  const int afterTest = collect(position, node, list);
+  const int afterTest = collect(position, node, list, positionalBound(position));
   int after = afterTest;
   if (op(afterTest) == OpCodes::opPredicate || op(afterTest) == OpCodes::opPredicatePositional) {
     const ContextNodeListGuard guard(m_context, list);
@@ -1011,7 +1277,8 @@ void XPathEvaluation::unionOf(int position, KestroNode *node, MutableNodeRefList
 
 // --- axes -------------------------------------------------------------------------------------
 
-int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList &list) {
+int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList &list,
+                             NodeRefListBase::size_type limit) {
   const int code = op(position);
   switch (code) {
   case OpCodes::opVariable:
@@ -1046,6 +1313,12 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
       list.addNode(candidate);
     }
   };
+  // Whether the axis walk may stop: a positional first predicate has all it can keep.
+  auto full = [&list, limit] { return list.getLength() >= limit; };
+  if (limit == 0) {
+    list.setDocumentOrder();
+    return afterTest;
+  }
 
   switch (code) {
   case OpCodes::opAxisRoot: {
@@ -1079,7 +1352,7 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     add(node);
     [[fallthrough]];
   case OpCodes::opAxisAncestor:
-    for (KestroNode *up = parentOf(*node); up != nullptr; up = parentOf(*up)) {
+    for (KestroNode *up = parentOf(*node); up != nullptr && !full(); up = parentOf(*up)) {
       add(up);
     }
     list.setReverseDocumentOrder();
@@ -1101,7 +1374,7 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
   case OpCodes::opMatchImmediateAncestor:
   case OpCodes::opMatchAnyAncestorFromRoot:
     if (!isAttribute(*node)) {
-      for (KestroNode *child = node->getFirstChild(); child != nullptr;
+      for (KestroNode *child = node->getFirstChild(); child != nullptr && !full();
            child = child->getNextSibling()) {
         add(child);
       }
@@ -1113,7 +1386,7 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     [[fallthrough]];
   case OpCodes::opAxisDescendant:
     if (!isAttribute(*node)) {
-      for (KestroNode *walk = node->getFirstChild(); walk != nullptr;
+      for (KestroNode *walk = node->getFirstChild(); walk != nullptr && !full();
            walk = nextInSubtree(walk, node)) {
         add(walk);
       }
@@ -1129,7 +1402,7 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     } else {
       walk = nextAfterSubtree(node, top);
     }
-    for (; walk != nullptr; walk = nextInSubtree(walk, top)) {
+    for (; walk != nullptr && !full(); walk = nextInSubtree(walk, top)) {
       add(walk);
     }
     list.setDocumentOrder();
@@ -1137,7 +1410,7 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
   }
   case OpCodes::opAxisFollowingSibling:
     if (!isAttribute(*node)) {
-      for (KestroNode *sibling = node->getNextSibling(); sibling != nullptr;
+      for (KestroNode *sibling = node->getNextSibling(); sibling != nullptr && !full();
            sibling = sibling->getNextSibling()) {
         add(sibling);
       }
@@ -1145,36 +1418,38 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     list.setDocumentOrder();
     break;
   case OpCodes::opAxisPreceding: {
-    // One walk from the root to the node in document order; the node's ancestors
-    // are met in root-to-node order on the way and are the only nodes left out.
-    KestroNode *target = isAttribute(*node) ? parentOf(*node) : node;
-    if (target != nullptr) {
-      std::vector<KestroNode *> ancestors;
-      for (KestroNode *up = target->getParentNode(); up != nullptr; up = up->getParentNode()) {
-        ancestors.push_back(up);
-      }
-      if (!ancestors.empty()) {
-        KestroNode *const root = ancestors.back();
-        ancestors.pop_back();
-        KestroNode *walk = root->getFirstChild();
-        while (walk != nullptr && walk != target) {
-          if (!ancestors.empty() && walk == ancestors.back()) {
-            ancestors.pop_back();
-          } else {
-            add(walk);
-          }
-          walk = nextInSubtree(walk, root);
+    // Walked backwards from the node, so the nodes come in axis order and a bounded
+    // step stops early: each earlier sibling's subtree is entered at its last
+    // descendant, and going up reaches either a preceding node or the node's next
+    // ancestor, which the axis leaves out.
+    KestroNode *const target = isAttribute(*node) ? parentOf(*node) : node;
+    KestroNode *ancestor = target == nullptr ? nullptr : target->getParentNode();
+    KestroNode *walk = target;
+    while (walk != nullptr && !full()) {
+      if (KestroNode *previous = walk->getPreviousSibling()) {
+        walk = previous;
+        while (KestroNode *last = walk->getLastChild()) {
+          walk = last;
         }
+        add(walk);
+        continue;
+      }
+      walk = walk->getParentNode();
+      if (walk == nullptr) {
+        break;
+      }
+      if (walk == ancestor) {
+        ancestor = walk->getParentNode();
+      } else {
+        add(walk);
       }
     }
-    list.setDocumentOrder();
-    list.reverse();
     list.setReverseDocumentOrder();
     break;
   }
   case OpCodes::opAxisPrecedingSibling:
     if (!isAttribute(*node)) {
-      for (KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr;
+      for (KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr && !full();
            sibling = sibling->getPreviousSibling()) {
         add(sibling);
       }
@@ -1249,13 +1524,10 @@ double XPathEvaluation::sum(int position, KestroNode *node) {
   CachedList scratch(m_context);
   const XObjectPtr found = nodes(position + 2, node, scratch.get());
   const NodeRefListBase &list = found.null() ? scratch.get() : found->nodeset();
-  CachedString text(m_context);
   double total = 0;
   const NodeRefListBase::size_type length = list.getLength();
   for (NodeRefListBase::size_type i = 0; i < length && !DoubleSupport::isNaN(total); ++i) {
-    text.get().clear();
-    XObject::string(*list.item(i), m_context, text.get());
-    total = DoubleSupport::add(total, XObject::number(text.get(), m_context.getMemoryManager()));
+    total = DoubleSupport::add(total, numberOf(*list.item(i)));
   }
   return total;
 }

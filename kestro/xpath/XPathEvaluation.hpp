@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/foundation/KestroMessages.hpp"
+#include "kestro/xpath/NodeRefListBase.hpp"
 #include "kestro/xpath/XPath.hpp"
 
 namespace kestro {
@@ -50,6 +51,20 @@ private:
   double operand(int position, KestroNode *node);
   double arithmetic(int position, KestroNode *node);
   bool compare(int position, KestroNode *node);
+  /// A comparison of a node-set with a boolean, number or string, node by node and
+  /// without value objects.
+  bool compareNodesWith(int nodesPosition, int otherPosition, int code, bool nodesOnLeft,
+                        eStaticType otherType, KestroNode *node);
+  /// Whether some node of `list` stands in relation `code` to `other` (an equality
+  /// with a string) or else to `otherNumber`.
+  bool someNodeCompares(const NodeRefListBase &list, int code, const KestroDOMString *other,
+                        double otherNumber);
+  bool compareNodeSets(int left, int right, int code, KestroNode *node);
+  /// The relation with its sides swapped.
+  static int turned(int code);
+  /// The node's string value where the node already holds it whole, else null.
+  const KestroDOMString *stringValueReference(const KestroNode &node) const;
+  double numberOf(const KestroNode &node);
   XObjectPtr callFunction(int position, KestroNode *node);
   XObjectPtr callExtension(int position, KestroNode *node);
   XObjectPtr variable(int position);
@@ -67,7 +82,13 @@ private:
   /// One step from every node of `from`, the union into `result`.
   int stepFromEach(int position, const MutableNodeRefList &from, bool oneTree,
                    MutableNodeRefList &result);
-  int collect(int position, KestroNode *node, MutableNodeRefList &list);
+  /// The candidates of one step from one node, in axis order; with a `limit`, only
+  /// the first `limit` of them.
+  int collect(int position, KestroNode *node, MutableNodeRefList &list,
+              NodeRefListBase::size_type limit = NodeRefListBase::npos);
+  /// How many candidates, in axis order, the step's first predicate can keep at
+  /// most; npos when it does not say.
+  NodeRefListBase::size_type positionalBound(int stepPosition) const;
   int applyPredicates(int position, MutableNodeRefList &list);
   /// Document order of two nodes; `sameTree` lets indexed nodes be compared by
   /// their indexes alone.

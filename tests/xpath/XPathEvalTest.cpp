@@ -157,6 +157,35 @@ const Case s_axisCases[] = {
     {"", "//a/descendant::*[1]", "[b1 b3 d1]"},
     {"", "//d//b | //a//c", "[c1 c2 b4]"},
     {"", "//b/ancestor::*//c", "[c1 c2]"},
+    // A positional first predicate ends the axis walk at its bound.
+    {"/r", "a[position() < 3]", "[a1 a2]"},
+    {"/r", "a[position() < 2.5]", "[a1 a2]"},
+    {"/r", "a[position() <= 2.5]", "[a1 a2]"},
+    {"/r", "a[position() < 1]", "[]"},
+    {"/r", "a[position() = 1.5]", "[]"},
+    {"/r", "a[3 = position()]", "[a3]"},
+    {"/r", "a[position() = 2][c]", "[a2]"},
+    {"/r", "a[1][2]", "[]"},
+    {"/r", "a[2][1]", "[a2]"},
+    {"/r", "descendant::b[3]", "[b3]"},
+    {"/r", "descendant-or-self::*[2]", "[a1]"},
+    {"//b[@k='b1']", "following::*[position() <= 2]", "[b2 c1]"},
+    {"//b[@k='b1']", "following-sibling::*[2]", "[c1]"},
+    {"//b[@k='b1']", "following-sibling::*[3]", "[]"},
+    {"//c[@k='c1']", "preceding-sibling::*[position() < 2]", "[b2]"},
+    {"//b[@k='b4']", "ancestor::*[position() = 2]", "[a3]"},
+    {"//b[@k='b4']", "ancestor-or-self::*[2]", "[d1]"},
+    // The preceding axis walked backwards: subtrees are entered at their last
+    // descendant and ancestors are left out.
+    {"//*[@k='pb']", "preceding::*", "[a1 b1 b2 c1 a2 b3 c2 d1 b4]"},
+    {"//*[@k='pb']", "preceding::*[1]", "[b4]"},
+    {"//*[@k='pb']", "preceding::*[2]", "[d1]"},
+    {"//*[@k='pb']", "preceding::*[3]", "[c2]"},
+    {"//*[@k='pb']", "preceding::a[1]", "[a2]"},
+    {"//*[@k='pb']", "preceding::*[position() < 4]", "[c2 d1 b4]"},
+    {"//b[@k='b3']", "preceding::text()", "[#text:1 #text:2 #text:3]"},
+    {"//b[@k='b3']/@k", "preceding::node()[1]", "[#text:3]"},
+    {"/r", "preceding::node()", "[]"},
 };
 
 TEST_F(XPathEvalTest, AxesPredicatesAndUnions) {
@@ -236,6 +265,56 @@ const Case s_valueCases[] = {
     {"/r", "last()", "0"},
     {"/r", "count(a[position() > 1])", "2"},
     {"/r", "a[last()]/@k = 'a3'", "true"},
+    // A node-set against a string, number or boolean, either way round; d1 and a1
+    // hold elements, c2 nothing.
+    {"", "//b = '2'", "true"},
+    {"", "'2' = //b", "true"},
+    {"", "//b = 'x'", "false"},
+    {"", "/r/a[1]/b != '1'", "true"},
+    {"", "/r/a[2]/b != '4'", "false"},
+    {"", "//c = ''", "true"},
+    {"", "//d = '5'", "true"},
+    {"", "/r/a = '123'", "true"},
+    {"", "//@k = 'pb'", "true"},
+    {"", "//none = ''", "false"},
+    {"", "//none != ''", "false"},
+    {"", "//b = 4", "true"},
+    {"", "4 = //b", "true"},
+    {"", "//c != 3", "true"},
+    {"", "//none != 3", "false"},
+    {"", "//b > 4", "true"},
+    {"", "//b > 5", "false"},
+    {"", "5 > //b", "true"},
+    {"", "1 >= //b", "true"},
+    {"", "1 > //b", "false"},
+    {"", "//b < '2'", "true"},
+    {"", "'5' <= //b", "true"},
+    {"", "'5' < //b", "false"},
+    {"", "//none = false()", "true"},
+    {"", "//b = true()", "true"},
+    {"", "true() != //b", "false"},
+    {"", "//b < true()", "false"},
+    {"", "//none < true()", "true"},
+    {"", "count(//a[b = 2])", "1"},
+    {"", "count(//a[b > 1 and c = 3])", "1"},
+    {"", "sum(//b[. > 2])", "9"},
+    {"", "sum(//d)", "5"},
+    {"", "number(//a[2]/b)", "4"},
+    {"", "number(//d)", "5"},
+    {"", "number(//c[2])", "NaN"},
+    // Two node-sets, one of them a single node either side, then both longer.
+    {"", "/r/a[1]/b = /r/a[1]/b[2]", "true"},
+    {"", "/r/a[1]/b[1] = /r/a[1]/b", "true"},
+    {"", "/r/a[1]/b[1] != /r/a[1]/b", "true"},
+    {"", "/r/a[1]/b[1] > /r/a[1]/b", "false"},
+    {"", "/r/a[1]/b[1] < /r/a[1]/b", "true"},
+    {"", "/r/a[1]/b > /r/a[1]/b[1]", "true"},
+    {"", "//d = //b", "true"},
+    {"", "//none = //b", "false"},
+    {"", "//b = //none", "false"},
+    {"", "//b = //c", "false"},
+    {"", "//b < //c", "true"},
+    {"", "//b != //b", "true"},
 };
 
 TEST_F(XPathEvalTest, ValuesComparisonsAndArithmetic) {
@@ -446,6 +525,30 @@ TEST_F(XPathEvalTest, NamespaceAxis) {
   EXPECT_EQ(m_fixture.num("count(/*/@*)", document), 0);
   EXPECT_EQ(m_fixture.num("count(/*/attribute::node())", document), 0);
   EXPECT_EQ(m_fixture.num("count(/*/namespace::node())", document), 3);
+  // Inside a predicate the namespace node is the context node: `.` selects it.
+  EXPECT_EQ(m_fixture.num("count(/*/namespace::*[string-length(.) > 0])", document), 3);
+  EXPECT_EQ(m_fixture.num("count(/*/namespace::*[. = 'urn:p'])", document), 1);
+  EXPECT_EQ(m_fixture.num("count(/*/namespace::*[self::node()])", document), 3);
+  EXPECT_EQ(
+      m_fixture.num("count(/*/namespace::*[ancestor-or-self::node()[1] = 'urn:d'])", document), 1);
+  EXPECT_EQ(m_fixture.str("string(/*/namespace::p/.)", document), "urn:p");
+  EXPECT_EQ(m_fixture.num("count(/*/namespace::*/self::*)", document), 0);
+}
+
+TEST_F(XPathEvalTest, PositionalSiblingPredicatesStopAtTheirBound) {
+  // A step whose first predicate is [1] (or position() = 1) takes one sibling, not
+  // the whole axis: over 20000 siblings a full walk per node would take minutes.
+  constexpr int s_siblings = 20000;
+  std::string xml = "<r>";
+  for (int i = 0; i < s_siblings; ++i) {
+    xml += i % 2 == 0 ? "<i>a</i>" : "<i>b</i>";
+  }
+  xml += "</r>";
+  KestroNode *document = m_fixture.parse(xml);
+  EXPECT_EQ(m_fixture.num("count(/r/i[. = following-sibling::i[1]])", document), 0);
+  EXPECT_EQ(m_fixture.num("count(/r/i[. != preceding-sibling::i[1]])", document), s_siblings - 1);
+  EXPECT_EQ(m_fixture.num("count(/r/i[following-sibling::i[position() = 2] = 'a'])", document),
+            s_siblings / 2 - 1);
 }
 
 TEST_F(XPathEvalTest, WithoutAContextNodePathsAreEmpty) {
