@@ -74,6 +74,39 @@ const KestroDOMChar *findColon(const KestroDOMChar *qname) {
   return nullptr;
 }
 
+std::uint64_t load4(const KestroDOMChar *units) {
+  std::uint64_t word;
+  std::memcpy(&word, units, sizeof word);
+  return word;
+}
+
+std::uint32_t load2(const KestroDOMChar *units) {
+  std::uint32_t word;
+  std::memcpy(&word, units, sizeof word);
+  return word;
+}
+
+// Equality of two runs of the same length. Cached values are mostly a few units long
+// (indentation, short names, enumerated values), where a unit-by-unit loop spends more on
+// its own bookkeeping than on the comparison: whole words are compared instead, the last
+// one overlapping the one before so that nothing past either run is read.
+bool sameUnits(const KestroDOMChar *left, const KestroDOMChar *right,
+               KestroDOMString::size_type length) {
+  if (length >= 4) {
+    const KestroDOMString::size_type last = length - 4;
+    for (KestroDOMString::size_type i = 0; i < last; i += 4) {
+      if (load4(left + i) != load4(right + i)) {
+        return false;
+      }
+    }
+    return load4(left + last) == load4(right + last);
+  }
+  if (length >= 2) {
+    return load2(left) == load2(right) && left[length - 1] == right[length - 1];
+  }
+  return length == 0 || left[0] == right[0];
+}
+
 template <class T, class... Args>
 T *construct(KestroSourceTreeDocument::NodeArena<T> &arena, Args &&...args) {
   return arena.construct(std::forward<Args>(args)...);
@@ -289,16 +322,10 @@ const KestroDOMString &KestroSourceTreeDocument::PoolFrontCache::get(KestroDOMSt
     mix = mix * 31 + units[length / 2];
   }
   Slot &slot = m_slots[(mix ^ (mix >> 8)) & (s_slotCount - 1)];
-  if (slot.string != nullptr && slot.length == length) {
-    size_type i = 0;
-    while (i < length && slot.units[i] == units[i]) {
-      ++i;
-    }
-    if (i == length) {
-      return *slot.string;
-    }
+  if (slot.string != nullptr && slot.length == length && sameUnits(slot.units, units, length)) {
+    return *slot.string;
   }
-  const KestroDOMString::size_type before = static_cast<KestroDOMString::size_type>(pool.size());
+  const std::size_t before = pool.size();
   const KestroDOMString &pooled = pool.get(units, length);
   // Only a string seen before takes the slot: a stream of unique values (identifiers,
   // numbers) would otherwise keep evicting the few values that really repeat.
