@@ -262,20 +262,35 @@ public:
     NodeArena(MemoryManager &manager, size_type firstBlockSize, size_type largestBlockSize)
         : BaseType(manager, firstBlockSize), m_largestBlockSize(largestBlockSize) {}
 
-    /// Constructs the next node; not virtual, as the document is the only user.
+    /// Constructs the next node; not virtual, as the document is the only user. The block
+    /// being filled is kept at hand: reaching it through the block list costs more than
+    /// building a small node.
     template <class... Args> T *construct(Args &&...args) {
-      if (!this->m_blocks.empty() && !this->m_blocks.back()->blockAvailable() &&
-          this->m_blockSize < m_largestBlockSize) {
-        this->m_blockSize =
-            this->m_blockSize > m_largestBlockSize / 2 ? m_largestBlockSize : this->m_blockSize * 2;
+      if (m_current == nullptr || !m_current->blockAvailable()) {
+        startBlock();
       }
-      T *const slot = BaseType::allocateBlock();
+      T *const slot = m_current->allocateBlock();
       new (slot) T(std::forward<Args>(args)...);
-      BaseType::commitAllocation(slot);
+      m_current->commitAllocation(slot);
       return slot;
     }
 
+    void reset() override {
+      m_current = nullptr;
+      BaseType::reset();
+    }
+
   private:
+    void startBlock() {
+      if (m_current != nullptr && this->m_blockSize < m_largestBlockSize) {
+        this->m_blockSize =
+            this->m_blockSize > m_largestBlockSize / 2 ? m_largestBlockSize : this->m_blockSize * 2;
+      }
+      BaseType::allocateBlock();
+      m_current = this->m_blocks.back();
+    }
+
+    typename BaseType::BlockType *m_current = nullptr;
     const size_type m_largestBlockSize;
   };
 
