@@ -1112,10 +1112,56 @@ NodeRefListBase::size_type XPathEvaluation::positionalBound(int stepPosition) co
   return static_cast<NodeRefListBase::size_type>(bound);
 }
 
+bool XPathEvaluation::lastOfSiblings(int stepPosition, KestroNode *node, MutableNodeRefList &list) {
+  const int code = op(stepPosition);
+  if (code != OpCodes::opAxisChild && code != OpCodes::opAxisFollowingSibling &&
+      code != OpCodes::opAxisPrecedingSibling) {
+    return false;
+  }
+  const int predicate = stepPosition + op(stepPosition + 2);
+  if ((op(predicate) != OpCodes::opPredicate && op(predicate) != OpCodes::opPredicatePositional) ||
+      op(predicate + 2) != OpCodes::opFuncLast || node == nullptr || isAttribute(*node)) {
+    return false;
+  }
+  // [last()] keeps the candidate farthest along the axis: look for it from the far
+  // end, which is usually near.
+  KestroNode *const parent = code == OpCodes::opAxisChild ? node : node->getParentNode();
+  if (parent == nullptr) {
+    return false;
+  }
+  const NodeTester test(*this, stepPosition);
+  KestroNode *const stop = code == OpCodes::opAxisChild ? nullptr : node;
+  if (code == OpCodes::opAxisPrecedingSibling) {
+    for (KestroNode *walk = parent->getFirstChild(); walk != nullptr && walk != stop;
+         walk = walk->getNextSibling()) {
+      if (test(*walk) != XPath::eMatchScoreNone) {
+        list.addNode(walk);
+        break;
+      }
+    }
+  } else {
+    for (KestroNode *walk = parent->getLastChild(); walk != nullptr && walk != stop;
+         walk = walk->getPreviousSibling()) {
+      if (test(*walk) != XPath::eMatchScoreNone) {
+        list.addNode(walk);
+        break;
+      }
+    }
+  }
+  list.setDocumentOrder();
+  return true;
+}
+
 int XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &result) {
   CachedList found(m_context);
   MutableNodeRefList &list = found.get();
-  const int afterTest = collect(position, node, list, positionalBound(position));
+  int afterTest = 0;
+  if (lastOfSiblings(position, node, list)) {
+    // The first predicate is answered: the rest see the one node it keeps.
+    afterTest = next(position + op(position + 2));
+  } else {
+    afterTest = collect(position, node, list, positionalBound(position));
+  }
   int after = afterTest;
   if (op(afterTest) == OpCodes::opPredicate || op(afterTest) == OpCodes::opPredicatePositional) {
     const ContextNodeListGuard guard(m_context, list);

@@ -89,6 +89,9 @@ private:
   /// How many candidates, in axis order, the step's first predicate can keep at
   /// most; npos when it does not say.
   NodeRefListBase::size_type positionalBound(int stepPosition) const;
+  /// A child or sibling step whose first predicate is [last()]: its one node into
+  /// `list`, found from the far end of the axis. False for any other step.
+  bool lastOfSiblings(int stepPosition, KestroNode *node, MutableNodeRefList &list);
   int applyPredicates(int position, MutableNodeRefList &list);
   /// Document order of two nodes; `sameTree` lets indexed nodes be compared by
   /// their indexes alone.

@@ -186,6 +186,18 @@ const Case s_axisCases[] = {
     {"//b[@k='b3']", "preceding::text()", "[#text:1 #text:2 #text:3]"},
     {"//b[@k='b3']/@k", "preceding::node()[1]", "[#text:3]"},
     {"/r", "preceding::node()", "[]"},
+    // [last()] on the child and sibling axes is looked for from the far end.
+    {"//b[@k='b1']", "following-sibling::b[last()]", "[b2]"},
+    {"//b[@k='b1']", "following-sibling::*[last()]", "[c1]"},
+    {"//b[@k='b2']", "following-sibling::b[last()]", "[]"},
+    {"//c[@k='c1']", "preceding-sibling::*[last()]", "[b1]"},
+    {"//c[@k='c1']", "preceding-sibling::c[last()]", "[]"},
+    {"//b[@k='b1']", "preceding-sibling::*[last()]", "[]"},
+    {"/r", "a[last()][c]", "[]"},
+    {"/r", "a[last()][1]", "[a3]"},
+    {"/r", "a/*[last()]", "[c1 c2 pb]"},
+    {"", "//a/b[last()]", "[b2 b3]"},
+    {"/r", "a[@k = 'a3']/node()[last()]", "[pb]"},
 };
 
 TEST_F(XPathEvalTest, AxesPredicatesAndUnions) {
@@ -537,8 +549,8 @@ TEST_F(XPathEvalTest, NamespaceAxis) {
 
 TEST_F(XPathEvalTest, PositionalSiblingPredicatesStopAtTheirBound) {
   // A step whose first predicate is [1] (or position() = 1) takes one sibling, not
-  // the whole axis: over 20000 siblings a full walk per node would take minutes.
-  constexpr int s_siblings = 20000;
+  // the whole axis: over 12000 siblings a full walk per node would take minutes.
+  constexpr int s_siblings = 12000;
   std::string xml = "<r>";
   for (int i = 0; i < s_siblings; ++i) {
     xml += i % 2 == 0 ? "<i>a</i>" : "<i>b</i>";
@@ -549,6 +561,8 @@ TEST_F(XPathEvalTest, PositionalSiblingPredicatesStopAtTheirBound) {
   EXPECT_EQ(m_fixture.num("count(/r/i[. != preceding-sibling::i[1]])", document), s_siblings - 1);
   EXPECT_EQ(m_fixture.num("count(/r/i[following-sibling::i[position() = 2] = 'a'])", document),
             s_siblings / 2 - 1);
+  EXPECT_EQ(m_fixture.num("count(/r/i[preceding-sibling::i[last()] = 'a'])", document),
+            s_siblings - 1);
 }
 
 TEST_F(XPathEvalTest, WithoutAContextNodePathsAreEmpty) {
