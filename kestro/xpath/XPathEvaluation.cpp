@@ -590,6 +590,9 @@ bool XPathEvaluation::compareNodesWith(int nodesPosition, int otherPosition, int
     return false;
   }
   if (equality && otherType == eString) {
+    if (op(otherPosition) == OpCodes::opLiteral) {
+      return someNodeCompares(list, code, &token(op(otherPosition + 2)).str(), 0);
+    }
     CachedString other(m_context);
     string(otherPosition, node, other.get());
     return someNodeCompares(list, code, &other.get(), 0);
