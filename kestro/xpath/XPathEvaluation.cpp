@@ -102,6 +102,42 @@ KestroNode *nextInSubtree(KestroNode *node, const KestroNode *stop) {
   return nextAfterSubtree(node, stop);
 }
 
+/// `l code r` for numbers, with the IEEE rules XPath uses (NaN compares false).
+bool numbersCompare(double l, int code, double r) {
+  switch (code) {
+  case OpCodes::opEquals:
+    return DoubleSupport::equal(l, r);
+  case OpCodes::opNotEquals:
+    return DoubleSupport::notEqual(l, r);
+  case OpCodes::opLessOrEqual:
+    return DoubleSupport::lessThanOrEqual(l, r);
+  case OpCodes::opLess:
+    return DoubleSupport::lessThan(l, r);
+  case OpCodes::opGreaterOrEqual:
+    return DoubleSupport::greaterThanOrEqual(l, r);
+  default:
+    return DoubleSupport::greaterThan(l, r);
+  }
+}
+
+/// `l code r` for values of any type, by the value classes' comparison rules.
+bool valuesCompare(const XObject &l, int code, const XObject &r, XPathExecutionContext &context) {
+  switch (code) {
+  case OpCodes::opEquals:
+    return l.equals(r, context);
+  case OpCodes::opNotEquals:
+    return l.notEquals(r, context);
+  case OpCodes::opLessOrEqual:
+    return l.lessThanOrEquals(r, context);
+  case OpCodes::opLess:
+    return l.lessThan(r, context);
+  case OpCodes::opGreaterOrEqual:
+    return l.greaterThanOrEquals(r, context);
+  default:
+    return l.greaterThan(r, context);
+  }
+}
+
 } // namespace
 
 // --- node tests ------------------------------------------------------------------------------
@@ -569,18 +605,7 @@ bool XPathEvaluation::compareNodesWith(int nodesPosition, int otherPosition, int
     if (equality) {
       return (mine == other) == (code == OpCodes::opEquals);
     }
-    const double l = mine ? 1.0 : 0.0;
-    const double r = other ? 1.0 : 0.0;
-    switch (code) {
-    case OpCodes::opLessOrEqual:
-      return l <= r;
-    case OpCodes::opLess:
-      return l < r;
-    case OpCodes::opGreaterOrEqual:
-      return l >= r;
-    default:
-      return l > r;
-    }
+    return numbersCompare(mine ? 1.0 : 0.0, code, other ? 1.0 : 0.0);
   }
   CachedList scratch(m_context);
   const XObjectPtr holder = nodes(nodesPosition, node, scratch.get());
@@ -638,29 +663,7 @@ bool XPathEvaluation::someNodeCompares(const NodeRefListBase &list, int code,
     return false;
   }
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
-    const double mine = numberOf(*list.item(i));
-    bool holds = false;
-    switch (code) {
-    case OpCodes::opEquals:
-      holds = DoubleSupport::equal(mine, otherNumber);
-      break;
-    case OpCodes::opNotEquals:
-      holds = DoubleSupport::notEqual(mine, otherNumber);
-      break;
-    case OpCodes::opLessOrEqual:
-      holds = DoubleSupport::lessThanOrEqual(mine, otherNumber);
-      break;
-    case OpCodes::opLess:
-      holds = DoubleSupport::lessThan(mine, otherNumber);
-      break;
-    case OpCodes::opGreaterOrEqual:
-      holds = DoubleSupport::greaterThanOrEqual(mine, otherNumber);
-      break;
-    default:
-      holds = DoubleSupport::greaterThan(mine, otherNumber);
-      break;
-    }
-    if (holds) {
+    if (numbersCompare(numberOf(*list.item(i)), code, otherNumber)) {
       return true;
     }
   }
@@ -700,20 +703,7 @@ bool XPathEvaluation::compareNodeSets(int left, int right, int code, KestroNode 
   }
   const XObjectPtr l = leftHolder.null() ? m_factory.createNodeSet(leftScratch) : leftHolder;
   const XObjectPtr r = rightHolder.null() ? m_factory.createNodeSet(rightScratch) : rightHolder;
-  switch (code) {
-  case OpCodes::opEquals:
-    return l->equals(*r, m_context);
-  case OpCodes::opNotEquals:
-    return l->notEquals(*r, m_context);
-  case OpCodes::opLessOrEqual:
-    return l->lessThanOrEquals(*r, m_context);
-  case OpCodes::opLess:
-    return l->lessThan(*r, m_context);
-  case OpCodes::opGreaterOrEqual:
-    return l->greaterThanOrEquals(*r, m_context);
-  default:
-    return l->greaterThan(*r, m_context);
-  }
+  return valuesCompare(*l, code, *r, m_context);
 }
 
 bool XPathEvaluation::compare(int position, KestroNode *node) {
@@ -754,34 +744,11 @@ bool XPathEvaluation::compare(int position, KestroNode *node) {
       return code == OpCodes::opEquals ? equal : !equal;
     }
     const double l = number(left, node);
-    const double r = number(right, node);
-    switch (code) {
-    case OpCodes::opLessOrEqual:
-      return DoubleSupport::lessThanOrEqual(l, r);
-    case OpCodes::opLess:
-      return DoubleSupport::lessThan(l, r);
-    case OpCodes::opGreaterOrEqual:
-      return DoubleSupport::greaterThanOrEqual(l, r);
-    default:
-      return DoubleSupport::greaterThan(l, r);
-    }
+    return numbersCompare(l, code, number(right, node));
   }
   const XObjectPtr l = value(left, node);
   const XObjectPtr r = value(right, node);
-  switch (code) {
-  case OpCodes::opEquals:
-    return l->equals(*r, m_context);
-  case OpCodes::opNotEquals:
-    return l->notEquals(*r, m_context);
-  case OpCodes::opLessOrEqual:
-    return l->lessThanOrEquals(*r, m_context);
-  case OpCodes::opLess:
-    return l->lessThan(*r, m_context);
-  case OpCodes::opGreaterOrEqual:
-    return l->greaterThanOrEquals(*r, m_context);
-  default:
-    return l->greaterThan(*r, m_context);
-  }
+  return valuesCompare(*l, code, *r, m_context);
 }
 
 // --- the number form --------------------------------------------------------------------------
