@@ -331,7 +331,8 @@ struct Options {
   std::string expression;
   std::string file;
   bool serialize = false;
-  cli::SerializeOptions output;
+  cli::SerializeOptions output; // its encoding is filled from `encoding` once the library runs
+  std::string encoding;
 };
 
 // The value of "--name VALUE" or "--name=VALUE"; false when it is missing.
@@ -345,25 +346,6 @@ bool optionValue(int argc, char **argv, int &i, const std::string &name, std::st
     return false;
   value = argv[++i];
   return true;
-}
-
-std::u16string widen(const std::string &text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += n;
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return out;
 }
 
 // 0 to run, -1 after printing help, otherwise an exit code.
@@ -402,12 +384,10 @@ int parseArguments(int argc, char **argv, Options &options) {
     }
     if (!optionsEnded && argument.compare(0, 10, "--encoding") == 0 &&
         (argument.size() == 10 || argument[10] == '=')) {
-      std::string encoding;
-      if (!optionValue(argc, argv, i, "--encoding", encoding) || encoding.empty()) {
+      if (!optionValue(argc, argv, i, "--encoding", options.encoding) || options.encoding.empty()) {
         printError("option --encoding needs an encoding name");
         return eExitUsage;
       }
-      options.output.encoding = widen(encoding);
       continue;
     }
     if (!optionsEnded && argument == "--indent") {
@@ -448,7 +428,7 @@ int parseArguments(int argc, char **argv, Options &options) {
     std::fputs(s_usage, stderr);
     return eExitUsage;
   }
-  if (!options.serialize && (!options.output.encoding.empty() || options.output.indent)) {
+  if (!options.serialize && (!options.encoding.empty() || options.output.indent)) {
     printError("--encoding and --indent go with --method");
     return eExitUsage;
   }
@@ -562,8 +542,16 @@ int writeValue(const XObjectPtr &value, XPathExecutionContext &context, Output &
 
 // Writes the value through the chosen serializer to standard output.
 int serializeValue(const XObjectPtr &value, XPathExecutionContext &context,
-                   const cli::SerializeOptions &output) {
+                   const Options &options) {
   MemoryManager &manager = context.getMemoryManager();
+  cli::SerializeOptions output = options.output;
+  try {
+    const KestroDOMString encoding(options.encoding.c_str(), manager);
+    output.encoding.assign(encoding.c_str(), encoding.length());
+  } catch (const KestroDOMString::TranscodingError &) {
+    printError("option --encoding: the name is not UTF-8 text");
+    return eExitUsage;
+  }
   try {
     if (value->getType() == XObject::eTypeNodeSet) {
       // Sorted into document order: reverse axes and unions come out as the document has them.
@@ -682,7 +670,7 @@ int run(const Options &options) {
   try {
     const XObjectPtr value = xpath.execute(document, resolver, context);
     if (options.serialize) {
-      return serializeValue(value, context, options.output);
+      return serializeValue(value, context, options);
     }
     status = writeValue(value, context, output);
   } catch (const XSLException &exception) {

@@ -191,7 +191,7 @@ private:
         if (!DOMServices::isNamespaceDeclaration(static_cast<const KestroAttr &>(*attr)) ||
             isXmlPrefixDeclaration(*attr) || m_attributes.hasName(attr->getNodeName()))
           continue;
-        if (m_shadowed.end() != findShadowed(attr->getNodeName()))
+        if (isShadowed(attr->getNodeName()))
           continue;
         if (attr->getNodeValue().empty()) {
           m_shadowed.push_back(&attr->getNodeName()); // undeclared here: nothing to add
@@ -203,11 +203,11 @@ private:
     m_shadowed.clear();
   }
 
-  std::vector<const KestroDOMString *>::const_iterator findShadowed(const KestroDOMString &name) {
-    for (auto it = m_shadowed.cbegin(); it != m_shadowed.cend(); ++it)
-      if (KestroDOMString::equals(**it, name))
-        return it;
-    return m_shadowed.cend();
+  bool isShadowed(const KestroDOMString &name) const {
+    for (const KestroDOMString *shadowed : m_shadowed)
+      if (KestroDOMString::equals(*shadowed, name))
+        return true;
+    return false;
   }
 
   FormatterListener &m_listener;
