@@ -56,8 +56,12 @@ enum KestroXPathResultCode {
   KESTRO_XPATH_UNKNOWN_ERROR = 13
 };
 
-/* A UTF-16 code unit, as the `UTF` functions take it. */
+/* A UTF-16 code unit, as the `UTF` functions take it; C++ callers pass u"" literals. */
+#ifdef __cplusplus
+typedef char16_t KestroUTF16Char;
+#else
 typedef uint16_t KestroUTF16Char;
+#endif
 
 #ifdef __cplusplus
 }
