@@ -11,7 +11,9 @@
 #include "kestro/serializer/FormatterListener.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroStdOutputStream.hpp"
+#include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
+#include "kestro/xpath/XPathExecutionContext.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax2/Attributes.hpp"
 #include "tovra/sax2/ContentHandler.hpp"
@@ -360,6 +362,55 @@ TEST_F(KestroTransformerTest, CallbackOutputIsFlushedAndItsFailureReported) {
             0)
       << m_transformer.getLastError();
   EXPECT_EQ(pi.bytes, "linked:nobody");
+}
+
+// An extension function answering a fixed number.
+class Constant : public Function {
+public:
+  explicit Constant(double value) : m_value(value) {}
+  using Function::execute;
+  XObjectPtr execute(XPathExecutionContext &context, KestroNode *, const XObjectArgVectorType &,
+                     const Locator *) const override {
+    return context.getXObjectFactory()->createNumber(m_value);
+  }
+  Function *clone(MemoryManager &manager) const override { return cloneAs(*this, manager); }
+
+protected:
+  const KestroDOMString &getError(KestroDOMString &result) const override {
+    result = u"constant";
+    return result;
+  }
+
+private:
+  double m_value;
+};
+
+TEST_F(KestroTransformerTest, ExtensionFunctionsBelongToTheirTransformer) {
+  static const char xsl[] =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'"
+      " xmlns:t='urn:example:ext'><xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:value-of select='t:answer()'/></xsl:template></xsl:stylesheet>";
+  const auto runExtension = [&](KestroTransformer &transformer, std::string &out) {
+    std::istringstream stylesheet(xsl);
+    std::ostringstream result;
+    const int code = transformer.transform(XSLTInputSource(data("doc.xml").c_str()),
+                                           XSLTInputSource(&stylesheet), XSLTResultTarget(result));
+    out = result.str();
+    return code;
+  };
+  const KestroDOMString ns(u"urn:example:ext"), name(u"answer");
+  m_transformer.installExternalFunction(ns, name, Constant(41));
+  m_transformer.installExternalFunction(ns, name, Constant(42));
+  std::string out;
+  EXPECT_EQ(runExtension(m_transformer, out), 0) << m_transformer.getLastError();
+  EXPECT_EQ(out, "42");
+
+  KestroTransformer other;
+  EXPECT_EQ(runExtension(other, out), -1);
+
+  m_transformer.uninstallExternalFunction(ns, name);
+  m_transformer.uninstallExternalFunction(ns, KestroDOMString(u"absent"));
+  EXPECT_EQ(runExtension(m_transformer, out), -1);
 }
 
 TEST_F(KestroTransformerTest, OptionsReadBackAsSet) {
