@@ -178,13 +178,8 @@ std::string parseArguments(int argc, char **argv, Options &options) {
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const auto value = [&](const char *option) -> const char * {
-      if (i + 1 >= argc) {
-        return nullptr;
-      }
-      (void)option;
-      return argv[++i];
-    };
+    // The argument after an option, or null when the command line ends first.
+    const auto value = [&]() -> const char * { return i + 1 < argc ? argv[++i] : nullptr; };
     if (arg == "-" || arg.empty() || arg[0] != '-') {
       positional.push_back(arg);
     } else if (arg == "-?" || arg == "-h" || arg == "--help") {
@@ -200,19 +195,19 @@ std::string parseArguments(int argc, char **argv, Options &options) {
     } else if (arg == "-u") {
       options.noEscapeURLs = true;
     } else if (arg == "-e") {
-      const char *v = value("-e");
+      const char *v = value();
       if (v == nullptr || *v == '\0') {
         return "-e needs an encoding name";
       }
       options.encoding = v;
     } else if (arg == "-i") {
-      const char *v = value("-i");
+      const char *v = value();
       if (v == nullptr || !parseInt(v, options.indent)) {
         return "-i needs an indentation amount from 0 to 1000";
       }
       options.haveIndent = true;
     } else if (arg == "-o") {
-      const char *v = value("-o");
+      const char *v = value();
       if (v == nullptr || *v == '\0') {
         return "-o needs a file name";
       }
@@ -224,13 +219,13 @@ std::string parseArguments(int argc, char **argv, Options &options) {
       options.params.emplace_back(argv[i + 1], argv[i + 2]);
       i += 2;
     } else if (arg == "--stack-size" || arg.rfind("--stack-size=", 0) == 0) {
-      const char *v = arg == "--stack-size" ? value(arg.c_str()) : argv[i] + 13;
+      const char *v = arg == "--stack-size" ? value() : argv[i] + 13;
       options.stackSize = v == nullptr ? 0 : parseSize(v);
       if (options.stackSize < (std::size_t(64) << 10)) {
         return "--stack-size needs a size of at least 64K";
       }
     } else if (arg == "--allow-env" || arg.rfind("--allow-env=", 0) == 0) {
-      const char *v = arg == "--allow-env" ? value(arg.c_str()) : argv[i] + 12;
+      const char *v = arg == "--allow-env" ? value() : argv[i] + 12;
       if (v == nullptr || *v == '\0') {
         return "--allow-env needs variable names";
       }

@@ -1,5 +1,5 @@
 <?xml version="1.0" encoding="UTF-8"?>
-<!-- Lists the catalogue in books.xml as plain text, cheapest first, for example:
+<!-- Lists the catalogue in books.xml as plain text, for example:
        kestro docs/examples/books.xml docs/examples/books.xsl
        kestro -p currency "'EUR'" docs/examples/books.xml docs/examples/books.xsl
 -->
@@ -12,18 +12,16 @@
     <xsl:text>Catalogue (</xsl:text>
     <xsl:value-of select="count(book)"/>
     <xsl:text> books)&#10;</xsl:text>
-    <xsl:apply-templates select="book">
-      <xsl:sort select="price" data-type="number"/>
-    </xsl:apply-templates>
+    <xsl:apply-templates select="book"/>
     <xsl:text>Average price: </xsl:text>
-    <xsl:value-of select="format-number(sum(book/price) div count(book), '0.00')"/>
+    <xsl:value-of select="round(100 * sum(book/price) div count(book)) div 100"/>
     <xsl:text> </xsl:text>
     <xsl:value-of select="$currency"/>
     <xsl:text>&#10;</xsl:text>
   </xsl:template>
 
   <xsl:template match="book">
-    <xsl:number value="position()" format="1. "/>
+    <xsl:value-of select="concat(position(), '. ')"/>
     <xsl:value-of select="title"/>
     <xsl:text> by </xsl:text>
     <xsl:for-each select="author">

@@ -42,14 +42,11 @@ const KestroCompiledStylesheet *stylesheetOf(KestroCompiledStylesheetHandle hand
 
 const char s_nullHandle[] = "A null handle or pointer was passed.";
 
-// What a failure that escaped the facade (memory exhaustion, a fault in the library)
-// leaves as the transformer's last error; the call returns -1.
-template <class Body> int boundary(KestroTransformer *transformer, Body body) {
+// The facade turns the library's own failures into codes; what is left (memory
+// exhaustion above all) stops here, so that no exception unwinds into a C caller.
+template <class Body> int boundary(Body body) {
   try {
     return body();
-  } catch (const std::bad_alloc &) {
-    (void)transformer;
-    return KESTRO_LIBRARY_ERROR;
   } catch (...) {
     return KESTRO_LIBRARY_ERROR;
   }
@@ -164,7 +161,7 @@ int KestroTransformToFile(const char *xmlFileName, const char *xslFileName,
   if (t == nullptr || xmlFileName == nullptr || outFileName == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     const FileArguments arguments{xmlFileName, xslFileName};
     return runFiles(*t, fileTarget(outFileName, t->getMemoryManager()), &arguments);
   });
@@ -177,7 +174,7 @@ int KestroTransformToFilePrebuilt(KestroParsedSourceHandle parsedSource,
   if (t == nullptr || parsedSource == nullptr || outFileName == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     const PrebuiltArguments arguments{sourceOf(parsedSource), stylesheetOf(stylesheet)};
     return runPrebuilt(*t, fileTarget(outFileName, t->getMemoryManager()), &arguments);
   });
@@ -189,7 +186,7 @@ int KestroTransformToData(const char *xmlFileName, const char *xslFileName, char
   if (t == nullptr || xmlFileName == nullptr || output == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     const FileArguments arguments{xmlFileName, xslFileName};
     return toData(*t, output, runFiles, &arguments);
   });
@@ -202,7 +199,7 @@ int KestroTransformToDataPrebuilt(KestroParsedSourceHandle parsedSource,
   if (t == nullptr || parsedSource == nullptr || output == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     const PrebuiltArguments arguments{sourceOf(parsedSource), stylesheetOf(stylesheet)};
     return toData(*t, output, runPrebuilt, &arguments);
   });
@@ -218,7 +215,7 @@ int KestroTransformToHandler(const char *xmlFileName, const char *xslFileName,
   if (t == nullptr || xmlFileName == nullptr || outputHandler == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     kestro::MemoryManager &manager = t->getMemoryManager();
     const XSLTInputSource source(xmlFileName, manager);
     if (xslFileName == nullptr) {
@@ -238,7 +235,7 @@ int KestroTransformToHandlerPrebuilt(KestroParsedSourceHandle parsedSource,
   if (t == nullptr || parsedSource == nullptr || outputHandler == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     return t->transform(*sourceOf(parsedSource), stylesheetOf(stylesheet), outputHandle,
                         outputHandler, flushHandler);
   });
@@ -250,7 +247,7 @@ int KestroCompileStylesheet(const char *xslFileName, KestroHandle transformer,
   if (t == nullptr || xslFileName == nullptr || stylesheet == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     const XSLTInputSource source(xslFileName, t->getMemoryManager());
     const KestroCompiledStylesheet *compiled = nullptr;
     const int code = t->compileStylesheet(source, compiled);
@@ -269,7 +266,7 @@ int KestroCompileStylesheetFromStream(const char *xslData, unsigned long length,
   if (t == nullptr || (xslData == nullptr && length > 0) || stylesheet == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     std::istringstream bytes(std::string(xslData == nullptr ? "" : xslData, length));
     const XSLTInputSource source(&bytes, t->getMemoryManager());
     const KestroCompiledStylesheet *compiled = nullptr;
@@ -288,7 +285,7 @@ int KestroDestroyCompiledStylesheet(KestroCompiledStylesheetHandle stylesheet,
   if (t == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] { return t->destroyStylesheet(stylesheetOf(stylesheet)); });
+  return boundary([&] { return t->destroyStylesheet(stylesheetOf(stylesheet)); });
 }
 
 int KestroParseSource(const char *xmlFileName, KestroHandle transformer,
@@ -297,7 +294,7 @@ int KestroParseSource(const char *xmlFileName, KestroHandle transformer,
   if (t == nullptr || xmlFileName == nullptr || parsedSource == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     const XSLTInputSource source(xmlFileName, t->getMemoryManager());
     const KestroParsedSource *parsed = nullptr;
     const int code = t->parseSource(source, parsed, false);
@@ -315,7 +312,7 @@ int KestroParseSourceFromStream(const char *xmlData, unsigned long length,
   if (t == nullptr || (xmlData == nullptr && length > 0) || parsedSource == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] {
+  return boundary([&] {
     std::istringstream bytes(std::string(xmlData == nullptr ? "" : xmlData, length));
     const XSLTInputSource source(&bytes, t->getMemoryManager());
     const KestroParsedSource *parsed = nullptr;
@@ -333,7 +330,7 @@ int KestroDestroyParsedSource(KestroParsedSourceHandle parsedSource, KestroHandl
   if (t == nullptr) {
     return KESTRO_LIBRARY_ERROR;
   }
-  return boundary(t, [&] { return t->destroyParsedSource(sourceOf(parsedSource)); });
+  return boundary([&] { return t->destroyParsedSource(sourceOf(parsedSource)); });
 }
 
 void KestroSetStylesheetParam(const char *name, const char *expression, KestroHandle transformer) {
@@ -341,7 +338,7 @@ void KestroSetStylesheetParam(const char *name, const char *expression, KestroHa
   if (t == nullptr || name == nullptr || expression == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     t->setStylesheetParam(name, expression);
     return 0;
   });
@@ -353,7 +350,7 @@ void KestroSetStylesheetParamUTF(const KestroUTF16Char *name, const KestroUTF16C
   if (t == nullptr || name == nullptr || expression == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     kestro::MemoryManager &manager = t->getMemoryManager();
     t->setStylesheetParam(
         kestro::KestroDOMString(reinterpret_cast<const kestro::KestroDOMChar *>(name), manager),
@@ -369,7 +366,7 @@ void KestroSetStylesheetParamNodeset(const char *name, KestroParsedSourceHandle 
   if (t == nullptr || name == nullptr || parsedSource == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     t->setStylesheetParam(name, reinterpret_cast<kestro::KestroNode *>(
                                     sourceOf(parsedSource)->getDocument()));
     return 0;
@@ -383,7 +380,7 @@ void KestroSetStylesheetParamUTFNodeset(const KestroUTF16Char *name,
   if (t == nullptr || name == nullptr || parsedSource == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     t->setStylesheetParam(
         kestro::KestroDOMString(reinterpret_cast<const kestro::KestroDOMChar *>(name),
                                 t->getMemoryManager()),
@@ -397,7 +394,7 @@ void KestroSetStylesheetParamNumber(const char *name, double number, KestroHandl
   if (t == nullptr || name == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     t->setStylesheetParam(name, number);
     return 0;
   });
@@ -409,7 +406,7 @@ void KestroSetStylesheetParamUTFNumber(const KestroUTF16Char *name, double numbe
   if (t == nullptr || name == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     t->setStylesheetParam(
         kestro::KestroDOMString(reinterpret_cast<const kestro::KestroDOMChar *>(name),
                                 t->getMemoryManager()),
@@ -423,7 +420,7 @@ void KestroClearStylesheetParams(KestroHandle transformer) {
   if (t == nullptr) {
     return;
   }
-  boundary(t, [&] {
+  boundary([&] {
     t->clearStylesheetParams();
     return 0;
   });

@@ -87,6 +87,11 @@ actual="$("$bin" "$books" "$data/indent.xsl")"
 grep -q "Total time" "$work/stderr" || fail "-t: no timing on stderr: $(cat "$work/stderr")"
 [[ "$(cat "$work/out")" == "Tide,Stone" ]] || fail "-t: result changed"
 
+# The bundled example that scripts/setup runs.
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+actual="$("$bin" "$root/docs/examples/books.xml" "$root/docs/examples/books.xsl" 2>&1)"
+[[ "$(head -1 <<<"$actual")" == "Catalogue (3 books)" ]] || fail "bundled example: $actual"
+
 # --- xsl:message and diagnostics -------------------------------------------------------------
 
 out="$("$bin" "$books" "$data/message.xsl" 2>"$work/stderr")"
