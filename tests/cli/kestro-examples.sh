@@ -27,6 +27,12 @@ export PKG_CONFIG_PATH="$libdir/pkgconfig"
 
 cc=${CC:-cc}
 cflags="-std=c99 -Wall -Wextra -pedantic -Werror"
+# A sanitised library needs sanitised programs: its run time must come first.
+sanitize=""
+if ldd "$libdir/libkestro-c.so" | grep -q libasan; then
+  sanitize="-fsanitize=address,undefined"
+fi
+cflags="$cflags $sanitize"
 mkdir -p "$work/pc"
 for example in transform_many xpath_eval; do
   # shellcheck disable=SC2046
@@ -37,7 +43,8 @@ for example in transform_many xpath_eval; do
 done
 
 if ! cmake -S "$examples" -B "$work/cm" -DCMAKE_PREFIX_PATH="$work/prefix" \
-    -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic -Werror" >"$work/cm.log" 2>&1 ||
+    -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic -Werror $sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >"$work/cm.log" 2>&1 ||
    ! cmake --build "$work/cm" >>"$work/cm.log" 2>&1; then
   fail "find_package build: $(tail -8 "$work/cm.log")"
 fi
