@@ -16,7 +16,10 @@
 #include "kestro/xpath/XPathExecutionContext.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax2/Attributes.hpp"
+#include "kestro/foundation/KestroDOMException.hpp"
+#include "tovra/sax/SAXException.hpp"
 #include "tovra/sax2/ContentHandler.hpp"
+#include "tovra/util/XMLException.hpp"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,47 @@ TEST_F(KestroTransformerTest, AHostFormatterListenerReceivesTheResultEvents) {
             0)
       << m_transformer.getLastError();
   EXPECT_EQ(listener.events, "start<out n=3><doc><x></x><y></y></doc></out>end");
+}
+
+// A host handler that fails at the first element with the kind of exception asked for.
+class ThrowingListener : public RecordingListener {
+public:
+  enum Kind { eDOM, eXML, eSAX };
+  explicit ThrowingListener(Kind kind) : m_kind(kind) {}
+  void startElement(const XMLCh *const, tovra::AttributeList &) override {
+    switch (m_kind) {
+    case eDOM:
+      throw KestroDOMException(KestroDOMException::HIERARCHY_REQUEST_ERR);
+    case eXML:
+      throw tovra::XMLException(__FILE__, __LINE__, tovra::XMLExcepts::Gen_Internal,
+                                "the host's device broke");
+    case eSAX:
+      throw tovra::SAXException("the host's handler refused");
+    }
+  }
+
+private:
+  Kind m_kind;
+};
+
+TEST_F(KestroTransformerTest, EachKindOfFailureHasItsCodeAndText) {
+  const struct {
+    ThrowingListener::Kind kind;
+    int code;
+    const char *text;
+  } cases[] = {
+      {ThrowingListener::eDOM, -4, "KestroDOMException caught. The code is '3'."},
+      {ThrowingListener::eXML, -3, "the host's device broke"},
+      {ThrowingListener::eSAX, -2, "the host's handler refused"},
+  };
+  for (const auto &c : cases) {
+    ThrowingListener listener(c.kind);
+    EXPECT_EQ(m_transformer.transform(XSLTInputSource(data("doc.xml").c_str()),
+                                      XSLTInputSource(data("copy.xsl").c_str()),
+                                      XSLTResultTarget(listener)),
+              c.code);
+    EXPECT_STREQ(m_transformer.getLastError(), c.text);
+  }
 }
 
 TEST_F(KestroTransformerTest, ACompiledStylesheetGivesTheSameResultEveryTime) {
