@@ -3,7 +3,15 @@
 #include "kestro/api/KestroCompiledStylesheet.hpp"
 #include "kestro/api/KestroDocumentBuilder.hpp"
 #include "kestro/api/KestroParsedSource.hpp"
+#include "kestro/api/KestroSourceTreeWrapperParsedSource.hpp"
 #include "kestro/api/KestroTransformer.hpp"
+#include "kestro/api/TovraDOMWrapperParsedSource.hpp"
+#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
+#include "kestro/parser/TovraDOMSupport.hpp"
+#include "kestro/parser/TovraParserLiaison.hpp"
+#include "tovra/parsers/TovraDOMParser.hpp"
 #include "kestro/dom/KestroDocument.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
@@ -242,6 +250,41 @@ TEST_F(KestroTransformerTest, BothParsedSourceKindsTransformAlike) {
         << m_transformer.getLastError();
     EXPECT_EQ(out.str(), "<out n=\"3\"><doc><x/><y/></doc></out>") << tovraDOM;
   }
+}
+
+TEST_F(KestroTransformerTest, DocumentsTheHostAlreadyHasAreTransformedInPlace) {
+  // A parser DOM the host built itself.
+  tovra::TovraDOMParser parser;
+  parser.setDoNamespaces(true);
+  parser.parse(data("doc.xml").c_str());
+  ASSERT_NE(parser.getDocument(), nullptr);
+  TovraParserLiaison tovraLiaison;
+  TovraDOMSupport tovraSupport(tovraLiaison);
+  {
+    const TovraDOMWrapperParsedSource wrapped(parser.getDocument(), tovraLiaison, tovraSupport,
+                                              KestroDOMString());
+    std::ostringstream out;
+    EXPECT_EQ(m_transformer.transform(wrapped, XSLTInputSource(data("copy.xsl").c_str()),
+                                      XSLTResultTarget(out)),
+              0)
+        << m_transformer.getLastError();
+    EXPECT_EQ(out.str(), "<out n=\"3\"><doc><x/><y/></doc></out>");
+  }
+
+  // A source tree the host parsed with its own liaison.
+  KestroSourceTreeDOMSupport support;
+  KestroSourceTreeParserLiaison liaison(support);
+  const XSLTInputSource input(data("doc.xml").c_str());
+  KestroSourceTreeDocument *document =
+      liaison.mapDocument(liaison.parseXMLStream(input, KestroDOMString()));
+  ASSERT_NE(document, nullptr);
+  const KestroSourceTreeWrapperParsedSource tree(document, liaison, support, KestroDOMString());
+  std::ostringstream out;
+  EXPECT_EQ(m_transformer.transform(tree, XSLTInputSource(data("greeting.xsl").c_str()),
+                                    XSLTResultTarget(out)),
+            0)
+      << m_transformer.getLastError();
+  EXPECT_EQ(out.str(), "doc:nobody");
 }
 
 class NoAttributes : public tovra::Attributes {
