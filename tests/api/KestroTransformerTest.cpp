@@ -37,6 +37,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -498,6 +500,36 @@ TEST_F(KestroTransformerTest, ExtensionFunctionsBelongToTheirTransformer) {
   m_transformer.uninstallExternalFunction(ns, name);
   m_transformer.uninstallExternalFunction(ns, KestroDOMString(u"absent"));
   EXPECT_EQ(runExtension(m_transformer, out), -1);
+}
+
+TEST_F(KestroTransformerTest, TransformersOnDifferentThreadsRunIndependently) {
+  const auto work = [](std::string &failure) {
+    KestroTransformer transformer;
+    const KestroCompiledStylesheet *stylesheet = nullptr;
+    if (transformer.compileStylesheet(XSLTInputSource(data("copy.xsl").c_str()), stylesheet) != 0) {
+      failure = transformer.getLastError();
+      return;
+    }
+    for (int i = 0; i < 50 && failure.empty(); ++i) {
+      std::ostringstream out;
+      const int code = transformer.transform(XSLTInputSource(data("doc.xml").c_str()), stylesheet,
+                                             XSLTResultTarget(out));
+      if (code != 0 || out.str() != "<out n=\"3\"><doc><x/><y/></doc></out>") {
+        failure = "run " + std::to_string(i) + ": " + transformer.getLastError() + out.str();
+      }
+    }
+  };
+  std::vector<std::string> failures(4);
+  std::vector<std::thread> threads;
+  for (std::string &failure : failures) {
+    threads.emplace_back(work, std::ref(failure));
+  }
+  for (std::thread &thread : threads) {
+    thread.join();
+  }
+  for (const std::string &failure : failures) {
+    EXPECT_EQ(failure, "");
+  }
 }
 
 TEST_F(KestroTransformerTest, OptionsReadBackAsSet) {
