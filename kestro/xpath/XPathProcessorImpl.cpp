@@ -719,6 +719,7 @@ void XPathProcessorImpl::UnionExpr() {
   bool isUnion = false;
   while (tokenIs(u'|')) {
     if (!isUnion) {
+      requireNodeSet(start);
       m_expression->insertOpCode(XE::opUnion, start);
       isUnion = true;
     }
@@ -726,7 +727,9 @@ void XPathProcessorImpl::UnionExpr() {
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
+    const OpCodeMapPositionType operand = m_expression->opCodeMapLength();
     PathExpr();
+    requireNodeSet(operand);
   }
   if (isUnion) {
     m_expression->appendOpCode(XE::opEnd);

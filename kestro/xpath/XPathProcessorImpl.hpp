@@ -128,8 +128,8 @@ private:
   /// The name of the value type the expression at `position` is known to have before
   /// it is evaluated; null for a node-set or a type that only evaluation tells.
   const KestroDOMChar *knownValueType(OpCodeMapPositionType position) const;
-  /// Paths and predicates apply only to node-sets: an operand of another known type
-  /// ("'x'/a", "1[1]", "true()/a") is refused while compiling.
+  /// Paths, predicates and unions apply only to node-sets: an operand of another known
+  /// type ("'x'/a", "1[1]", "true()/a", "1 | a") is refused while compiling.
   void requireNodeSet(OpCodeMapPositionType position);
   void QName();
   void Literal();

@@ -242,7 +242,7 @@ TEST_F(HostileExpressionTest, ALongRunOfMinusSignsIsBoundedLikeNesting) {
 
 // --- paths and predicates over values that are not node-sets ----------------------------------
 
-TEST_F(HostileExpressionTest, APathOverAValueOfAnotherKnownTypeIsRefusedWhileCompiling) {
+TEST_F(HostileExpressionTest, APathOrUnionOverAValueOfAnotherKnownTypeIsRefusedWhileCompiling) {
   const SyntaxCase cases[] = {
       {"\"x\"/a", "Cannot convert 'string' to 'node-set'."},
       {"'x'//a", "Cannot convert 'string' to 'node-set'."},
@@ -255,13 +255,16 @@ TEST_F(HostileExpressionTest, APathOverAValueOfAnotherKnownTypeIsRefusedWhileCom
       {"count(a)/b", "Cannot convert 'number' to 'node-set'."},
       {"name()[1]", "Cannot convert 'string' to 'node-set'."},
       {"string-length()/a", "Cannot convert 'number' to 'node-set'."},
+      {"1 | a", "Cannot convert 'number' to 'node-set'."},
+      {"a | 'x'", "Cannot convert 'string' to 'node-set'."},
+      {"a | b | true()", "Cannot convert 'boolean' to 'node-set'."},
   };
   for (const SyntaxCase &c : cases) {
     EXPECT_EQ(syntaxError(c.text), c.message) << c.text;
   }
   // Node-sets, and values whose type only evaluation tells, are left alone.
   for (const char *text : {"(a)[1]", "(a | b)/c", "$v/a", "$v[1]", "id('x')/a", "p:f()/a",
-                           "(//a)[2]", "string(a)"}) {
+                           "(//a)[2]", "string(a)", "$v | a"}) {
     EXPECT_EQ(syntaxError(text), "") << text;
   }
 }
