@@ -221,6 +221,18 @@ DOMStringHelper::size_type DOMStringHelper::formatInteger(std::int64_t value,
   return writeDigits(value, 10, buffer);
 }
 
+// --- lengths -------------------------------------------------------------------------------
+
+size_type codePointLength(const KestroDOMChar *units, size_type len) noexcept {
+  size_type count = 0;
+  for (size_type i = 0; i < len; ++i, ++count) {
+    if (isHighSurrogate(units[i]) && i + 1 < len && isLowSurrogate(units[i + 1])) {
+      ++i;
+    }
+  }
+  return count;
+}
+
 // --- searching ------------------------------------------------------------------------------
 
 size_type indexOf(const KestroDOMChar *str, size_type len, const KestroDOMChar *sub,
