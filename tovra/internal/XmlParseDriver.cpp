@@ -357,6 +357,9 @@ struct XmlParseDriver::State {
   unsigned long long expanded = 0;
   static constexpr unsigned long long kExpansionAllowance = 10ull * 1000 * 1000;
   static constexpr unsigned long long kExpansionFactor = 10;
+  unsigned long long defaulted = 0;
+  static constexpr unsigned long long kDefaultedAllowance = 1000ull * 1000;
+  static constexpr unsigned long long kDefaultedFactor = 4;
   std::exception_ptr failure;
   std::unique_ptr<SAXParseException> firstFatal;
   std::u16string systemId;
@@ -383,8 +386,10 @@ struct XmlParseDriver::State {
   };
   std::vector<OpenName> openNames;
 
-  // Declared attribute types: element name -> (attribute name, type), first wins.
-  std::unordered_map<std::string, std::vector<std::pair<std::string, const XMLCh *>>> attrTypes;
+  // Declared attribute types: element name -> attribute name -> type, first wins.
+  // Hashed at both levels: a DTD may declare thousands of attributes for one element.
+  using DeclaredTypes = std::unordered_map<std::string, const XMLCh *>;
+  std::unordered_map<std::string, DeclaredTypes> attrTypes;
   std::string keyScratch;
   std::string attrScratch;
 
@@ -403,6 +408,7 @@ struct XmlParseDriver::State {
     callbackDepth = 0;
     unsafeDepth = 0;
     expanded = 0;
+    defaulted = 0;
     sawDoctype = false;
     inDTD = false;
     errorCount = 0;
@@ -555,11 +561,7 @@ struct XmlParseDriver::State {
     if (expanded <= kExpansionAllowance) {
       return true;
     }
-    unsigned long long consumed = 0;
-    if (main != nullptr && main->input != nullptr) {
-      consumed = main->input->consumed +
-                 static_cast<unsigned long long>(main->input->cur - main->input->base);
-    }
+    const unsigned long long consumed = consumedInput();
     if (expanded <= kExpansionFactor * consumed) {
       return true;
     }
@@ -567,6 +569,31 @@ struct XmlParseDriver::State {
                 " characters of replacement text for " + std::to_string(consumed) +
                 " bytes of input");
     return false;
+  }
+
+  // The same for attributes the DTD supplies: a few declarations can add thousands
+  // of attributes to every element of a document of short tags.
+  bool countDefaulted(int count) {
+    defaulted += static_cast<unsigned long long>(count);
+    if (defaulted <= kDefaultedAllowance) {
+      return true;
+    }
+    const unsigned long long consumed = consumedInput();
+    if (defaulted <= kDefaultedFactor * consumed) {
+      return true;
+    }
+    reportFatal("Attribute defaulting exceeds the limit: " + std::to_string(defaulted) +
+                " attributes added from the DTD's defaults for " + std::to_string(consumed) +
+                " bytes of input");
+    return false;
+  }
+
+  unsigned long long consumedInput() const {
+    if (main == nullptr || main->input == nullptr) {
+      return 0;
+    }
+    return main->input->consumed +
+           static_cast<unsigned long long>(main->input->cur - main->input->base);
   }
 
   void reportError(const std::string &message) {
@@ -816,7 +843,7 @@ struct XmlParseDriver::State {
                            xmlnsName(p), XMLUni::fgCDATAString, name(ns[2 * i + 1]), 0});
       }
     }
-    const std::vector<std::pair<std::string, const XMLCh *>> *declared = nullptr;
+    const DeclaredTypes *declared = nullptr;
     if (nbAttributes > 0 && !attrTypes.empty()) {
       keyScratch.clear();
       if (prefix != nullptr) {
@@ -844,11 +871,9 @@ struct XmlParseDriver::State {
           attrScratch += ':';
         }
         attrScratch += cstr(a[0]);
-        for (const auto &d : *declared) {
-          if (d.first == attrScratch) {
-            type = d.second;
-            break;
-          }
+        const auto found = declared->find(attrScratch);
+        if (found != declared->end()) {
+          type = found->second;
         }
       }
       const XMLCh *attrLocal = name(a[0]);
@@ -892,14 +917,9 @@ struct XmlParseDriver::State {
     }
   }
 
-  void recordAttributeDecl(const xmlChar *elem, const xmlChar *fullname, int type) {
-    auto &list = attrTypes[cstr(elem)];
-    for (const auto &d : list) {
-      if (d.first == cstr(fullname)) {
-        return;
-      }
-    }
-    list.emplace_back(cstr(fullname), attributeTypeName(type));
+  // Whether this is the first declaration of the attribute for the element.
+  bool recordAttributeDecl(const xmlChar *elem, const xmlChar *fullname, int type) {
+    return attrTypes[cstr(elem)].emplace(cstr(fullname), attributeTypeName(type)).second;
   }
 };
 
@@ -1212,16 +1232,7 @@ void onAttributeDecl(void *ctx, const xmlChar *elem, const xmlChar *fullname, in
         typeText = attributeTypeName(type);
       }
     }
-    bool first = true;
-    {
-      auto &list = s->attrTypes[cstr(elem)];
-      for (const auto &d : list) {
-        if (d.first == cstr(fullname)) {
-          first = false;
-        }
-      }
-    }
-    s->recordAttributeDecl(elem, fullname, type);
+    const bool first = s->recordAttributeDecl(elem, fullname, type);
     xmlSAX2AttributeDecl(ctx, elem, fullname, type, def, defaultValue, tree);
     tree = nullptr;
     if (first && s->owner.decl != nullptr && !s->stopped) {
@@ -1277,6 +1288,9 @@ void onStartElementNs(void *ctx, const xmlChar *localname, const xmlChar *prefix
                       const xmlChar *uri, int nbNamespaces, const xmlChar **namespaces,
                       int nbAttributes, int nbDefaulted, const xmlChar **attributes) {
   TOVRA_SAX_ENTER(ctx)
+  if (nbDefaulted > 0 && !s->countDefaulted(nbDefaulted)) {
+    return;
+  }
   if (s->validating) {
     xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                           nbDefaulted, attributes);
