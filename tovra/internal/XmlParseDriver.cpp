@@ -31,6 +31,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
@@ -40,6 +41,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -414,6 +417,7 @@ struct XmlParseDriver::State {
     errorCount = 0;
     failure = nullptr;
     firstFatal.reset();
+    genericText.clear();
     names.clear();
     transientNames.clear();
     prefixStack.clear();
@@ -672,11 +676,20 @@ struct XmlParseDriver::State {
     if (err->code == XML_DTD_NO_DTD && ((autoValidation && !sawDoctype) || schemaActive)) {
       return;
     }
-    std::string msg = err->message != nullptr ? err->message : "unknown error";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) {
-      msg.pop_back();
+    // Validity constraints bind only a validating parse; libxml2 checks some of them
+    // (one ID per element type, say) while it reads declarations whatever the mode.
+    // Until the XML declaration has been read, libxml2 decodes with the encoding it
+    // guessed from the first bytes (EBCDIC-US for any EBCDIC page, say) and decodes
+    // again with the declared one; a failure of the guess loses nothing.
+    if (err->domain == XML_FROM_I18N && main != nullptr && main->encoding == nullptr &&
+        main->instate == XML_PARSER_START) {
+      return;
     }
-    const std::u16string m = fromUtf8(msg.c_str());
+    if (err->domain == XML_FROM_VALID && !validating) {
+      return;
+    }
+    const std::u16string m =
+        fromUtf8(messageText(err->message != nullptr ? err->message : "unknown error").c_str());
     std::u16string file;
     const XMLCh *sys = locator.getSystemId();
     if (err->file != nullptr) {
@@ -716,6 +729,54 @@ struct XmlParseDriver::State {
       }
     }
   }
+
+  // A message as libxml2 words it, without line ends and without advice to set
+  // back-end options that a user of this layer has no way to reach.
+  static std::string messageText(std::string msg) {
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' ')) {
+      msg.pop_back();
+    }
+    static const char hint[] = "XML_PARSE_HUGE";
+    const std::size_t at = msg.find(hint);
+    if (at == std::string::npos) {
+      return msg;
+    }
+    std::size_t cut = at;
+    const std::size_t use = msg.rfind("use ", at);
+    if (use != std::string::npos && use + 4 == at) {
+      cut = use;
+    }
+    msg.erase(cut);
+    while (!msg.empty() && (msg.back() == ' ' || msg.back() == ',' || msg.back() == ';')) {
+      msg.pop_back();
+    }
+    static const char depth[] = "Excessive depth in document: ";
+    if (msg.rfind(depth, 0) == 0) {
+      return "Elements are nested more than " + msg.substr(sizeof depth - 1) +
+             " levels deep, the most this parser accepts";
+    }
+    return msg + " (a fixed limit of this parser)";
+  }
+
+  // Text libxml2 writes through its generic error channel comes in pieces; each
+  // completed line is one report.
+  void genericMessage(const char *piece) {
+    genericText += piece;
+    std::size_t end;
+    while ((end = genericText.find('\n')) != std::string::npos) {
+      std::string line = genericText.substr(0, end);
+      genericText.erase(0, end + 1);
+      const std::size_t colon = line.find(" : ");
+      if (colon != std::string::npos && colon < 24) {
+        line.erase(0, colon + 3); // the "parser error : " style heading
+      }
+      line = messageText(line);
+      if (!line.empty() && !stopped) {
+        reportError(line);
+      }
+    }
+  }
+  std::string genericText;
 
   // ---- entities --------------------------------------------------------------
 
@@ -1416,6 +1477,45 @@ void onStructuredError(void *, xmlErrorPtr error) {
   }
 }
 
+void onGenericError(void *, const char *format, ...) {
+  XmlParseDriver::State *s = active();
+  if (s == nullptr || format == nullptr) {
+    return;
+  }
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  UnsafeForHalt unsafe(*s);
+  s->genericMessage(buffer);
+}
+
+// While a parse runs, libxml2's thread-wide error channels lead to it too: some
+// messages (encoding failures, checks made while declarations are read) are sent
+// there rather than to the parser context, and would otherwise reach standard error.
+class ErrorChannels {
+public:
+  ErrorChannels()
+      : fStructured(xmlStructuredError), fStructuredContext(xmlStructuredErrorContext),
+        fGeneric(xmlGenericError), fGenericContext(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(nullptr, onStructuredError);
+    xmlSetGenericErrorFunc(nullptr, onGenericError);
+  }
+  ~ErrorChannels() {
+    xmlSetStructuredErrorFunc(fStructuredContext, fStructured);
+    xmlSetGenericErrorFunc(fGenericContext, fGeneric);
+  }
+  ErrorChannels(const ErrorChannels &) = delete;
+  ErrorChannels &operator=(const ErrorChannels &) = delete;
+
+private:
+  xmlStructuredErrorFunc fStructured;
+  void *fStructuredContext;
+  xmlGenericErrorFunc fGeneric;
+  void *fGenericContext;
+};
+
 xmlParserInputPtr entityLoader(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
   XmlParseDriver::State *s = active();
   if (s == nullptr) {
@@ -1544,6 +1644,7 @@ void XmlParseDriver::parse(const InputSource &source) {
       s.main = s.cur = nullptr;
     }
   } activation(s);
+  const ErrorChannels channels;
 
   std::unique_ptr<BinInputStream> stream;
   try {
