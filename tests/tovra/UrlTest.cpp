@@ -178,3 +178,49 @@ TEST(Url, CopyAndCompare) {
 }
 
 } // namespace
+
+namespace {
+
+struct Scheme {
+  const char16_t *text;
+  XMLSize_t length;
+};
+
+const Scheme kSchemes[] = {
+    {u"file:///x", 4}, {u"a+b:x", 3},      {u"a1.-z:y", 5},  {u"URN:x", 3},
+    {u"g:h", 1},       {u"c:/dir/x.xml", 1}, {u"1a:x", 0},   {u"+a:x", 0},
+    {u":x", 0},        {u"a b:x", 0},      {u"a_b:x", 0},    {u"abc", 0},
+    {u"", 0},          {u"/abs:x", 0},     {u"./a:b", 0},    {u"//host/x", 0},
+};
+
+class SchemeLength : public ::testing::TestWithParam<Scheme> {};
+
+TEST_P(SchemeLength, FollowsTheSchemeGrammar) {
+  const Scheme &s = GetParam();
+  EXPECT_EQ(s.length, XMLURL::schemeLength(s.text)) << text(s.text);
+  const bool network = s.text[0] == u'/' && s.text[1] == u'/';
+  EXPECT_EQ(s.length != 0 || network, XMLURL::isURLReference(s.text)) << text(s.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemeLength, ::testing::ValuesIn(kSchemes));
+
+TEST(Url, SchemeOfNothing) {
+  EXPECT_EQ(0u, XMLURL::schemeLength(nullptr));
+  EXPECT_FALSE(XMLURL::isURLReference(nullptr));
+}
+
+TEST(Url, NetworkPathNamesAHost) {
+  // With no base, and against a file: base: the first segment is the host.
+  for (const XMLCh *base : {static_cast<const XMLCh *>(nullptr), u"", u"file:///d/doc.xml"}) {
+    XMLURL url(base, u"//host/x");
+    EXPECT_EQ("file://host/x", text(url.getURLText()));
+    EXPECT_EQ("host", text(url.getHost()));
+    EXPECT_EQ("/x", text(url.getPath()));
+    EXPECT_THROW(delete url.makeNewStream(), NetAccessorException);
+  }
+  XMLURL plain(u"//host/x");
+  EXPECT_EQ("host", text(plain.getHost()));
+  EXPECT_THROW(delete plain.makeNewStream(), NetAccessorException);
+}
+
+} // namespace

@@ -55,18 +55,7 @@ namespace {
 
 const XMLCh kEmpty[] = {0};
 
-std::size_t schemeLength(const std::u16string &s) {
-  auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  if (s.empty() || !alpha(s[0])) {
-    return 0;
-  }
-  std::size_t i = 1;
-  while (i < s.size() && (alpha(s[i]) || (s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' ||
-                          s[i] == u'-' || s[i] == u'.')) {
-    ++i;
-  }
-  return (i < s.size() && s[i] == u':') ? i : 0;
-}
+bool hasScheme(const std::u16string &s) { return XMLURL::schemeLength(s.c_str()) != 0; }
 
 std::u16string fullPath(const std::u16string &path, MemoryManager *mm) {
   XMLCh *p = XMLPlatformUtils::getFullPath(path.c_str(), mm);
@@ -79,11 +68,14 @@ std::u16string fullPath(const std::u16string &path, MemoryManager *mm) {
 // URL bases give URLs; path bases give paths, so ids keep the style of the input.
 std::u16string resolveSystemId(const std::u16string &raw, const std::u16string &base,
                                MemoryManager *mm) {
+  // "//host/x" names a host, whatever the base: it stays a URL (which is not opened
+  // unless the host is this one), never the local path "/host/x".
+  const bool networkPath = raw.rfind(u"//", 0) == 0;
   try {
-    if (schemeLength(raw) != 0) {
+    if (hasScheme(raw) || (networkPath && !hasScheme(base))) {
       return XMLURL(raw.c_str(), mm).getURLText();
     }
-    if (schemeLength(base) != 0) {
+    if (hasScheme(base)) {
       return XMLURL(base.c_str(), raw.c_str(), mm).getURLText();
     }
   } catch (const XMLException &) {
@@ -823,7 +815,7 @@ struct XmlParseDriver::State {
       } else if (owner.xmlResolver != nullptr) {
         // libxml2 resolves the system ids of general entities itself before it asks;
         // an id that is already absolute is passed without a base.
-        const bool absolute = schemeLength(raw) != 0 || (!raw.empty() && raw[0] == u'/');
+        const bool absolute = hasScheme(raw) || (!raw.empty() && raw[0] == u'/');
         XMLResourceIdentifier rid(XMLResourceIdentifier::ExternalEntity, raw.c_str(), nullptr,
                                   id != nullptr ? pub.c_str() : nullptr,
                                   (absolute || base.empty()) ? nullptr : base.c_str(), &locator);
@@ -839,7 +831,7 @@ struct XmlParseDriver::State {
           }
           encoding = source->getEncoding();
           stream.reset(source->makeStream());
-        } else if (schemeLength(resolved) != 0) {
+        } else if (hasScheme(resolved)) {
           stream.reset(XMLURL(resolved.c_str(), mm).makeNewStream());
         } else {
           auto *file = new (mm) BinFileInputStream(resolved.c_str(), mm);

@@ -5,6 +5,7 @@
 #include "tovra/framework/XMLValidator.hpp"
 #include "tovra/internal/XmlParseDriver.hpp"
 #include "tovra/internal/XmlText.hpp"
+#include "tovra/util/XMLURL.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/DocumentHandler.hpp"
 #include "tovra/sax2/Attributes.hpp"
@@ -164,13 +165,7 @@ void SAXParser::parse(const InputSource &source) {
 
 void SAXParser::parse(const XMLCh *const systemId) {
   std::unique_ptr<InputSource> source;
-  auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  std::size_t i = 0;
-  while (systemId != nullptr &&
-         (alpha(systemId[i]) || (i > 0 && systemId[i] >= u'0' && systemId[i] <= u'9'))) {
-    ++i;
-  }
-  if (systemId != nullptr && i >= 1 && systemId[i] == u':') {
+  if (XMLURL::isURLReference(systemId)) {
     source.reset(new (fMemoryManager) URLInputSource(nullptr, systemId, fMemoryManager));
   } else {
     source.reset(new (fMemoryManager) LocalFileInputSource(systemId, fMemoryManager));
