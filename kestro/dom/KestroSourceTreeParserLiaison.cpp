@@ -129,6 +129,8 @@ void KestroSourceTreeParserLiaison::configureReader(tovra::SAX2XMLReader &reader
   reader.setFeature(tovra::XMLUni::fgTovraDynamic, validate);
   reader.setFeature(tovra::XMLUni::fgTovraSchema, validate);
   reader.setExitOnFirstFatalError(settings.getExitOnFirstFatalError());
+  reader.setFeature(tovra::XMLUni::fgTovraLoadExternalEntities,
+                    settings.getLoadExternalEntities());
   // The inner liaison answers itself when the caller set no handler: its reports go to the
   // execution context when there is one.
   reader.setErrorHandler(settings.getErrorHandler());
@@ -248,6 +250,14 @@ bool KestroSourceTreeParserLiaison::getDoNamespaces() const {
 
 void KestroSourceTreeParserLiaison::setDoNamespaces(bool newState) {
   m_tovraParserLiaison.setDoNamespaces(newState);
+}
+
+bool KestroSourceTreeParserLiaison::getLoadExternalEntities() const {
+  return m_tovraParserLiaison.getLoadExternalEntities();
+}
+
+void KestroSourceTreeParserLiaison::setLoadExternalEntities(bool flag) {
+  m_tovraParserLiaison.setLoadExternalEntities(flag);
 }
 
 bool KestroSourceTreeParserLiaison::getExitOnFirstFatalError() const {

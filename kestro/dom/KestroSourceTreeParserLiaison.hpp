@@ -75,6 +75,9 @@ public:
   virtual void setExternalSchemaLocation(const KestroDOMChar *location);
   virtual const KestroDOMString &getExternalNoNamespaceSchemaLocation() const;
   virtual void setExternalNoNamespaceSchemaLocation(const KestroDOMChar *location);
+  /// See TovraParserLiaison::setLoadExternalEntities.
+  bool getLoadExternalEntities() const;
+  void setLoadExternalEntities(bool flag);
 
   /// The source-tree document behind a document this liaison made, or null.
   KestroSourceTreeDocument *mapDocument(const KestroDocument *document) const;

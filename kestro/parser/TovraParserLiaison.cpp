@@ -181,6 +181,7 @@ tovra::TovraDOMParser &TovraParserLiaison::ensureDOMParser() {
   parser.setIncludeIgnorableWhitespace(m_includeIgnorableWhitespace);
   parser.setDoNamespaces(m_doNamespaces);
   parser.setExitOnFirstFatalError(m_exitOnFirstFatalError);
+  parser.setLoadExternalEntities(m_loadExternalEntities);
   if (m_entityResolver != nullptr) {
     parser.setEntityResolver(m_entityResolver);
     parser.setXMLEntityResolver(nullptr);
@@ -225,6 +226,7 @@ void TovraParserLiaison::parseXMLStream(const tovra::InputSource &inputSource,
   parser->setValidationScheme(tovra::SAXParser::Val_Never);
   parser->setDoNamespaces(false);
   parser->setExitOnFirstFatalError(m_exitOnFirstFatalError);
+  parser->setLoadExternalEntities(m_loadExternalEntities);
   if (m_entityResolver != nullptr) {
     parser->setEntityResolver(m_entityResolver);
   } else {

@@ -1,6 +1,7 @@
 // TovraParserLiaison: settings, parsing into wrapped DOMs, IDs and unparsed entities,
 // white space, error reporting, SAX1 parsing, ownership and failed parses.
 #include "kestro/dom/DOMSupportInit.hpp"
+#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "kestro/parser/TovraDOMSupport.hpp"
 #include "kestro/parser/TovraDocumentWrapper.hpp"
 #include "kestro/xpath/ExecutionContext.hpp"
@@ -496,6 +497,56 @@ TEST_F(ParserLiaisonTest, SAX1ParseSendsEventsWithoutNamespaceProcessing) {
   EXPECT_THROW(liaison.parseXMLStream(badSource, broken, KestroDOMString()),
                tovra::SAXParseException);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fatal Error: "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A document beside ext.ent that refers to it as an external entity.
+const std::string kExternalEntityDocument =
+    "<!DOCTYPE r [<!ENTITY e SYSTEM 'ext.ent'>]><r>&e;</r>";
+
+TEST_F(ParserLiaisonTest, ExternalLoadingCanBeSwitchedOff) {
+  const std::string id = kData + "inline.xml";
+  TovraParserLiaison liaison;
+  EXPECT_TRUE(liaison.getLoadExternalEntities());
+  KestroDocument *document = parseText(liaison, kExternalEntityDocument, id.c_str());
+  EXPECT_EQ("outside", narrow(document->getDocumentElement()->getFirstChild()->getNodeValue()));
+
+  liaison.setLoadExternalEntities(false);
+  EXPECT_FALSE(liaison.getLoadExternalEntities());
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(parseText(liaison, kExternalEntityDocument, id.c_str()), tovra::SAXParseException);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("switched off"));
+
+  // The SAX1 parse follows the same setting.
+  RecordingDocumentHandler handler;
+  tovra::MemBufInputSource source(
+      reinterpret_cast<const tovra::XMLByte *>(kExternalEntityDocument.data()),
+      kExternalEntityDocument.size(), id.c_str());
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(liaison.parseXMLStream(source, handler, KestroDOMString()),
+               tovra::SAXParseException);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("switched off"));
+  EXPECT_EQ(std::string::npos, handler.events.find("outside")) << handler.events;
+}
+
+TEST_F(ParserLiaisonTest, SourceTreeLiaisonForwardsTheExternalLoadingSetting) {
+  const std::string id = kData + "inline.xml";
+  KestroSourceTreeParserLiaison liaison;
+  EXPECT_TRUE(liaison.getLoadExternalEntities());
+  tovra::MemBufInputSource source(
+      reinterpret_cast<const tovra::XMLByte *>(kExternalEntityDocument.data()),
+      kExternalEntityDocument.size(), id.c_str());
+  KestroDocument *document = liaison.parseXMLStream(source, KestroDOMString());
+  EXPECT_EQ("outside", narrow(document->getDocumentElement()->getFirstChild()->getNodeValue()));
+
+  liaison.setLoadExternalEntities(false);
+  EXPECT_FALSE(liaison.getLoadExternalEntities());
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(liaison.parseXMLStream(source, KestroDOMString()), tovra::SAXParseException);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("switched off"));
 }
 
 } // namespace

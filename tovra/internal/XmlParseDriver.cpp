@@ -345,6 +345,7 @@ struct XmlParseDriver::State {
   bool sawDoctype = false;
   bool inDTD = false;
   bool loadExternal = true;
+  bool externalAllowed = true;
   bool inStartTag = false;
   bool namespaces = true;
   bool prefixes = false;
@@ -802,6 +803,11 @@ struct XmlParseDriver::State {
     if (ctxt != nullptr) {
       cur = ctxt;
     }
+    if (!externalAllowed) {
+      reportFatal("The external entity '" + std::string(url) +
+                  "' was not loaded: loading of external entities is switched off");
+      return nullptr;
+    }
     std::u16string resolved;
     try {
       const std::u16string raw = fromUtf8(url);
@@ -1120,7 +1126,8 @@ void onInternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
 void onExternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
                       const xmlChar *systemId) {
   TOVRA_SAX_ENTER(ctx)
-  if ((externalId != nullptr || systemId != nullptr) && (s->loadExternal || s->validating)) {
+  if ((externalId != nullptr || systemId != nullptr) && s->externalAllowed &&
+      (s->loadExternal || s->validating)) {
     static const XMLCh dtdName[] = u"[dtd]";
     if (s->owner.lexical != nullptr) {
       s->owner.lexical->startEntity(dtdName);
@@ -1613,6 +1620,7 @@ void XmlParseDriver::parse(const InputSource &source) {
   s.validating = validation != Validation::Never;
   s.autoValidation = validation == Validation::Auto;
   s.loadExternal = loadExternalDTD;
+  s.externalAllowed = loadExternalEntities;
   s.systemId = source.getSystemId() != nullptr ? source.getSystemId() : u"";
   s.publicId = source.getPublicId() != nullptr ? source.getPublicId() : u"";
 

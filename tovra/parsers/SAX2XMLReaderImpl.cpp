@@ -76,6 +76,8 @@ void SAX2XMLReaderImpl::setFeature(const XMLCh *const name, const bool value) {
     d.schema = value;
   } else if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD)) {
     d.loadExternalDTD = value;
+  } else if (xstrequals(name, XMLUni::fgTovraLoadExternalEntities)) {
+    d.loadExternalEntities = value;
   } else if (xstrequals(name, XMLUni::fgTovraContinueAfterFatalError)) {
     d.exitOnFirstFatal = !value;
   } else {
@@ -102,6 +104,9 @@ bool SAX2XMLReaderImpl::getFeature(const XMLCh *const name) const {
   }
   if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD)) {
     return d.loadExternalDTD;
+  }
+  if (xstrequals(name, XMLUni::fgTovraLoadExternalEntities)) {
+    return d.loadExternalEntities;
   }
   if (xstrequals(name, XMLUni::fgTovraContinueAfterFatalError)) {
     return !d.exitOnFirstFatal;

@@ -117,6 +117,10 @@ const XMLCh *SAXParser::getExternalNoNamespaceSchemaLocation() const {
                                                     : fDriver->noNamespaceSchemaLocation.c_str();
 }
 XMLSize_t SAXParser::getErrorCount() const { return fDriver->errorCount(); }
+bool SAXParser::getLoadExternalEntities() const { return fDriver->loadExternalEntities; }
+void SAXParser::setLoadExternalEntities(const bool newState) {
+  fDriver->loadExternalEntities = newState;
+}
 
 void SAXParser::setEntityResolver(EntityResolver *const resolver) { fDriver->resolver = resolver; }
 void SAXParser::setXMLEntityResolver(XMLEntityResolver *const resolver) {

@@ -47,6 +47,9 @@ public:
   const XMLCh *getExternalSchemaLocation() const;
   const XMLCh *getExternalNoNamespaceSchemaLocation() const;
   XMLSize_t getErrorCount() const;
+  /// Whether anything outside the document may be read (default true); see
+  /// XMLUni::fgTovraLoadExternalEntities.
+  bool getLoadExternalEntities() const;
 
   void setDocumentHandler(DocumentHandler *const handler) { fDocHandler = handler; }
   void setEntityResolver(EntityResolver *const resolver);
@@ -59,6 +62,7 @@ public:
   void setExitOnFirstFatalError(const bool newState);
   void setExternalSchemaLocation(const XMLCh *const schemaLocation);
   void setExternalNoNamespaceSchemaLocation(const XMLCh *const noNamespaceSchemaLocation);
+  void setLoadExternalEntities(const bool newState);
 
   void parse(const InputSource &source);
   void parse(const XMLCh *const systemId);
