@@ -55,10 +55,7 @@ KestroSourceTreeParserLiaison::KestroSourceTreeParserLiaison(KestroSourceTreeDOM
   domSupport.setParserLiaison(this);
 }
 
-KestroSourceTreeParserLiaison::~KestroSourceTreeParserLiaison() {
-  reset();
-  delete m_reader;
-}
+KestroSourceTreeParserLiaison::~KestroSourceTreeParserLiaison() { reset(); }
 
 void KestroSourceTreeParserLiaison::reset() {
   for (auto &entry : m_documentMap) {
@@ -110,8 +107,8 @@ void KestroSourceTreeParserLiaison::parseXMLStream(const tovra::InputSource &inp
                                                    const KestroDOMString &,
                                                    tovra::DTDHandler *dtdHandler,
                                                    tovra::LexicalHandler *lexicalHandler) {
-  if (m_reader == nullptr) {
-    m_reader = createReader();
+  if (!m_reader) {
+    m_reader.reset(createReader());
   }
   tovra::SAX2XMLReader &reader = *m_reader;
   const ReaderHandlersGuard guard(reader);

@@ -5,6 +5,7 @@
 #include "kestro/parser/TovraParserLiaison.hpp"
 #include "kestro/parser/XMLParserLiaison.hpp"
 
+#include <memory>
 #include <unordered_map>
 
 namespace tovra {
@@ -103,7 +104,7 @@ private:
   MemoryManager &m_manager;
   TovraParserLiaison m_tovraParserLiaison;
   DocumentMap m_documentMap;
-  tovra::SAX2XMLReader *m_reader = nullptr;
+  std::unique_ptr<tovra::SAX2XMLReader> m_reader;
   bool m_poolAllText = true;
 };
 

@@ -1,6 +1,7 @@
 // URL parsing and RFC 3986 resolution, and which URLs the layer opens.
 #include "tovra/framework/BinInputStream.hpp"
 #include "tovra/util/PlatformUtils.hpp"
+#include "tovra/util/OutOfMemoryException.hpp"
 #include "tovra/util/XMLException.hpp"
 #include "tovra/util/XMLURL.hpp"
 
@@ -221,6 +222,58 @@ TEST(Url, NetworkPathNamesAHost) {
   XMLURL plain(u"//host/x");
   EXPECT_EQ("host", text(plain.getHost()));
   EXPECT_THROW(delete plain.makeNewStream(), NetAccessorException);
+}
+
+} // namespace
+
+namespace {
+
+// Once told, fails the allocation after `allowed` successful ones; counts what is
+// still out.
+class FailingManager : public MemoryManager {
+public:
+  void failAfter(long allowed) { fAllowed = allowed; }
+  MemoryManager *getExceptionMemoryManager() override { return this; }
+  void *allocate(XMLSize_t size) override {
+    if (fAllowed-- == 0) {
+      throw OutOfMemoryException();
+    }
+    ++fLive;
+    return ::operator new(size);
+  }
+  void deallocate(void *p) override {
+    if (p != nullptr) {
+      --fLive;
+      ::operator delete(p);
+    }
+  }
+  long live() const { return fLive; }
+
+private:
+  long fAllowed = -1;
+  long fLive = 0;
+};
+
+TEST(Url, OpeningGivesBackEveryAllocationWhenMemoryRunsOut) {
+  const std::string path = ::testing::TempDir() + "url-oom-test.xml";
+  std::ofstream(path) << "<r/>";
+  bool opened = false;
+  for (long allowed = 0; !opened && allowed < 50; ++allowed) {
+    FailingManager manager;
+    {
+      XMLURL url(wide(path).c_str(), &manager);
+      manager.failAfter(allowed);
+      const long before = manager.live();
+      try {
+        std::unique_ptr<BinInputStream> stream(url.makeNewStream());
+        opened = true;
+      } catch (const OutOfMemoryException &) {
+      }
+      EXPECT_EQ(before, manager.live()) << "allocations allowed: " << allowed;
+    }
+  }
+  EXPECT_TRUE(opened);
+  std::remove(path.c_str());
 }
 
 } // namespace

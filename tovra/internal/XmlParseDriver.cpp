@@ -783,8 +783,9 @@ struct XmlParseDriver::State {
     return systemId;
   }
 
-  xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream, InputSource *source,
-                              const std::u16string &sysId, const XMLCh *encoding);
+  xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, std::unique_ptr<BinInputStream> stream,
+                              std::unique_ptr<InputSource> source, const std::u16string &sysId,
+                              const XMLCh *encoding);
 
   xmlParserInputPtr loadEntity(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
     if (stopped || url == nullptr) {
@@ -855,7 +856,7 @@ struct XmlParseDriver::State {
         reportFatal("The external entity '" + toUtf8(sysId.c_str()) + "' could not be loaded");
         return nullptr;
       }
-      return makeInput(ctxt, stream.release(), source.release(), sysId, encoding);
+      return makeInput(ctxt, std::move(stream), std::move(source), sysId, encoding);
     } catch (...) {
       fail(std::current_exception());
       return nullptr;
@@ -988,12 +989,17 @@ thread_local XmlParseDriver::State *tActive = nullptr;
 xmlExternalEntityLoader gPreviousLoader = nullptr;
 bool gHooksInstalled = false;
 
-// A stream may read from storage its input source owns (a memory buffer), so a
-// source adopted from a resolver lives until libxml2 closes the stream.
+// What libxml2 reads one input through; libxml2 owns it from the moment it takes it
+// and frees it with ioClose. The main document's stream belongs to the parse; an
+// entity's stream belongs to the context, with the input source a resolver gave,
+// since the stream may read from storage the source owns (a memory buffer). The
+// stream goes before its source.
 struct IoContext {
+  IoContext(BinInputStream *s, XmlParseDriver::State *st) : stream(s), state(st) {}
   BinInputStream *stream;
   XmlParseDriver::State *state;
-  InputSource *source = nullptr;
+  std::unique_ptr<InputSource> source;
+  std::unique_ptr<BinInputStream> ownedStream;
 };
 
 // Marks code that libxml2 calls from inside its own buffer or error handling.
@@ -1023,18 +1029,19 @@ int ioRead(void *context, char *buffer, int len) {
   }
 }
 
-// For the main document, whose stream the parse owns itself.
-int ioRelease(void *context) {
+int ioClose(void *context) {
   delete static_cast<IoContext *>(context);
   return 0;
 }
 
-int ioClose(void *context) {
-  auto *io = static_cast<IoContext *>(context);
-  delete io->stream;
-  delete io->source;
-  delete io;
-  return 0;
+// A buffer reading through `io`; libxml2 owns `io` once this succeeds.
+xmlParserInputBufferPtr inputBuffer(std::unique_ptr<IoContext> io) {
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateIO(ioRead, ioClose, io.get(), XML_CHAR_ENCODING_NONE);
+  if (buffer != nullptr) {
+    io.release();
+  }
+  return buffer;
 }
 
 XmlParseDriver::State *active() { return tActive; }
@@ -1561,14 +1568,16 @@ xmlCharEncodingHandlerPtr findEncoding(const XMLCh *name) {
 
 } // namespace
 
-xmlParserInputPtr XmlParseDriver::State::makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream,
-                                                   InputSource *source, const std::u16string &sysId,
+xmlParserInputPtr XmlParseDriver::State::makeInput(xmlParserCtxtPtr ctxt,
+                                                   std::unique_ptr<BinInputStream> stream,
+                                                   std::unique_ptr<InputSource> source,
+                                                   const std::u16string &sysId,
                                                    const XMLCh *encoding) {
-  auto *io = new IoContext{stream, this, source};
-  xmlParserInputBufferPtr buf =
-      xmlParserInputBufferCreateIO(ioRead, ioClose, io, XML_CHAR_ENCODING_NONE);
+  auto io = std::make_unique<IoContext>(stream.get(), this);
+  io->ownedStream = std::move(stream);
+  io->source = std::move(source);
+  xmlParserInputBufferPtr buf = inputBuffer(std::move(io));
   if (buf == nullptr) {
-    ioClose(io);
     return nullptr;
   }
   xmlParserInputPtr in = xmlNewIOInputStream(ctxt, buf, XML_CHAR_ENCODING_NONE);
@@ -1698,11 +1707,7 @@ void XmlParseDriver::parse(const InputSource &source) {
                                            static_cast<int>(memory->unreadCount()),
                                            XML_CHAR_ENCODING_NONE);
   } else {
-    auto *io = new IoContext{stream.get(), &s, nullptr};
-    buffer = xmlParserInputBufferCreateIO(ioRead, ioRelease, io, XML_CHAR_ENCODING_NONE);
-    if (buffer == nullptr) {
-      delete io;
-    }
+    buffer = inputBuffer(std::make_unique<IoContext>(stream.get(), &s));
   }
   xmlParserInputPtr input =
       buffer != nullptr ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;

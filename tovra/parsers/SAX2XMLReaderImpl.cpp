@@ -19,11 +19,11 @@ using detail::xstrequals;
 
 SAX2XMLReaderImpl::SAX2XMLReaderImpl(MemoryManager *const manager, XMLGrammarPool *const)
     : fMemoryManager(detail::managerOrDefault(manager)),
-      fDriver(new XmlParseDriver(fMemoryManager)) {
+      fDriver(std::make_unique<XmlParseDriver>(fMemoryManager)) {
   fDriver->schema = true;
 }
 
-SAX2XMLReaderImpl::~SAX2XMLReaderImpl() { delete fDriver; }
+SAX2XMLReaderImpl::~SAX2XMLReaderImpl() = default;
 
 ContentHandler *SAX2XMLReaderImpl::getContentHandler() const { return fDriver->content; }
 DTDHandler *SAX2XMLReaderImpl::getDTDHandler() const { return fDriver->dtd; }

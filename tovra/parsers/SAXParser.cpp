@@ -81,26 +81,15 @@ using detail::XmlParseDriver;
 
 SAXParser::SAXParser(XMLValidator *const valToAdopt, MemoryManager *const manager,
                      XMLGrammarPool *const)
-    : fMemoryManager(detail::managerOrDefault(manager)), fValidator(valToAdopt), fDriver(nullptr),
-      fAdapter(nullptr) {
-  try {
-    fDriver = new XmlParseDriver(fMemoryManager);
-    fAdapter = new detail::Sax1Adapter();
-  } catch (...) {
-    delete fDriver;
-    delete fValidator;
-    throw;
-  }
+    : fMemoryManager(detail::managerOrDefault(manager)), fValidator(valToAdopt),
+      fDriver(std::make_unique<XmlParseDriver>(fMemoryManager)),
+      fAdapter(std::make_unique<detail::Sax1Adapter>()) {
   // SAX1 reports namespace declarations as ordinary attributes.
   fDriver->namespacePrefixes = true;
   fDriver->schema = false;
 }
 
-SAXParser::~SAXParser() {
-  delete fAdapter;
-  delete fDriver;
-  delete fValidator;
-}
+SAXParser::~SAXParser() = default;
 
 EntityResolver *SAXParser::getEntityResolver() const { return fDriver->resolver; }
 XMLEntityResolver *SAXParser::getXMLEntityResolver() const { return fDriver->xmlResolver; }
@@ -160,7 +149,7 @@ void SAXParser::applyValidation() {
 
 void SAXParser::parse(const InputSource &source) {
   fAdapter->handler = fDocHandler;
-  fDriver->content = fDocHandler != nullptr ? fAdapter : nullptr;
+  fDriver->content = fDocHandler != nullptr ? fAdapter.get() : nullptr;
   if (fDocHandler != nullptr && !fDriver->isParsing()) {
     fDocHandler->resetDocument();
   }

@@ -3,6 +3,8 @@
 
 #include "tovra/util/XMemory.hpp"
 
+#include <memory>
+
 namespace tovra {
 
 class DocumentHandler;
@@ -72,11 +74,11 @@ private:
   void applyValidation();
 
   MemoryManager *fMemoryManager;
-  XMLValidator *fValidator;
+  std::unique_ptr<XMLValidator> fValidator;
   DocumentHandler *fDocHandler = nullptr;
   ValSchemes fValScheme = Val_Never;
-  detail::XmlParseDriver *fDriver;
-  detail::Sax1Adapter *fAdapter;
+  std::unique_ptr<detail::XmlParseDriver> fDriver;
+  std::unique_ptr<detail::Sax1Adapter> fAdapter;
 };
 
 } // namespace tovra

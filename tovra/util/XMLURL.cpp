@@ -4,6 +4,7 @@
 #include "tovra/internal/XmlText.hpp"
 #include "tovra/util/XMLException.hpp"
 
+#include <memory>
 #include <string>
 
 namespace tovra {
@@ -457,16 +458,20 @@ BinInputStream *XMLURL::makeNewStream() const {
     throw NetAccessorException(__FILE__, __LINE__, XMLExcepts::NetAcc_UnsupportedScheme,
                                msg.c_str(), fMemoryManager);
   }
-  XMLCh *path = getLocalPath(fMemoryManager);
-  auto *stream = new (fMemoryManager) BinFileInputStream(path, fMemoryManager);
-  xstrfree(path, fMemoryManager);
+  struct PathDeleter {
+    MemoryManager *manager;
+    void operator()(XMLCh *p) const { xstrfree(p, manager); }
+  };
+  const std::unique_ptr<XMLCh, PathDeleter> path(getLocalPath(fMemoryManager),
+                                                 PathDeleter{fMemoryManager});
+  std::unique_ptr<BinFileInputStream> stream(new (fMemoryManager)
+                                                 BinFileInputStream(path.get(), fMemoryManager));
   if (!stream->getIsOpen()) {
-    delete stream;
     const std::string msg = "could not open file for '" + detail::toUtf8(getURLText()) + "'";
     throw IOException(__FILE__, __LINE__, XMLExcepts::File_CouldNotOpenFile, msg.c_str(),
                       fMemoryManager);
   }
-  return stream;
+  return stream.release();
 }
 
 XMLURL::Protocols XMLURL::lookupByName(const XMLCh *const protoName) {
