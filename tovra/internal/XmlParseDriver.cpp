@@ -783,6 +783,13 @@ struct XmlParseDriver::State {
     return systemId;
   }
 
+  // The steps of a parse (XmlParseDriver::parse).
+  void begin(const InputSource &source);
+  std::unique_ptr<BinInputStream> openDocument(const InputSource &source);
+  void prepare(xmlParserCtxtPtr ctxt, BinInputStream &stream, const XMLCh *encoding);
+  /// Throws what the parse has ended with so far, if anything.
+  void throwIfFailed() const;
+
   xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, std::unique_ptr<BinInputStream> stream,
                               std::unique_ptr<InputSource> source, const std::u16string &sysId,
                               const XMLCh *encoding);
@@ -1611,209 +1618,258 @@ bool XmlParseDriver::isParsing() const { return fState->parsing; }
 
 XMLSize_t XmlParseDriver::errorCount() const { return fState->errorCount; }
 
-void XmlParseDriver::parse(const InputSource &source) {
-  State &s = *fState;
-  // Without the layer's entity loader in place libxml2 would load external
-  // entities its own way (catalogs, no host resolvers): refuse instead.
-  if (!XMLPlatformUtils::isInitialized())
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser layer is not initialised (XMLPlatformUtils::Initialize)",
-                           fManager);
-  if (s.parsing) {
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_ParseInProgress,
-                           "a parse is already running on this parser", fManager);
-  }
-  s.reset();
-  s.namespaces = namespaces;
-  s.prefixes = namespacePrefixes;
-  s.validating = validation != Validation::Never;
-  s.autoValidation = validation == Validation::Auto;
-  s.loadExternal = loadExternalDTD;
-  s.externalAllowed = loadExternalEntities;
-  s.systemId = source.getSystemId() != nullptr ? source.getSystemId() : u"";
-  s.publicId = source.getPublicId() != nullptr ? source.getPublicId() : u"";
+// ---- one parse, step by step -------------------------------------------------------
 
-  if (errors != nullptr) {
-    errors->resetErrors();
-  }
-  if (dtd != nullptr) {
-    dtd->resetDocType();
-  }
+namespace {
 
-  struct Activation {
-    State &s;
-    explicit Activation(State &st) : s(st) {
-      s.previous = tActive;
-      tActive = &s;
-      s.parsing = true;
+[[noreturn]] void internalError(const char *what, MemoryManager *mm) {
+  throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal, what, mm);
+}
+
+// Makes the parse the thread's active one for as long as it runs.
+class Activation {
+public:
+  explicit Activation(XmlParseDriver::State &s) : fState(s) {
+    fState.previous = tActive;
+    tActive = &fState;
+    fState.parsing = true;
+  }
+  ~Activation() {
+    tActive = fState.previous;
+    fState.parsing = false;
+    fState.main = fState.cur = nullptr;
+  }
+  Activation(const Activation &) = delete;
+  Activation &operator=(const Activation &) = delete;
+
+private:
+  XmlParseDriver::State &fState;
+};
+
+// A parser context with the layer's callbacks, freed with what validation built.
+class ParserContext {
+public:
+  explicit ParserContext(MemoryManager *mm) : fContext(xmlNewParserCtxt()) {
+    if (fContext == nullptr) {
+      internalError("the parser could not be created", mm);
     }
-    ~Activation() {
-      tActive = s.previous;
-      s.parsing = false;
-      s.main = s.cur = nullptr;
+    static const xmlSAXHandler handler = makeHandler();
+    auto *sax = static_cast<xmlSAXHandler *>(xmlMalloc(sizeof(xmlSAXHandler)));
+    if (sax == nullptr) {
+      xmlFreeParserCtxt(fContext);
+      internalError("the parser could not be created", mm);
     }
-  } activation(s);
-  const ErrorChannels channels;
-
-  std::unique_ptr<BinInputStream> stream;
-  try {
-    stream.reset(source.makeStream());
-  } catch (const XMLException &e) {
-    s.reportFatal("The document '" + toUtf8(s.systemId.c_str()) +
-                  "' could not be loaded: " + toUtf8(e.getMessage()));
+    std::memcpy(sax, &handler, sizeof handler);
+    xmlFree(fContext->sax);
+    fContext->sax = sax;
+    fContext->userData = fContext;
   }
-  if (!stream && !s.firstFatal && !s.failure) {
-    s.reportFatal("The document '" + toUtf8(s.systemId.c_str()) + "' could not be loaded");
-  }
-  if (s.failure) {
-    std::rethrow_exception(s.failure);
-  }
-  if (s.firstFatal) {
-    throw SAXParseException(*s.firstFatal);
-  }
-
-  static const xmlSAXHandler handler = makeHandler();
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (ctxt == nullptr) {
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser could not be created", fManager);
-  }
-  struct ContextGuard {
-    xmlParserCtxtPtr c;
-    ~ContextGuard() {
-      if (c->myDoc != nullptr) {
-        xmlFreeDoc(c->myDoc);
-        c->myDoc = nullptr;
-      }
-      xmlFreeParserCtxt(c);
+  ~ParserContext() {
+    if (fContext->myDoc != nullptr) {
+      xmlFreeDoc(fContext->myDoc);
+      fContext->myDoc = nullptr;
     }
-  } guard{ctxt};
-  auto *sax = static_cast<xmlSAXHandler *>(xmlMalloc(sizeof(xmlSAXHandler)));
-  if (sax == nullptr) {
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser could not be created", fManager);
+    xmlFreeParserCtxt(fContext);
   }
-  std::memcpy(sax, &handler, sizeof handler);
-  xmlFree(ctxt->sax);
-  ctxt->sax = sax;
-  ctxt->userData = ctxt;
-  // Bytes already in memory are handed over in one piece (libxml2 copies them once
-  // and then never refills or shifts its buffer); anything else is pulled through
-  // the stream, which outlives the context.
+  ParserContext(const ParserContext &) = delete;
+  ParserContext &operator=(const ParserContext &) = delete;
+
+  xmlParserCtxtPtr get() const { return fContext; }
+
+private:
+  xmlParserCtxtPtr fContext;
+};
+
+// Schema validation: the external locations are gathered into one schema that
+// includes the no-namespace schema and imports the others, compiled once per parse
+// and plugged in front of the SAX callbacks. Schema documents load through the
+// layer's own entity loader, like every other external resource.
+class SchemaValidation {
+public:
+  SchemaValidation() = default;
+  ~SchemaValidation() {
+    if (fPlug != nullptr) {
+      xmlSchemaSAXUnplug(fPlug);
+    }
+    if (fValid != nullptr) {
+      xmlSchemaFreeValidCtxt(fValid);
+    }
+    if (fSchema != nullptr) {
+      xmlSchemaFree(fSchema);
+    }
+  }
+  SchemaValidation(const SchemaValidation &) = delete;
+  SchemaValidation &operator=(const SchemaValidation &) = delete;
+
+  // Problems compiling the schema are reported through the error channels; the
+  // caller checks.
+  void compile(const std::string &wrapper) {
+    xmlSchemaParserCtxtPtr pctxt =
+        xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
+    if (pctxt != nullptr) {
+      xmlSchemaSetParserStructuredErrors(pctxt, onStructuredError, nullptr);
+      fSchema = xmlSchemaParse(pctxt);
+      xmlSchemaFreeParserCtxt(pctxt);
+    }
+  }
+
+  void plug(XmlParseDriver::State &s, xmlParserCtxtPtr ctxt) {
+    if (fSchema == nullptr) {
+      s.reportError("The schema could not be compiled; the document is not checked against it");
+      return;
+    }
+    fValid = xmlSchemaNewValidCtxt(fSchema);
+    if (fValid != nullptr) {
+      xmlSchemaSetValidStructuredErrors(fValid, onStructuredError, nullptr);
+      fPlug = xmlSchemaSAXPlug(fValid, &ctxt->sax, &ctxt->userData);
+      s.schemaActive = fPlug != nullptr;
+    }
+  }
+
+private:
+  xmlSchemaPtr fSchema = nullptr;
+  xmlSchemaValidCtxtPtr fValid = nullptr;
+  xmlSchemaSAXPlugPtr fPlug = nullptr;
+};
+
+// The main document's bytes: handed over in one piece when already in memory
+// (libxml2 copies them once and then never refills or shifts its buffer), pulled
+// through the stream otherwise, which outlives the context.
+xmlParserInputPtr mainInput(XmlParseDriver::State &s, xmlParserCtxtPtr ctxt,
+                            BinInputStream &stream) {
   xmlParserInputBufferPtr buffer = nullptr;
-  const auto *memory = dynamic_cast<const BinMemInputStream *>(stream.get());
+  const auto *memory = dynamic_cast<const BinMemInputStream *>(&stream);
   if (memory != nullptr && memory->unreadCount() < static_cast<XMLSize_t>(INT_MAX)) {
     buffer = xmlParserInputBufferCreateMem(reinterpret_cast<const char *>(memory->unreadBytes()),
                                            static_cast<int>(memory->unreadCount()),
                                            XML_CHAR_ENCODING_NONE);
   } else {
-    buffer = inputBuffer(std::make_unique<IoContext>(stream.get(), &s));
+    buffer = inputBuffer(std::make_unique<IoContext>(&stream, &s));
   }
   xmlParserInputPtr input =
       buffer != nullptr ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (input == nullptr && buffer != nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+  }
+  return input;
+}
+
+} // namespace
+
+void XmlParseDriver::State::throwIfFailed() const {
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  if (firstFatal) {
+    throw SAXParseException(*firstFatal);
+  }
+}
+
+void XmlParseDriver::State::begin(const InputSource &source) {
+  reset();
+  namespaces = owner.namespaces;
+  prefixes = owner.namespacePrefixes;
+  validating = owner.validation != Validation::Never;
+  autoValidation = owner.validation == Validation::Auto;
+  loadExternal = owner.loadExternalDTD;
+  externalAllowed = owner.loadExternalEntities;
+  systemId = source.getSystemId() != nullptr ? source.getSystemId() : u"";
+  publicId = source.getPublicId() != nullptr ? source.getPublicId() : u"";
+  if (owner.errors != nullptr) {
+    owner.errors->resetErrors();
+  }
+  if (owner.dtd != nullptr) {
+    owner.dtd->resetDocType();
+  }
+}
+
+std::unique_ptr<BinInputStream> XmlParseDriver::State::openDocument(const InputSource &source) {
+  std::unique_ptr<BinInputStream> stream;
+  try {
+    stream.reset(source.makeStream());
+  } catch (const XMLException &e) {
+    reportFatal("The document '" + toUtf8(systemId.c_str()) +
+                "' could not be loaded: " + toUtf8(e.getMessage()));
+  }
+  if (!stream && !firstFatal && !failure) {
+    reportFatal("The document '" + toUtf8(systemId.c_str()) + "' could not be loaded");
+  }
+  return stream;
+}
+
+void XmlParseDriver::State::prepare(xmlParserCtxtPtr ctxt, BinInputStream &stream,
+                                    const XMLCh *encoding) {
+  xmlParserInputPtr input = mainInput(*this, ctxt, stream);
   if (input == nullptr) {
-    if (buffer != nullptr) {
-      xmlFreeParserInputBuffer(buffer);
-    }
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser input could not be created", fManager);
+    internalError("the parser input could not be created", mm);
   }
   inputPush(ctxt, input);
-  ctxt->_private = &s;
-  s.main = ctxt;
-  s.cur = ctxt;
+  ctxt->_private = this;
+  main = ctxt;
+  cur = ctxt;
   int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_DTDATTR | XML_PARSE_DTDLOAD;
-  if (s.validating) {
+  if (validating) {
     options |= XML_PARSE_DTDVALID;
   }
   xmlCtxtUseOptions(ctxt, options);
-  if (ctxt->input != nullptr && !s.systemId.empty()) {
-    const std::string u = toUtf8(s.systemId.c_str());
+  if (ctxt->input != nullptr && !systemId.empty()) {
+    const std::string u = toUtf8(systemId.c_str());
     if (ctxt->input->filename != nullptr) {
       xmlFree(const_cast<char *>(ctxt->input->filename));
     }
     ctxt->input->filename =
         reinterpret_cast<const char *>(xmlStrdup(reinterpret_cast<const xmlChar *>(u.c_str())));
   }
-  if (source.getEncoding() != nullptr && source.getEncoding()[0] != 0) {
-    xmlCharEncodingHandlerPtr enc = findEncoding(source.getEncoding());
-    if (enc == nullptr) {
-      s.reportFatal("The encoding '" + toUtf8(source.getEncoding()) + "' is not supported");
-      if (s.failure) {
-        std::rethrow_exception(s.failure);
-      }
-      throw SAXParseException(*s.firstFatal);
+  if (encoding != nullptr && encoding[0] != 0) {
+    xmlCharEncodingHandlerPtr handler = findEncoding(encoding);
+    if (handler == nullptr) {
+      reportFatal("The encoding '" + toUtf8(encoding) + "' is not supported");
+      return;
     }
-    xmlSwitchToEncoding(ctxt, enc);
+    xmlSwitchToEncoding(ctxt, handler);
   }
+}
 
-  // Schema validation: the external locations are gathered into one schema that
-  // includes the no-namespace schema and imports the others, compiled once per
-  // parse and plugged in front of the SAX callbacks. Schema documents load through
-  // the layer's own entity loader, like every other external resource.
-  struct SchemaGuard {
-    xmlSchemaPtr schema = nullptr;
-    xmlSchemaValidCtxtPtr valid = nullptr;
-    xmlSchemaSAXPlugPtr plug = nullptr;
-    ~SchemaGuard() {
-      if (plug != nullptr) {
-        xmlSchemaSAXUnplug(plug);
-      }
-      if (valid != nullptr) {
-        xmlSchemaFreeValidCtxt(valid);
-      }
-      if (schema != nullptr) {
-        xmlSchemaFree(schema);
-      }
-    }
-  } schemaGuard;
+// Every step that can fail reports through the state (and so through the host's
+// error handler); the parse checks after each one and throws what it ended with.
+void XmlParseDriver::parse(const InputSource &source) {
+  State &s = *fState;
+  // Without the layer's entity loader in place libxml2 would load external
+  // entities its own way (catalogs, no host resolvers): refuse instead.
+  if (!XMLPlatformUtils::isInitialized()) {
+    internalError("the parser layer is not initialised (XMLPlatformUtils::Initialize)", fManager);
+  }
+  if (s.parsing) {
+    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_ParseInProgress,
+                           "a parse is already running on this parser", fManager);
+  }
+  s.begin(source);
+  const Activation activation(s);
+  const ErrorChannels channels;
+
+  const std::unique_ptr<BinInputStream> stream = s.openDocument(source);
+  s.throwIfFailed();
+
+  const ParserContext context(fManager);
+  xmlParserCtxtPtr ctxt = context.get();
+  s.prepare(ctxt, *stream, source.getEncoding());
+  s.throwIfFailed();
+
+  SchemaValidation schemaValidation;
   if (s.validating && schema && (!schemaLocation.empty() || !noNamespaceSchemaLocation.empty())) {
-    const std::string wrapper = s.schemaWrapper(schemaLocation, noNamespaceSchemaLocation);
-    xmlSchemaParserCtxtPtr pctxt =
-        xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
-    if (pctxt != nullptr) {
-      xmlSchemaSetParserStructuredErrors(pctxt, onStructuredError, nullptr);
-      schemaGuard.schema = xmlSchemaParse(pctxt);
-      xmlSchemaFreeParserCtxt(pctxt);
-    }
-    if (s.failure) {
-      std::rethrow_exception(s.failure);
-    }
-    if (s.firstFatal) {
-      throw SAXParseException(*s.firstFatal);
-    }
-    if (schemaGuard.schema == nullptr) {
-      s.reportError("The schema could not be compiled; the document is not checked against it");
-    } else {
-      schemaGuard.valid = xmlSchemaNewValidCtxt(schemaGuard.schema);
-      if (schemaGuard.valid != nullptr) {
-        xmlSchemaSetValidStructuredErrors(schemaGuard.valid, onStructuredError, nullptr);
-        schemaGuard.plug = xmlSchemaSAXPlug(schemaGuard.valid, &ctxt->sax, &ctxt->userData);
-        s.schemaActive = schemaGuard.plug != nullptr;
-      }
-    }
+    schemaValidation.compile(s.schemaWrapper(schemaLocation, noNamespaceSchemaLocation));
+    s.throwIfFailed();
+    schemaValidation.plug(s, ctxt);
   }
 
   if (content != nullptr) {
     content->setDocumentLocator(&s.locator);
   }
   xmlParseDocument(ctxt);
-  const bool wellFormed = ctxt->wellFormed != 0;
-
-  if (s.failure) {
-    std::rethrow_exception(s.failure);
+  if (ctxt->wellFormed == 0 && !s.failure && !s.firstFatal) {
+    s.reportFatal(SAXParseException(u"The document is not well-formed", s.locator, fManager));
   }
-  if (s.firstFatal) {
-    throw SAXParseException(*s.firstFatal);
-  }
-  if (!wellFormed) {
-    SAXParseException e(u"The document is not well-formed", s.locator, fManager);
-    s.reportFatal(e);
-    if (s.failure) {
-      std::rethrow_exception(s.failure);
-    }
-    throw e;
-  }
+  s.throwIfFailed();
 }
 
 void installBackendHooks() {
