@@ -87,18 +87,28 @@ TEST(BackendMessage, ValidityChecksOfDeclarationsOnlyWhenValidating) {
   EXPECT_NE(std::string::npos, validating.errors[0].find("ID")) << validating.errors[0];
 }
 
+struct Limit {
+  std::string xml;
+  const char *says;
+};
+
 TEST(BackendMessage, LimitsAreStatedWithoutBackEndOptions) {
-  std::string deep;
+  std::string elements;
   for (int i = 0; i < 1000; ++i) {
-    deep += "<a>";
+    elements += "<a>";
   }
-  const Outcome run = parse(deep);
-  ASSERT_TRUE(run.threw);
-  EXPECT_EQ("", run.stderrText);
-  ASSERT_EQ(1u, run.fatals.size());
-  EXPECT_EQ(std::string::npos, run.fatals[0].find("XML_PARSE")) << run.fatals[0];
-  EXPECT_EQ(std::string::npos, run.exceptionText.find("XML_PARSE")) << run.exceptionText;
-  EXPECT_NE(std::string::npos, run.exceptionText.find("nested more than")) << run.exceptionText;
+  const std::string model = "<!DOCTYPE a [<!ELEMENT a " + std::string(300, '(') + "b" +
+                            std::string(300, ')') + ">]><a/>";
+  for (const Limit &limit : {Limit{elements, "nested more than"},
+                             Limit{model, "A content model in the DTD is nested 129 levels deep"}}) {
+    const Outcome run = parse(limit.xml);
+    ASSERT_TRUE(run.threw);
+    EXPECT_EQ("", run.stderrText);
+    ASSERT_EQ(1u, run.fatals.size());
+    EXPECT_EQ(std::string::npos, run.fatals[0].find("XML_PARSE")) << run.fatals[0];
+    EXPECT_EQ(std::string::npos, run.exceptionText.find("XML_PARSE")) << run.exceptionText;
+    EXPECT_NE(std::string::npos, run.exceptionText.find(limit.says)) << run.exceptionText;
+  }
 }
 
 void hostStructured(void *, xmlErrorPtr) {}

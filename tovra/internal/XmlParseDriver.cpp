@@ -748,6 +748,14 @@ struct XmlParseDriver::State {
       return "Elements are nested more than " + msg.substr(sizeof depth - 1) +
              " levels deep, the most this parser accepts";
     }
+    // "xmlParseElementChildrenContentDecl : depth N too deep"
+    const std::size_t depthAt = msg.find("depth ");
+    if (depthAt != std::string::npos && msg.size() > 9 &&
+        msg.compare(msg.size() - 9, 9, " too deep") == 0) {
+      return "A content model in the DTD is nested " +
+             msg.substr(depthAt + 6, msg.size() - 9 - depthAt - 6) +
+             " levels deep, more than this parser accepts";
+    }
     return msg + " (a fixed limit of this parser)";
   }
 
