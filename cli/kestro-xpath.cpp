@@ -91,6 +91,7 @@ const char s_usage[] =
     "                   that is not a node-set is written as text)\n"
     "  --encoding NAME  the output encoding with --method (default UTF-8)\n"
     "  --indent         indent the output with --method\n"
+    "  --no-external    read nothing outside FILE (external DTD, entities)\n"
     "  -h, --help       print this help and exit\n"
     "  --               end of options (for an EXPRESSION such as -x)\n"
     "\n"
@@ -333,6 +334,7 @@ struct Options {
   bool serialize = false;
   cli::SerializeOptions output; // its encoding is filled from `encoding` once the library runs
   std::string encoding;
+  bool noExternal = false;
 };
 
 // The value of "--name VALUE" or "--name=VALUE"; false when it is missing.
@@ -388,6 +390,10 @@ int parseArguments(int argc, char **argv, Options &options) {
         printError("option --encoding needs an encoding name");
         return eExitUsage;
       }
+      continue;
+    }
+    if (!optionsEnded && argument == "--no-external") {
+      options.noExternal = true;
       continue;
     }
     if (!optionsEnded && argument == "--indent") {
@@ -633,6 +639,7 @@ int run(const Options &options) {
   KestroSourceTreeDOMSupport domSupport;
   KestroSourceTreeParserLiaison liaison(domSupport, manager);
   domSupport.setParserLiaison(&liaison);
+  liaison.setLoadExternalEntities(!options.noExternal);
   ParseErrorHandler errorHandler;
   liaison.setErrorHandler(&errorHandler);
 
