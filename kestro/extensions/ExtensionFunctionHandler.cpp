@@ -9,10 +9,12 @@ ExtensionFunctionHandler::ExtensionFunctionHandler(const KestroDOMString &namesp
     : m_namespaceURI(namespaceURI, manager), m_scriptText1(manager), m_scriptText2(manager),
       m_scriptText3(manager), m_functions(manager) {}
 
-ExtensionFunctionHandler::ExtensionFunctionHandler(
-    MemoryManager &manager, const KestroDOMString &namespaceURI,
-    const KestroDOMString &functionNames, const KestroDOMString &text1,
-    const KestroDOMString &text2, const KestroDOMString &text3)
+ExtensionFunctionHandler::ExtensionFunctionHandler(MemoryManager &manager,
+                                                   const KestroDOMString &namespaceURI,
+                                                   const KestroDOMString &functionNames,
+                                                   const KestroDOMString &text1,
+                                                   const KestroDOMString &text2,
+                                                   const KestroDOMString &text3)
     : m_namespaceURI(namespaceURI, manager), m_scriptText1(text1, manager),
       m_scriptText2(text2, manager), m_scriptText3(text3, manager), m_functions(manager) {
   addTokens(functionNames, m_functions);
@@ -23,11 +25,11 @@ ExtensionFunctionHandler::ExtensionFunctionHandler(const ExtensionFunctionHandle
       m_scriptText1(source.m_scriptText1, source.getMemoryManager()),
       m_scriptText2(source.m_scriptText2, source.getMemoryManager()),
       m_scriptText3(source.m_scriptText3, source.getMemoryManager()),
-      m_firstFlag(source.m_firstFlag),
-      m_functions(source.m_functions, source.getMemoryManager()),
+      m_firstFlag(source.m_firstFlag), m_functions(source.m_functions, source.getMemoryManager()),
       m_secondFlag(source.m_secondFlag) {}
 
-ExtensionFunctionHandler &ExtensionFunctionHandler::operator=(const ExtensionFunctionHandler &other) {
+ExtensionFunctionHandler &
+ExtensionFunctionHandler::operator=(const ExtensionFunctionHandler &other) {
   if (this != &other) {
     m_namespaceURI = other.m_namespaceURI;
     m_scriptText1 = other.m_scriptText1;
@@ -66,8 +68,7 @@ void ExtensionFunctionHandler::setFunctions(const KestroDOMString &names) {
   addTokens(names, m_functions);
 }
 
-void ExtensionFunctionHandler::setScript(const KestroDOMString &text1,
-                                         const KestroDOMString &text2,
+void ExtensionFunctionHandler::setScript(const KestroDOMString &text1, const KestroDOMString &text2,
                                          const KestroDOMString &text3) {
   m_scriptText1 = text1;
   m_scriptText2 = text2;
