@@ -3,6 +3,7 @@
 
 #include "kestro/dom/DOMSupport.hpp"
 #include "kestro/dom/KestroDocument.hpp"
+#include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/extensions/KestroEXSLTCommonFunctionsInstaller.hpp"
 #include "kestro/extensions/KestroEXSLTDateTimeFunctionsInstaller.hpp"
 #include "kestro/extensions/KestroEXSLTDynamicFunctionsInstaller.hpp"
@@ -39,9 +40,28 @@ inline std::string narrowOf(const std::u16string &text) {
   return toNarrow(KestroDOMString(text.c_str()));
 }
 
-/// Binds the prefixes the tests use: k (the library's namespace) and the EXSLT
+/// A node's `id` attribute, or its label when it has none.
+inline std::string idOf(const KestroNode *node) {
+  if (node != nullptr && node->getAttributes() != nullptr) {
+    if (const KestroNode *id = node->getAttributes()->getNamedItem(KestroDOMString(u"id"))) {
+      return toNarrow(id->getNodeValue());
+    }
+  }
+  return label(node);
+}
+
+inline std::string ids(const NodeRefListBase &nodes) {
+  std::string result;
+  for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+    result += (i == 0 ? "" : " ") + idOf(nodes.item(i));
+  }
+  return result;
+}
+
+/// Binds the prefixes the tests use: p (urn:p), k (the library's namespace) and the EXSLT
 /// prefixes exsl, math, set, str, dyn and date.
 inline void bindExtensionPrefixes(EvalPrefixResolver &resolver) {
+  resolver.bind("p", "urn:p");
   resolver.bind("k", toNarrow(KestroDOMString(KestroExtensionNamespaces::s_kestroNamespace)));
   resolver.bind("exsl",
                 toNarrow(KestroDOMString(KestroExtensionNamespaces::s_exsltCommonNamespace)));
@@ -111,10 +131,11 @@ protected:
     const XObjectPtr result = value(expression, node);
     return u16(result->getTypeString()) + u":" + u16(result->str());
   }
-  /// The labels of a node-set value's nodes in list order.
+  /// The nodes of a node-set value in list order, each shown by its `id` attribute
+  /// when it has one and by its label otherwise.
   std::string nodes(const std::u16string &expression, KestroNode *node) {
     const XObjectPtr result = value(expression, node);
-    return labels(result->nodeset());
+    return ids(result->nodeset());
   }
   /// The message of the error the evaluation ends in, or "no error".
   std::string error(const std::u16string &expression, KestroNode *node) {
