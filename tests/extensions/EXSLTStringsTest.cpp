@@ -1,0 +1,152 @@
+// The EXSLT strings module through the stand-alone evaluator.
+#include "kestro/extensions/KestroEXSLTFunctionPadding.hpp"
+#include "tests/extensions/ExtensionTestSupport.hpp"
+
+namespace kestro::testing {
+namespace {
+
+class EXSLTStringsTest : public GlobalExtensionTest {
+protected:
+  void SetUp() override { m_doc = parse("<r><w>one</w><w>two</w><w/><w>\xF0\x9F\x98\x80</w></r>"); }
+  KestroDocument *m_doc = nullptr;
+};
+
+struct Case {
+  const char16_t *expression;
+  const char16_t *result;
+};
+
+TEST_F(EXSLTStringsTest, AlignPadAndConcat) {
+  const Case cases[] = {
+      {u"str:align('abc', '-----')", u"abc--"},
+      {u"str:align('abc', '-----', 'right')", u"--abc"},
+      {u"str:align('abc', '-----', 'center')", u"-abc-"},
+      {u"str:align('ab', '12345', 'center')", u"1ab45"},
+      {u"str:align('abc', '-----', 'left')", u"abc--"},
+      {u"str:align('abc', '-----', 'centre')", u"abc--"},
+      {u"str:align('abcdef', '---')", u"abc"},
+      {u"str:align('abc', '123')", u"abc"},
+      {u"str:align('', '123', 'right')", u"123"},
+      {u"str:align('\U0001F600', '----', 'right')", u"--\U0001F600"},
+      {u"str:padding(5, 'ab')", u"ababa"},
+      {u"str:padding(4, 'ab')", u"abab"},
+      {u"str:padding(3)", u"   "},
+      {u"str:padding(2.5, '*')", u"***"},
+      {u"str:padding(0, 'x')", u""},
+      {u"str:padding(-4, 'x')", u""},
+      {u"str:padding(0 div 0, 'x')", u""},
+      {u"str:padding(1 div 0, 'x')", u""},
+      {u"str:padding(-1 div 0, 'x')", u""},
+      {u"str:padding(3, '')", u""},
+      {u"str:padding(4, '\U0001F600')", u"\U0001F600\U0001F600"},
+      {u"str:concat(//w)", u"onetwo\U0001F600"},
+      {u"str:concat(/..)", u""},
+      {u"string-length(str:padding(100000, 'abc'))", u"100000"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(str(c.expression, m_doc), c.result) << narrowOf(c.expression);
+  }
+}
+
+TEST_F(EXSLTStringsTest, EncodeURIEscapesAsUTF8Octets) {
+  const Case cases[] = {
+      {u"str:encode-uri('a b/\u00E9', true())", u"a%20b%2F%C3%A9"},
+      {u"str:encode-uri('a b/\u00E9', false())", u"a%20b/%C3%A9"},
+      {u"str:encode-uri('$&+,/:;=?@[]', true())", u"%24%26%2B%2C%2F%3A%3B%3D%3F%40%5B%5D"},
+      {u"str:encode-uri('$&+,/:;=?@[]', false())", u"$&+,/:;=?@[]"},
+      {u"str:encode-uri(' \"#%<>\\^`{|}', false())", u"%20%22%23%25%3C%3E%5C%5E%60%7B%7C%7D"},
+      {u"str:encode-uri('~-_.!*()09azAZ', true())", u"~-_.!*()09azAZ"},
+      {u"str:encode-uri('\u007F\u0080', true())", u"%7F%C2%80"},
+      {u"str:encode-uri('\u20AC', true())", u"%E2%82%AC"},
+      {u"str:encode-uri('\U0001F600', true())", u"%F0%9F%98%80"},
+      {u"str:encode-uri('x', true(), 'ISO-8859-1')", u""},
+      {u"str:encode-uri('x y', true(), 'utf-8')", u"x%20y"},
+      {u"str:encode-uri('', true())", u""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(str(c.expression, m_doc), c.result) << narrowOf(c.expression);
+  }
+}
+
+TEST_F(EXSLTStringsTest, EncodeURIWritesHalfPairsAsTheReplacementCharacter) {
+  // Lone surrogates cannot be written in an expression's text: pass them as values.
+  LocalHarness harness;
+  KestroEXSLTStringFunctionsInstaller::installLocal(harness.env());
+  struct Raw {
+    std::u16string text;
+    const char16_t *result;
+  };
+  const Raw cases[] = {
+      {std::u16string(u"a") + char16_t(0xD83D), u"a%EF%BF%BD"},
+      {std::u16string(1, char16_t(0xDE00)) + u"b", u"%EF%BF%BDb"},
+      {std::u16string(1, char16_t(0xD83D)) + char16_t(0xD83D) + char16_t(0xDE00),
+       u"%EF%BF%BD%F0%9F%98%80"},
+      {std::u16string(1, char16_t(0xDE00)) + char16_t(0xD83D), u"%EF%BF%BD%EF%BF%BD"},
+  };
+  for (const Raw &c : cases) {
+    harness.context().variables[u"t"] =
+        harness.factory().createString(c.text.c_str(), c.text.length());
+    EXPECT_EQ(harness.str(u"str:encode-uri($t, true())", m_doc), c.result);
+  }
+}
+
+TEST_F(EXSLTStringsTest, DecodeURIDecodesUTF8AndReplacesWhatIsNot) {
+  const Case cases[] = {
+      {u"str:decode-uri('a%20b%C3%A9')", u"a b\u00E9"},
+      {u"str:decode-uri('%c3%a9')", u"\u00E9"},
+      {u"str:decode-uri('ab%2')", u"ab"},
+      {u"str:decode-uri('ab%')", u"ab"},
+      {u"str:decode-uri('%E2%82%AC')", u"\u20AC"},
+      {u"str:decode-uri('%F0%9F%98%80!')", u"\U0001F600!"},
+      {u"str:decode-uri('%F4%8F%BF%BF')", u"\U0010FFFF"},
+      // Overlong forms, surrogates and code points past U+10FFFF.
+      {u"str:decode-uri('%C0%AF')", u"\uFFFD\uFFFD"},
+      {u"str:decode-uri('%E0%80%AF')", u"\uFFFD\uFFFD\uFFFD"},
+      {u"str:decode-uri('%ED%A0%80')", u"\uFFFD\uFFFD\uFFFD"},
+      {u"str:decode-uri('%F4%90%80%80')", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      // A broken sequence resumes at the octet that broke it.
+      {u"str:decode-uri('%C3%41')", u"\uFFFDA"},
+      {u"str:decode-uri('%E2%82x')", u"\uFFFDx"},
+      {u"str:decode-uri('%C3')", u"\uFFFD"},
+      {u"str:decode-uri('%80a')", u"\uFFFDa"},
+      {u"str:decode-uri('%FF%41')", u"\uFFFDA"},
+      {u"str:decode-uri('%E2%82%')", u"\uFFFD"},
+      {u"str:decode-uri('plain')", u"plain"},
+      {u"str:decode-uri('%41', 'UTF-8')", u"A"},
+      {u"str:decode-uri('%41', 'latin1')", u""},
+      {u"str:decode-uri('')", u""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(str(c.expression, m_doc), c.result) << narrowOf(c.expression);
+  }
+}
+
+TEST_F(EXSLTStringsTest, ErrorsAndLimits) {
+  struct ErrorCase {
+    const char16_t *expression;
+    const char *message;
+  };
+  const ErrorCase cases[] = {
+      {u"str:decode-uri('%zz')", "Invalid URI."},
+      {u"str:decode-uri('%C3%g0')", "Invalid URI."},
+      {u"str:padding(16777217, 'x')",
+       "The function 'padding()' was asked for more than 16777216 characters."},
+      {u"str:padding(100000000000000000000)",
+       "The function 'padding()' was asked for more than 16777216 characters."},
+      {u"str:align('a')", "The EXSLT function 'align()' accepts two or three arguments."},
+      {u"str:align('a', 'b', 'c', 'd')",
+       "The EXSLT function 'align()' accepts two or three arguments."},
+      {u"str:padding()", "The EXSLT function 'padding()' accepts one or two arguments."},
+      {u"str:concat(//w, //w)", "The EXSLT function 'concat()' accepts one argument."},
+      {u"str:concat('w')", "Cannot convert 'string' to 'node-set'."},
+      {u"str:encode-uri('a')", "The EXSLT function 'encode-uri()' accepts two or three arguments."},
+      {u"str:decode-uri()", "The EXSLT function 'decode-uri()' accepts one or two arguments."},
+  };
+  for (const ErrorCase &c : cases) {
+    EXPECT_EQ(error(c.expression, m_doc), c.message) << narrowOf(c.expression);
+  }
+  EXPECT_EQ(value(u"string-length(str:padding(16777216, 'xy'))", m_doc)->num(), 16777216.0);
+}
+
+} // namespace
+} // namespace kestro::testing
