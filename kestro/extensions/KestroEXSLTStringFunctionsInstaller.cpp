@@ -5,6 +5,7 @@
 #include "kestro/extensions/KestroEXSLTFunctionDecodeURI.hpp"
 #include "kestro/extensions/KestroEXSLTFunctionEncodeURI.hpp"
 #include "kestro/extensions/KestroEXSLTFunctionPadding.hpp"
+#include "kestro/extensions/KestroEXSLTFunctionReplace.hpp"
 #include "kestro/extensions/KestroExtensionNamespaces.hpp"
 
 namespace kestro {
@@ -16,9 +17,15 @@ KestroEXSLTStringFunctionsInstaller::getFunctionTable() {
   static const KestroEXSLTFunctionPadding s_padding;
   static const KestroEXSLTFunctionEncodeURI s_encodeURI;
   static const KestroEXSLTFunctionDecodeURI s_decodeURI;
+  static const KestroEXSLTFunctionReplace s_replace;
   static const FunctionTableEntry s_table[] = {
-      {u"align", &s_align},          {u"concat", &s_concat},        {u"padding", &s_padding},
-      {u"encode-uri", &s_encodeURI}, {u"decode-uri", &s_decodeURI}, {nullptr, nullptr},
+      {u"align", &s_align},
+      {u"concat", &s_concat},
+      {u"padding", &s_padding},
+      {u"encode-uri", &s_encodeURI},
+      {u"decode-uri", &s_decodeURI},
+      {u"replace", &s_replace},
+      {nullptr, nullptr},
   };
   return s_table;
 }

@@ -121,6 +121,27 @@ TEST_F(EXSLTStringsTest, DecodeURIDecodesUTF8AndReplacesWhatIsNot) {
   }
 }
 
+TEST_F(EXSLTStringsTest, ReplaceTriesTheLongestSearchFirst) {
+  const Case cases[] = {
+      {u"str:replace('a-b-c', '-', '+')", u"a+b+c"},
+      {u"str:replace('aaa', 'aa', 'b')", u"ba"},
+      {u"str:replace('abc', 'x', 'y')", u"abc"},
+      {u"str:replace('abc', '', 'y')", u"abc"},
+      {u"str:replace('abc', 'b', '')", u"ac"},
+      {u"str:replace('', 'b', 'c')", u""},
+      {u"str:replace('one two', //w[1], //w[2])", u"two two"},
+      {u"str:replace('a\U0001F600b', '\U0001F600', '!')", u"a!b"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(str(c.expression, m_doc), c.result) << narrowOf(c.expression);
+  }
+  // Several search strings: the longest that matches wins, a search without a
+  // replacement is removed.
+  ValueTestDocuments documents;
+  KestroDocument *pairs = documents.parse("<p><s>a</s><s>ab</s><s>c</s><t>1</t><t>2</t></p>");
+  EXPECT_EQ(str(u"str:replace('abcab a', //s, //t)", pairs), u"22 1");
+}
+
 TEST_F(EXSLTStringsTest, ErrorsAndLimits) {
   struct ErrorCase {
     const char16_t *expression;
@@ -141,6 +162,9 @@ TEST_F(EXSLTStringsTest, ErrorsAndLimits) {
       {u"str:concat('w')", "Cannot convert 'string' to 'node-set'."},
       {u"str:encode-uri('a')", "The EXSLT function 'encode-uri()' accepts two or three arguments."},
       {u"str:decode-uri()", "The EXSLT function 'decode-uri()' accepts one or two arguments."},
+      {u"str:replace('a', 'b')", "The function 'replace()' requires three arguments."},
+      {u"str:replace(str:padding(5000, 'a'), 'a', str:padding(5000, 'b'))",
+       "The function 'replace()' would make more than 16777216 characters."},
   };
   for (const ErrorCase &c : cases) {
     EXPECT_EQ(error(c.expression, m_doc), c.message) << narrowOf(c.expression);

@@ -260,7 +260,8 @@ TEST(ExtensionNSHandlerTest, RecordsNamesAndWhetherAnythingWasDescribed) {
   EXPECT_FALSE(bare.isElementAvailable(KestroDOMString(u"e1 ")));
   bare.setFunctions(KestroDOMString(u"f g"));
   EXPECT_TRUE(bare.isFunctionAvailable(KestroDOMString(u"g")));
-  EXPECT_TRUE(bare.callFunction(KestroDOMString(u"g"), {}).null());
+  const ExtensionFunctionHandler::ArgumentVectorType noArguments(KestroMemMgrs::getDefault());
+  EXPECT_TRUE(bare.callFunction(KestroDOMString(u"g"), noArguments).null());
 
   ExtensionNSHandler *made =
       ExtensionNSHandler::create(KestroDOMString(u"urn:y"), KestroMemMgrs::getDefault());
