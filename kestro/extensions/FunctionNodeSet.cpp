@@ -2,6 +2,7 @@
 
 #include "kestro/extensions/KestroDocumentFragmentXNodeSetBaseProxy.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/xpath/XObjectFactory.hpp"
 #include "kestro/xpath/XPathExecutionContext.hpp"
 
 namespace kestro {
@@ -15,8 +16,12 @@ XObjectPtr FunctionNodeSet::execute(XPathExecutionContext &executionContext, Kes
   const XObjectPtr &value = args[0];
   const XObject::eObjectType type = value->getType();
   if (type == XObject::eTypeResultTreeFrag || (type == XObject::eTypeString && m_convertString)) {
-    return XObjectPtr(KestroDocumentFragmentXNodeSetBaseProxy::create(
+    const XObjectPtr result(KestroDocumentFragmentXNodeSetBaseProxy::create(
         executionContext.getMemoryManager(), value));
+    // A path over the result keeps the fragment's nodes after the result itself
+    // goes: the factory holds it, and with it the fragment, until it is reset.
+    executionContext.getXObjectFactory()->holdReference(result);
+    return result;
   }
   XPathExecutionContext::GetCachedString message(executionContext);
   getInvalidArgumentTypeError(message.get());

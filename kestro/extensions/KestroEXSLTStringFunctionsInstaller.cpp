@@ -6,6 +6,8 @@
 #include "kestro/extensions/KestroEXSLTFunctionEncodeURI.hpp"
 #include "kestro/extensions/KestroEXSLTFunctionPadding.hpp"
 #include "kestro/extensions/KestroEXSLTFunctionReplace.hpp"
+#include "kestro/extensions/KestroEXSLTFunctionSplit.hpp"
+#include "kestro/extensions/KestroEXSLTFunctionTokenize.hpp"
 #include "kestro/extensions/KestroExtensionNamespaces.hpp"
 
 namespace kestro {
@@ -18,14 +20,12 @@ KestroEXSLTStringFunctionsInstaller::getFunctionTable() {
   static const KestroEXSLTFunctionEncodeURI s_encodeURI;
   static const KestroEXSLTFunctionDecodeURI s_decodeURI;
   static const KestroEXSLTFunctionReplace s_replace;
+  static const KestroEXSLTFunctionSplit s_split;
+  static const KestroEXSLTFunctionTokenize s_tokenize;
   static const FunctionTableEntry s_table[] = {
-      {u"align", &s_align},
-      {u"concat", &s_concat},
-      {u"padding", &s_padding},
-      {u"encode-uri", &s_encodeURI},
-      {u"decode-uri", &s_decodeURI},
-      {u"replace", &s_replace},
-      {nullptr, nullptr},
+      {u"align", &s_align},          {u"concat", &s_concat},        {u"padding", &s_padding},
+      {u"encode-uri", &s_encodeURI}, {u"decode-uri", &s_decodeURI}, {u"replace", &s_replace},
+      {u"split", &s_split},          {u"tokenize", &s_tokenize},    {nullptr, nullptr},
   };
   return s_table;
 }

@@ -121,6 +121,44 @@ TEST_F(EXSLTStringsTest, DecodeURIDecodesUTF8AndReplacesWhatIsNot) {
   }
 }
 
+TEST_F(EXSLTStringsTest, TokenizeAndSplitMakeTokenElements) {
+  const Case cases[] = {
+      {u"str:tokenize('2001-06-03T11:40:23', '-T:')", u"2001|06|03|11|40|23|"},
+      {u"str:tokenize(' a  b\tc ')", u"a|b|c|"},
+      {u"str:tokenize('abc', '')", u"a|b|c|"},
+      {u"str:tokenize('a\U0001F600b', '')", u"a|\U0001F600|b|"},
+      {u"str:tokenize('a\U0001F600b\U0001F601c', '\U0001F601')", u"a\U0001F600b|c|"},
+      {u"str:tokenize('', 'x')", u""},
+      {u"str:tokenize('xxx', 'x')", u""},
+      {u"str:split('a, simple, list', ', ')", u"a|simple|list|"},
+      {u"str:split('date math str')", u"date|math|str|"},
+      {u"str:split('abc', '')", u"a|b|c|"},
+      {u"str:split('\U0001F600x', '')", u"\U0001F600|x|"},
+      {u"str:split('a--b----c', '--')", u"a|b|c|"},
+      {u"str:split('aaa', 'aa')", u"a|"},
+      {u"str:split('', ' ')", u""},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(pieces(c.expression, m_doc), c.result) << narrowOf(c.expression);
+  }
+}
+
+TEST_F(EXSLTStringsTest, TokensAreOrderedNodesOfAFragment) {
+  EXPECT_EQ(str(u"count(str:tokenize('a b c'))", m_doc), u"3");
+  EXPECT_EQ(str(u"str:tokenize('a b c')[2]", m_doc), u"b");
+  EXPECT_EQ(str(u"str:tokenize('a b c')[last()]", m_doc), u"c");
+  EXPECT_EQ(str(u"count(str:tokenize('a b c')/..)", m_doc), u"1");
+  EXPECT_EQ(str(u"name(str:tokenize('a b c')/..)", m_doc), u"");
+  EXPECT_EQ(str(u"count(str:tokenize('a b c')/text())", m_doc), u"3");
+  EXPECT_EQ(str(u"count(str:split('a b c') | str:split('a b c'))", m_doc), u"6");
+  EXPECT_EQ(str(u"str:concat(str:split('x-y', '-'))", m_doc), u"xy");
+  EXPECT_EQ(str(u"count(str:tokenize(str:padding(20000, 'a ')))", m_doc), u"10000");
+  EXPECT_EQ(error(u"str:tokenize()", m_doc),
+            "The EXSLT function 'tokenize()' accepts one or two arguments.");
+  EXPECT_EQ(error(u"str:split('a', 'b', 'c')", m_doc),
+            "The EXSLT function 'split()' accepts one or two arguments.");
+}
+
 TEST_F(EXSLTStringsTest, ReplaceTriesTheLongestSearchFirst) {
   const Case cases[] = {
       {u"str:replace('a-b-c', '-', '+')", u"a+b+c"},

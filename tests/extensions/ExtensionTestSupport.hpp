@@ -137,6 +137,21 @@ protected:
     const XObjectPtr result = value(expression, node);
     return ids(result->nodeset());
   }
+  /// The string values of a node-set value's nodes in list order, each followed by
+  /// '|', with the nodes' names checked to be `name`.
+  std::u16string pieces(const std::u16string &expression, KestroNode *node,
+                        const std::u16string &name = u"token") {
+    const XObjectPtr result = value(expression, node);
+    const NodeRefListBase &found = result->nodeset();
+    std::u16string joined;
+    for (NodeRefListBase::size_type i = 0; i < found.getLength(); ++i) {
+      KestroDOMString text;
+      XObject::string(*found.item(i), text);
+      joined += u16(text) + u"|";
+      EXPECT_EQ(u16(found.item(i)->getNodeName()), name);
+    }
+    return joined;
+  }
   /// The message of the error the evaluation ends in, or "no error".
   std::string error(const std::u16string &expression, KestroNode *node) {
     try {

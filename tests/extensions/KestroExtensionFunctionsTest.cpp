@@ -6,6 +6,7 @@
 #include "kestro/extensions/FunctionNodeSet.hpp"
 #include "kestro/extensions/KestroDocumentFragmentXNodeSetBaseProxy.hpp"
 #include "tests/extensions/ExtensionTestSupport.hpp"
+#include "tests/extensions/FragmentTestValue.hpp"
 
 namespace kestro::testing {
 namespace {
@@ -93,6 +94,9 @@ TEST_F(KestroExtensionFunctionsTest, NodesetOfAStringIsOneFragment) {
   EXPECT_EQ(typed(u"string(k:nodeset('abc'))", m_doc), u"string:abc");
   EXPECT_EQ(typed(u"k:nodeset('abc')/text()", m_doc), u"node-set:abc");
   EXPECT_EQ(typed(u"count(k:node-set('abc')/node())", m_doc), u"number:1");
+  // The fragment outlives the node-set made of it while a path still walks it.
+  EXPECT_EQ(typed(u"k:nodeset('abc')[1]", m_doc), u"node-set:abc");
+  EXPECT_EQ(typed(u"string(k:nodeset(concat('a', 'b'))/text())", m_doc), u"string:ab");
   const XObjectPtr result = value(u"k:node-set('\U0001F600x')", m_doc);
   ASSERT_EQ(result->getType(), XObject::eTypeNodeSet);
   ASSERT_EQ(result->nodeset().getLength(), 1u);
@@ -219,6 +223,33 @@ TEST_F(NodesetWarningTest, FragmentOfAVariableBecomesOneNode) {
   EXPECT_EQ(m_harness.str(u"count(k:nodeset($rtf))", m_doc), u"1");
   EXPECT_EQ(m_harness.str(u"k:nodeset($rtf)", m_doc), u"text");
   EXPECT_TRUE(m_harness.env().warnings.empty());
+}
+
+TEST_F(NodesetWarningTest, NodesetOfAFragmentSelectsItsTopLevelElements) {
+  // Declared before the harness that binds it, so that it outlives the binding.
+  FragmentTestValue fragment({{u"x", u"1"}, {u"y", u"2"}, {u"x", u"3"}});
+  LocalHarness harness;
+  KestroExtensionsInstaller::installLocal(harness.env());
+  KestroEXSLTCommonFunctionsInstaller::installLocal(harness.env());
+  harness.context().variables[u"rtf"] = XObjectPtr(&fragment);
+  struct Case {
+    const char16_t *expression;
+    const char16_t *result;
+  };
+  const Case cases[] = {
+      {u"count(k:nodeset($rtf))", u"1"},
+      {u"count(k:nodeset($rtf)/*)", u"3"},
+      {u"name(k:nodeset($rtf)/*[2])", u"y"},
+      {u"k:nodeset($rtf)/x[2]", u"3"},
+      {u"sum(k:node-set($rtf)/*)", u"6"},
+      {u"count(exsl:node-set($rtf)/x)", u"2"},
+      {u"exsl:object-type($rtf)", u"RTF"},
+      {u"exsl:object-type(exsl:node-set($rtf))", u"node-set"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(harness.str(c.expression, m_doc), c.result) << narrowOf(c.expression);
+  }
+  EXPECT_TRUE(harness.env().warnings.empty());
 }
 
 TEST_F(NodesetWarningTest, EvaluateWithoutAResolverUsesTheContextNodesScope) {
