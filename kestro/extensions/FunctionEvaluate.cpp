@@ -56,24 +56,6 @@ const KestroElement *namespaceContextOf(const KestroNode *node) {
   return static_cast<const KestroElement *>(candidate);
 }
 
-// A literal's value may present the compiled expression's own token, which goes
-// with the expression: such values are copied before the expression is destroyed.
-XObjectPtr detachedFromExpression(XPathExecutionContext &executionContext,
-                                  const XObjectPtr &value) {
-  if (value.null()) {
-    return value;
-  }
-  XObjectFactory &factory = functionresults::factoryOf(executionContext);
-  switch (value->getType()) {
-  case XObject::eTypeString:
-    return factory.createString(value->str(executionContext));
-  case XObject::eTypeNumber:
-    return factory.createNumber(value->num(executionContext));
-  default:
-    return value;
-  }
-}
-
 } // namespace
 
 XObjectPtr FunctionEvaluate::execute(XPathExecutionContext &executionContext, KestroNode *context,
@@ -116,8 +98,9 @@ XObjectPtr FunctionEvaluate::evaluateWith(XPathExecutionContext &executionContex
   // pieces of it and the argument may go before the expression does.
   const KestroDOMString text(expression, manager);
   processor.initXPath(xpath, constructionContext, text, resolver, locator, true, true);
-  const XObjectPtr value = xpath.execute(context, resolver, executionContext);
-  return detachedFromExpression(executionContext, value);
+  // The expression is not a stylesheet's, so its literals' values are copies and
+  // the value may outlive the expression destroyed here.
+  return xpath.execute(context, resolver, executionContext);
 }
 
 Function *FunctionEvaluate::clone(MemoryManager &manager) const { return cloneAs(*this, manager); }
