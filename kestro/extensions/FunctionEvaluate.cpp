@@ -5,7 +5,6 @@
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/ElementPrefixResolverProxy.hpp"
-#include "kestro/xpath/FunctionResults.hpp"
 #include "kestro/xpath/XPath.hpp"
 #include "kestro/xpath/XPathConstructionContextDefault.hpp"
 #include "kestro/xpath/XPathProcessorImpl.hpp"

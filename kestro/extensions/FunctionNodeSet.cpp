@@ -16,7 +16,7 @@ XObjectPtr FunctionNodeSet::execute(XPathExecutionContext &executionContext, Kes
   const XObjectPtr &value = args[0];
   const XObject::eObjectType type = value->getType();
   if (type == XObject::eTypeResultTreeFrag || (type == XObject::eTypeString && m_convertString)) {
-    const XObjectPtr result(KestroDocumentFragmentXNodeSetBaseProxy::create(
+    XObjectPtr result(KestroDocumentFragmentXNodeSetBaseProxy::create(
         executionContext.getMemoryManager(), value));
     // A path over the result keeps the fragment's nodes after the result itself
     // goes: the factory holds it, and with it the fragment, until it is reset.

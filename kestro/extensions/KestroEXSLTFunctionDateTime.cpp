@@ -25,7 +25,7 @@ long long minutesOf(const std::tm &time) {
   return daysFromCivil(time.tm_year + 1900LL, static_cast<unsigned>(time.tm_mon + 1),
                        static_cast<unsigned>(time.tm_mday)) *
              1440 +
-         time.tm_hour * 60 + time.tm_min;
+         time.tm_hour * 60LL + time.tm_min;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ XObjectPtr KestroEXSLTFunctionSplit::execute(XPathExecutionContext &executionCon
   const KestroDOMString defaultPattern(u" ", executionContext.getMemoryManager());
   const KestroDOMString &pattern =
       args.size() == 2 ? args[1]->str(executionContext) : defaultPattern;
-  const XObjectPtr result(KestroTokenFragmentXNodeSet::create(executionContext.getMemoryManager()));
+  XObjectPtr result(KestroTokenFragmentXNodeSet::create(executionContext.getMemoryManager()));
   auto &tokens = static_cast<KestroTokenFragmentXNodeSet &>(*result);
   if (pattern.empty()) {
     addCharacters(tokens, text);

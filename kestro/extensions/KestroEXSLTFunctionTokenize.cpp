@@ -57,7 +57,7 @@ XObjectPtr KestroEXSLTFunctionTokenize::execute(XPathExecutionContext &execution
   const KestroDOMString defaultDelimiters(u"\t\n\r ", executionContext.getMemoryManager());
   const KestroDOMString &delimiters =
       args.size() == 2 ? args[1]->str(executionContext) : defaultDelimiters;
-  const XObjectPtr result(KestroTokenFragmentXNodeSet::create(executionContext.getMemoryManager()));
+  XObjectPtr result(KestroTokenFragmentXNodeSet::create(executionContext.getMemoryManager()));
   auto &tokens = static_cast<KestroTokenFragmentXNodeSet &>(*result);
   if (delimiters.empty()) {
     addCharacters(tokens, text);
