@@ -7,6 +7,7 @@
 #include "kestro/xpath/ElementPrefixResolverProxy.hpp"
 #include "kestro/xpath/XPath.hpp"
 #include "kestro/xpath/XPathConstructionContextDefault.hpp"
+#include "kestro/xpath/XPathExecutionContext.hpp"
 #include "kestro/xpath/XPathProcessorImpl.hpp"
 
 namespace kestro {
