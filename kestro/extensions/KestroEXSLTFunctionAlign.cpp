@@ -1,5 +1,6 @@
 #include "kestro/extensions/KestroEXSLTFunctionAlign.hpp"
 
+#include "kestro/extensions/ExtensionStringSupport.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
@@ -24,22 +25,22 @@ XObjectPtr KestroEXSLTFunctionAlign::execute(XPathExecutionContext &executionCon
   XPathExecutionContext::GetCachedString result(executionContext);
   KestroDOMString &aligned = result.get();
   if (textLength > width) {
-    aligned.assign(text.c_str(), width);
+    ExtensionStringSupport::appendWhole(aligned, text.c_str(), textLength, 0, width);
     return takeString(executionContext, result);
   }
   const KestroDOMString::size_type room = width - textLength;
   const KestroDOMString *alignment = args.size() == 3 ? &args[2]->str(executionContext) : nullptr;
   if (alignment != nullptr && startsWith(*alignment, u"center")) {
     const KestroDOMString::size_type left = room / 2;
-    aligned.assign(padding.c_str(), left);
+    ExtensionStringSupport::appendWhole(aligned, padding.c_str(), width, 0, left);
     aligned.append(text);
-    aligned.append(padding.c_str() + textLength + left, width - textLength - left);
+    ExtensionStringSupport::appendWhole(aligned, padding.c_str(), width, textLength + left, width);
   } else if (alignment != nullptr && startsWith(*alignment, u"right")) {
-    aligned.assign(padding.c_str(), room);
+    ExtensionStringSupport::appendWhole(aligned, padding.c_str(), width, 0, room);
     aligned.append(text);
   } else {
     aligned.assign(text);
-    aligned.append(padding.c_str() + textLength, room);
+    ExtensionStringSupport::appendWhole(aligned, padding.c_str(), width, textLength, width);
   }
   return takeString(executionContext, result);
 }

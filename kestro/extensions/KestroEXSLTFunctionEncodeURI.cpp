@@ -1,5 +1,6 @@
 #include "kestro/extensions/KestroEXSLTFunctionEncodeURI.hpp"
 
+#include "kestro/extensions/ExtensionStringSupport.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
@@ -47,9 +48,6 @@ void appendCodePoint(KestroDOMString &result, std::uint32_t point) {
   appendEscaped(result, 0x80 | (point & 0x3F));
 }
 
-bool isHighSurrogate(KestroDOMChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(KestroDOMChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
 } // namespace
 
 XObjectPtr KestroEXSLTFunctionEncodeURI::execute(XPathExecutionContext &executionContext,
@@ -77,11 +75,13 @@ XObjectPtr KestroEXSLTFunctionEncodeURI::execute(XPathExecutionContext &executio
       } else {
         encoded.push_back(unit);
       }
-    } else if (isHighSurrogate(unit) && i + 1 < length && isLowSurrogate(text[i + 1])) {
+    } else if (ExtensionStringSupport::isHighSurrogate(unit) && i + 1 < length &&
+               ExtensionStringSupport::isLowSurrogate(text[i + 1])) {
       appendCodePoint(encoded, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
                                    (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00));
       ++i;
-    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+    } else if (ExtensionStringSupport::isHighSurrogate(unit) ||
+               ExtensionStringSupport::isLowSurrogate(unit)) {
       // Half a pair has no UTF-8 form: it is written as the replacement character.
       appendCodePoint(encoded, 0xFFFD);
     } else {

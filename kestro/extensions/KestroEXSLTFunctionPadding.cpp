@@ -1,5 +1,6 @@
 #include "kestro/extensions/KestroEXSLTFunctionPadding.hpp"
 
+#include "kestro/extensions/ExtensionStringSupport.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
@@ -58,7 +59,9 @@ XObjectPtr KestroEXSLTFunctionPadding::execute(XPathExecutionContext &executionC
     while (count - padding.length() > chars.length()) {
       padding.append(chars);
     }
-    padding.append(chars.c_str(), count - padding.length());
+    // The last, partial copy ends before a pair it would split.
+    ExtensionStringSupport::appendWhole(padding, chars.c_str(), chars.length(), 0,
+                                        count - padding.length());
   }
   return takeString(executionContext, result);
 }

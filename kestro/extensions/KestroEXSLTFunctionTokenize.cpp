@@ -1,5 +1,6 @@
 #include "kestro/extensions/KestroEXSLTFunctionTokenize.hpp"
 
+#include "kestro/extensions/ExtensionStringSupport.hpp"
 #include "kestro/extensions/KestroTokenFragmentXNodeSet.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
@@ -9,22 +10,9 @@ namespace kestro {
 
 namespace {
 
-bool isHighSurrogate(KestroDOMChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(KestroDOMChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The number of units of the character that starts at `index`: 2 for a surrogate
-// pair, 1 for anything else.
-KestroDOMString::size_type characterLength(const KestroDOMString &text,
-                                           KestroDOMString::size_type index) {
-  return index + 1 < text.length() && isHighSurrogate(text[index]) &&
-                 isLowSurrogate(text[index + 1])
-             ? 2
-             : 1;
-}
-
 void addCharacters(KestroTokenFragmentXNodeSet &tokens, const KestroDOMString &text) {
   for (KestroDOMString::size_type i = 0; i < text.length();) {
-    const KestroDOMString::size_type length = characterLength(text, i);
+    const KestroDOMString::size_type length = ExtensionStringSupport::characterLength(text, i);
     tokens.addToken(text.c_str() + i, length);
     i += length;
   }
@@ -34,7 +22,7 @@ void addCharacters(KestroTokenFragmentXNodeSet &tokens, const KestroDOMString &t
 bool isDelimiter(const KestroDOMString &text, KestroDOMString::size_type index,
                  KestroDOMString::size_type length, const KestroDOMString &delimiters) {
   for (KestroDOMString::size_type k = 0; k < delimiters.length();) {
-    const KestroDOMString::size_type size = characterLength(delimiters, k);
+    const KestroDOMString::size_type size = ExtensionStringSupport::characterLength(delimiters, k);
     if (size == length &&
         KestroDOMString::equals(text.c_str() + index, length, delimiters.c_str() + k, size)) {
       return true;
@@ -64,7 +52,7 @@ XObjectPtr KestroEXSLTFunctionTokenize::execute(XPathExecutionContext &execution
   } else {
     KestroDOMString::size_type start = 0;
     for (KestroDOMString::size_type i = 0; i < text.length();) {
-      const KestroDOMString::size_type length = characterLength(text, i);
+      const KestroDOMString::size_type length = ExtensionStringSupport::characterLength(text, i);
       if (isDelimiter(text, i, length, delimiters)) {
         if (i > start) {
           tokens.addToken(text.c_str() + start, i - start);

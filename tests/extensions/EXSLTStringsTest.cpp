@@ -39,6 +39,13 @@ TEST_F(EXSLTStringsTest, AlignPadAndConcat) {
       {u"str:padding(-1 div 0, 'x')", u""},
       {u"str:padding(3, '')", u""},
       {u"str:padding(4, '\U0001F600')", u"\U0001F600\U0001F600"},
+      // Cuts never leave half a surrogate pair: the half is left out.
+      {u"str:padding(3, '\U0001F600')", u"\U0001F600"},
+      {u"str:padding(5, 'a\U0001F600')", u"a\U0001F600a"},
+      {u"str:align('x\U0001F600', '--')", u"x"},
+      {u"str:align('a', '\U0001F600\U0001F600', 'right')", u"\U0001F600a"},
+      {u"str:align('a', '-\U0001F600-', 'center')", u"-a-"},
+      {u"str:align('a', '-\U0001F600-')", u"a\U0001F600-"},
       {u"str:concat(//w)", u"onetwo\U0001F600"},
       {u"str:concat(/..)", u""},
       {u"string-length(str:padding(100000, 'abc'))", u"100000"},
