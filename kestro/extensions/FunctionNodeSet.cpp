@@ -18,9 +18,14 @@ XObjectPtr FunctionNodeSet::execute(XPathExecutionContext &executionContext, Kes
   if (type == XObject::eTypeResultTreeFrag || (type == XObject::eTypeString && m_convertString)) {
     XObjectPtr result(KestroDocumentFragmentXNodeSetBaseProxy::create(
         executionContext.getMemoryManager(), value));
-    // A path over the result keeps the fragment's nodes after the result itself
-    // goes: the factory holds it, and with it the fragment, until it is reset.
-    executionContext.getXObjectFactory()->holdReference(result);
+    // A string's fragment lives in the string value, often a temporary one, and a
+    // path over the result keeps the fragment's nodes after the result goes: the
+    // factory holds it, and with it the string, until it is reset. A fragment
+    // belongs to whoever made it (a variable keeps it for its whole scope), so it
+    // is not held here, and a loop over a variable's fragment does not pile up.
+    if (type == XObject::eTypeString) {
+      executionContext.getXObjectFactory()->holdReference(result);
+    }
     return result;
   }
   XPathExecutionContext::GetCachedString message(executionContext);

@@ -12,10 +12,10 @@ namespace kestro {
 /// value's fragment. It keeps the wrapped value alive through its reference.
 ///
 /// It is no factory's value: create() builds it in storage from the given manager,
-/// and it destroys itself there when its last reference goes; the function that makes
-/// it has the value factory hold a reference until its reset, since paths over the
-/// set keep the fragment's nodes after the set is dropped. Like every value it must
-/// not outlive the factory of the value it wraps.
+/// and it destroys itself there when its last reference goes. Over a string, the
+/// function that makes it has the value factory hold a reference until its reset,
+/// since paths over the set keep the string's fragment nodes after the set is
+/// dropped. Like every value it must not outlive the factory of the value it wraps.
 class KestroDocumentFragmentXNodeSetBaseProxy : public XNodeSetBase {
 public:
   static KestroDocumentFragmentXNodeSetBaseProxy *create(MemoryManager &manager,
