@@ -2,6 +2,8 @@
 #include "kestro/extensions/KestroEXSLTFunctionPadding.hpp"
 #include "tests/extensions/ExtensionTestSupport.hpp"
 
+#include <random>
+
 namespace kestro::testing {
 namespace {
 
@@ -185,6 +187,67 @@ TEST_F(EXSLTStringsTest, ReplaceTriesTheLongestSearchFirst) {
   ValueTestDocuments documents;
   KestroDocument *pairs = documents.parse("<p><s>a</s><s>ab</s><s>c</s><t>1</t><t>2</t></p>");
   EXPECT_EQ(str(u"str:replace('abcab a', //s, //t)", pairs), u"22 1");
+}
+
+// Whether `text` is well-formed UTF-16: every surrogate is half of a pair.
+bool wellFormed(const std::u16string &text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
+        return false;
+      }
+      ++i;
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(EXSLTStringsTest, URIFunctionsRoundTripAndNeverMakeHalfPairs) {
+  LocalHarness harness;
+  KestroEXSLTStringFunctionsInstaller::installLocal(harness.env());
+  std::mt19937 random(20240229);
+  const char16_t pool[] = {u'a', u' ', u'/', u'%', u'\u00E9', u'\u20AC', u'\uFFFF', 0xD83D, 0xDE00};
+  for (int round = 0; round < 300; ++round) {
+    // Any text, lone surrogates included, is encoded to octets that decode back to
+    // the text with each half pair replaced.
+    std::u16string text;
+    std::u16string expected;
+    const int length = static_cast<int>(random() % 12);
+    for (int i = 0; i < length; ++i) {
+      text.push_back(pool[random() % (sizeof pool / sizeof pool[0])]);
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char16_t unit = text[i];
+      const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() &&
+                        text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+      if (pair) {
+        expected += text.substr(i, 2);
+        ++i;
+      } else {
+        expected.push_back(unit >= 0xD800 && unit <= 0xDFFF ? u'\uFFFD' : unit);
+      }
+    }
+    harness.context().variables[u"t"] = harness.factory().createString(text.c_str(), text.size());
+    EXPECT_EQ(harness.str(u"str:decode-uri(str:encode-uri($t, true()))", m_doc), expected);
+
+    // Any run of octets decodes to well-formed UTF-16.
+    std::u16string octets;
+    const char16_t hex[] = u"0123456789ABCDEF";
+    const int count = static_cast<int>(random() % 8);
+    for (int i = 0; i < count; ++i) {
+      const unsigned octet = random() % 256;
+      octets += u'%';
+      octets += hex[octet >> 4];
+      octets += hex[octet & 15];
+    }
+    harness.context().variables[u"o"] =
+        harness.factory().createString(octets.c_str(), octets.size());
+    const std::u16string decoded = harness.str(u"str:decode-uri($o)", m_doc);
+    EXPECT_TRUE(wellFormed(decoded)) << narrowOf(octets);
+  }
 }
 
 TEST_F(EXSLTStringsTest, ErrorsAndLimits) {
