@@ -1,5 +1,6 @@
 // Documents built by TovraDOMParser: the tree for a table of small inputs, IDs
 // from both DTD subsets, settings, ownership of the document and failed parses.
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/dom/DOMAttr.hpp"
 #include "tovra/dom/DOMDocument.hpp"
 #include "tovra/dom/DOMDocumentType.hpp"
@@ -469,26 +470,7 @@ TEST(DomParser, FatalErrorFailsEvenWhenTheHandlerReturns) {
 }
 
 // Counts blocks so the test can see who still holds memory.
-class CountingManager : public MemoryManager {
-public:
-  MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(XMLSize_t size) override {
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-      throw OutOfMemoryException();
-    }
-    live.insert(p);
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p == nullptr) {
-      return;
-    }
-    EXPECT_EQ(live.erase(p), 1u);
-    std::free(p);
-  }
-  std::set<void *> live;
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 TEST(DomParser, AdoptedDocumentsOutliveTheParser) {
   CountingManager mm;
@@ -505,13 +487,13 @@ TEST(DomParser, AdoptedDocumentsOutliveTheParser) {
     EXPECT_EQ(utf8(adopted->getDocumentElement()->getNodeName()), "first");
     parseText(parser, "<third/>"); // frees "second", which the parser still owned
     EXPECT_EQ(utf8(parser.getDocument()->getDocumentElement()->getNodeName()), "third");
-    withParserOnly = mm.live.size();
+    withParserOnly = mm.live();
   }
-  EXPECT_LT(mm.live.size(), withParserOnly);
-  EXPECT_FALSE(mm.live.empty()) << "the adopted document still holds its blocks";
+  EXPECT_LT(mm.live(), withParserOnly);
+  EXPECT_FALSE(mm.live() == 0) << "the adopted document still holds its blocks";
   EXPECT_EQ(utf8(adopted->getDocumentElement()->getFirstChild()->getNodeName()), "kid");
   adopted->release();
-  EXPECT_TRUE(mm.live.empty()) << "releasing the adopted document frees the rest";
+  EXPECT_TRUE(mm.live() == 0) << "releasing the adopted document frees the rest";
 }
 
 TEST(DomParser, DocumentsCanBeChangedAfterParsing) {
