@@ -19,6 +19,8 @@ using namespace kestro::cli;
 
 namespace {
 
+using kestro::testing::child;
+
 class ResultWriterTest : public ::testing::Test {
 protected:
   ResultWriterTest() : m_xmlInit(KestroMemMgrs::getDefault()) {}
@@ -39,13 +41,6 @@ protected:
     if (skipped != nullptr)
       *skipped = count;
     return out.str();
-  }
-
-  static KestroNode *child(KestroNode *node, int index) {
-    KestroNode *c = node->getFirstChild();
-    while (index-- > 0 && c != nullptr)
-      c = c->getNextSibling();
-    return c;
   }
 
   XMLSupportInit m_xmlInit;

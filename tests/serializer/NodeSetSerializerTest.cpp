@@ -27,6 +27,8 @@
 namespace kestro {
 namespace {
 
+using kestro::testing::child;
+
 using testing::EventAttributes;
 using testing::EventRecordingStream;
 
@@ -55,13 +57,6 @@ protected:
 
   static std::string copyOf(const KestroNode &node) {
     return write([&node](FormatterListener &, NodeSetSerializer &s) { s.copy(node); });
-  }
-
-  static KestroNode *child(KestroNode *node, int index) {
-    KestroNode *c = node->getFirstChild();
-    while (index-- > 0 && c != nullptr)
-      c = c->getNextSibling();
-    return c;
   }
 
   XMLSupportInit m_init;
