@@ -80,10 +80,9 @@ unsigned serializeResult(const SerializeOptions &options, std::ostream &out, Mem
 /// Serializes `nodes`, in the order given, as one result document.
 inline unsigned serializeNodes(const NodeRefListBase &nodes, const SerializeOptions &options,
                                std::ostream &out, MemoryManager &manager) {
-  return serializeResult(options, out, manager,
-                         [&nodes](FormatterListener &, NodeSetSerializer &copier) {
-                           copier.copy(nodes);
-                         });
+  return serializeResult(
+      options, out, manager,
+      [&nodes](FormatterListener &, NodeSetSerializer &copier) { copier.copy(nodes); });
 }
 
 /// Serializes a value that is not a node-set: its string form becomes the result's text.

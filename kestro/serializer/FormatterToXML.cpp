@@ -268,7 +268,8 @@ void FormatterToXML::accumNameArray(const KestroDOMChar *chars, size_type start,
   const size_type end = start + length;
   for (size_type i = start; i < end; ++i) {
     const KestroDOMChar ch = chars[i];
-    if (KestroUTF16::isHighSurrogate(ch) && i + 1 < end && KestroUTF16::isLowSurrogate(chars[i + 1])) {
+    if (KestroUTF16::isHighSurrogate(ch) && i + 1 < end &&
+        KestroUTF16::isLowSurrogate(chars[i + 1])) {
       const unsigned long codePoint = KestroUTF16::joinSurrogates(ch, chars[i + 1]);
       if (!isRepresentable(codePoint)) {
         throwUnrepresentable(codePoint);
@@ -578,9 +579,9 @@ void FormatterToXML::writeCharacters(const KestroDOMChar *chars, size_type lengt
   size_type runStart = 0;
   for (size_type i = 0; i < length; ++i) {
     const KestroDOMChar ch = chars[i];
-    const bool plain =
-        ch < 0x100 ? map[ch] != s_specialChar && isRepresentableUnit(ch)
-                   : !KestroUTF16::isSurrogate(ch) && ch != 0xFFFE && ch != 0xFFFF && isRepresentableUnit(ch);
+    const bool plain = ch < 0x100 ? map[ch] != s_specialChar && isRepresentableUnit(ch)
+                                  : !KestroUTF16::isSurrogate(ch) && ch != 0xFFFE && ch != 0xFFFF &&
+                                        isRepresentableUnit(ch);
     if (plain) {
       continue;
     }

@@ -1,8 +1,8 @@
 #include "kestro/serializer/KestroOutputStream.hpp"
 
 #include "kestro/foundation/DOMStringHelper.hpp"
-#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/KestroOutputTranscoder.hpp"
 #include "kestro/serializer/KestroUTF8Transcoder.hpp"
 
@@ -13,7 +13,6 @@ namespace kestro {
 const KestroDOMChar KestroOutputStream::s_defaultNewlineString[] = u"\r\n";
 
 namespace {
-
 
 // A transcoder that has this much room and still converts nothing is stuck: no single
 // character of any encoding needs more.
@@ -137,7 +136,8 @@ KestroOutputStream::size_type KestroOutputStream::writeUnits(const KestroDOMChar
                                                              size_type length,
                                                              bool keepHighSurrogate) {
   size_type kept = 0;
-  if (keepHighSurrogate && !m_writeAsUTF16 && length != 0 && KestroUTF16::isHighSurrogate(units[length - 1])) {
+  if (keepHighSurrogate && !m_writeAsUTF16 && length != 0 &&
+      KestroUTF16::isHighSurrogate(units[length - 1])) {
     kept = 1;
     --length;
   }
@@ -243,7 +243,8 @@ void KestroOutputStream::transcodeThrough(KestroOutputTranscoder &transcoder,
 void KestroOutputStream::throwUnrepresentable(const KestroDOMChar *units,
                                               size_type remaining) const {
   unsigned int codePoint = units[0];
-  if (KestroUTF16::isHighSurrogate(codePoint) && remaining > 1 && KestroUTF16::isLowSurrogate(units[1])) {
+  if (KestroUTF16::isHighSurrogate(codePoint) && remaining > 1 &&
+      KestroUTF16::isLowSurrogate(units[1])) {
     codePoint = KestroUTF16::joinSurrogates(codePoint, units[1]);
   }
   throw KestroTranscodingServices::UnrepresentableCharacterException(

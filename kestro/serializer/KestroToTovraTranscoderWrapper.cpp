@@ -52,7 +52,8 @@ KestroToTovraTranscoderWrapper::transcode(const KestroDOMChar *sourceData, size_
       return KestroTranscodingServices::InternalFailure;
     }
     unsigned int codePoint = sourceData[0];
-    if (KestroUTF16::isHighSurrogate(codePoint) && sourceCount > 1 && KestroUTF16::isLowSurrogate(sourceData[1])) {
+    if (KestroUTF16::isHighSurrogate(codePoint) && sourceCount > 1 &&
+        KestroUTF16::isLowSurrogate(sourceData[1])) {
       codePoint = KestroUTF16::joinSurrogates(codePoint, sourceData[1]);
     }
     if (KestroUTF16::isHighSurrogate(codePoint) || KestroUTF16::isLowSurrogate(codePoint) ||

@@ -48,7 +48,8 @@ TEST(KestroSourceTreeValuePool, LookAlikeAttributeValuesStayApart) {
     ASSERT_NE(attribute, nullptr);
     EXPECT_EQ(text(attribute->getNodeValue()), expected[index]) << "attribute of element " << index;
     ASSERT_NE(e->getFirstChild(), nullptr);
-    EXPECT_EQ(text(e->getFirstChild()->getNodeValue()), expected[index]) << "text of element " << index;
+    EXPECT_EQ(text(e->getFirstChild()->getNodeValue()), expected[index])
+        << "text of element " << index;
   }
   EXPECT_EQ(index, expected.size());
 }

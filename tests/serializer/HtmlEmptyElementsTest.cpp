@@ -20,8 +20,8 @@ const XMLSupportInit s_init(KestroMemMgrs::getDefault());
 std::string html(const std::u16string &name) {
   EventRecordingStream stream;
   KestroOutputStreamPrintWriter writer(stream);
-  FormatterToHTML formatter(writer, KestroDOMString(u"UTF-8"), KestroDOMString(),
-                            KestroDOMString(), KestroDOMString(), false, 0, true, true);
+  FormatterToHTML formatter(writer, KestroDOMString(u"UTF-8"), KestroDOMString(), KestroDOMString(),
+                            KestroDOMString(), false, 0, true, true);
   play(formatter, {S(u"body"), S(name), E(name), E(u"body")});
   return stream.bytes;
 }
@@ -34,9 +34,9 @@ std::u16string lower(std::u16string name) {
 }
 
 TEST(HtmlEmptyElements, EveryEmptyElementHasNoEndTag) {
-  const char16_t *const empty[] = {u"AREA", u"BASE",  u"BASEFONT", u"BR",   u"COL",
+  const char16_t *const empty[] = {u"AREA",  u"BASE", u"BASEFONT", u"BR",    u"COL",
                                    u"FRAME", u"HR",   u"IMG",      u"INPUT", u"ISINDEX",
-                                   u"LINK", u"META",  u"PARAM"};
+                                   u"LINK",  u"META", u"PARAM"};
   for (const char16_t *upper : empty) {
     for (const std::u16string &name : {std::u16string(upper), lower(upper)}) {
       const std::string out = html(name);

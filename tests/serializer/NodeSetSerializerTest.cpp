@@ -1,6 +1,7 @@
 // Copying source nodes into result events: subtrees whole, attributes with their element,
 // the namespace declarations a copied element needs, and nothing an element stream cannot
 // hold.
+#include "kestro/serializer/NodeSetSerializer.hpp"
 #include "kestro/dom/DOMServices.hpp"
 #include "kestro/dom/FormatterToSourceTree.hpp"
 #include "kestro/dom/KestroAttr.hpp"
@@ -11,7 +12,6 @@
 #include "kestro/serializer/FormatterListener.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroXMLSerializerFactory.hpp"
-#include "kestro/serializer/NodeSetSerializer.hpp"
 #include "kestro/serializer/XMLSupportInit.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "tests/serializer/SerializerEventScript.hpp"

@@ -1,6 +1,6 @@
 // The transcoding service: encoding names, aliases and failures.
-#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/TransService.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLString.hpp"
 #include "tovra/util/XMLTranscoder.hpp"

@@ -1,6 +1,6 @@
 // XMLString: strict UTF-8 conversion, placeholders and the array helpers.
-#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/XMLString.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/TranscodingException.hpp"
 

@@ -5,9 +5,9 @@
 #include "../support/EvalTestContext.hpp"
 
 #include "kestro/dom/DOMServices.hpp"
-#include "tests/support/TestStrings.hpp"
 #include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroNamedNodeMap.hpp"
+#include "tests/support/TestStrings.hpp"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

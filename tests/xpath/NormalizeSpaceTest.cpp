@@ -18,16 +18,16 @@ TEST(NormalizeSpace, WhiteSpaceAtEitherEndOrInside) {
     const char *argument;
     const char *expected;
   } const cases[] = {
-      {"'a '", "a"},           // one trailing space, none leading
-      {"'ab '", "ab"},         //
-      {"' a'", "a"},           // one leading space, none trailing
-      {"'a b '", "a b"},       //
-      {"'a\tb\t'", "a b"},     // a trailing tab
-      {"'a\n'", "a"},          // a trailing line feed
-      {"' '", ""},             // nothing but one space
-      {"'a'", "a"},            // nothing to do
-      {"'a  b   '", "a b"},    // runs inside and at the end
-      {"'  a  b'", "a b"},     // runs at the start and inside
+      {"'a '", "a"},        // one trailing space, none leading
+      {"'ab '", "ab"},      //
+      {"' a'", "a"},        // one leading space, none trailing
+      {"'a b '", "a b"},    //
+      {"'a\tb\t'", "a b"},  // a trailing tab
+      {"'a\n'", "a"},       // a trailing line feed
+      {"' '", ""},          // nothing but one space
+      {"'a'", "a"},         // nothing to do
+      {"'a  b   '", "a b"}, // runs inside and at the end
+      {"'  a  b'", "a b"},  // runs at the start and inside
   };
   EvalFixture fixture;
   KestroNode *document = fixture.parse("<r/>");
