@@ -35,10 +35,6 @@ const std::string kData = std::string(KESTRO_TEST_DATA) + "/parser/";
 
 std::u16string wide(const std::string &text) { return std::u16string(text.begin(), text.end()); }
 
-std::string narrowUnits(const tovra::XMLCh *units) {
-  return units == nullptr ? std::string("<null>") : narrow(std::u16string(units));
-}
-
 class ParserLiaisonTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { s_init = new DOMSupportInit(KestroMemMgrs::getDefault()); }
