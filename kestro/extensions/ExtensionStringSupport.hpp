@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 
 namespace kestro {
 
@@ -12,21 +13,18 @@ class ExtensionStringSupport {
 public:
   using size_type = KestroDOMString::size_type;
 
-  static bool isHighSurrogate(KestroDOMChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-  static bool isLowSurrogate(KestroDOMChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
   /// The units of the character at `index`: 2 for a surrogate pair, else 1.
   static size_type characterLength(const KestroDOMString &text, size_type index) {
-    return index + 1 < text.length() && isHighSurrogate(text[index]) &&
-                   isLowSurrogate(text[index + 1])
+    return index + 1 < text.length() && KestroUTF16::isHighSurrogate(text[index]) &&
+                   KestroUTF16::isLowSurrogate(text[index + 1])
                ? 2
                : 1;
   }
 
   /// True when a cut before `index` would split a surrogate pair of `text`.
   static bool splitsPair(const KestroDOMChar *text, size_type length, size_type index) {
-    return index > 0 && index < length && isHighSurrogate(text[index - 1]) &&
-           isLowSurrogate(text[index]);
+    return index > 0 && index < length && KestroUTF16::isHighSurrogate(text[index - 1]) &&
+           KestroUTF16::isLowSurrogate(text[index]);
   }
 
   /// Appends the units [start, end) of `text`, leaving out the half of a pair that

@@ -1,6 +1,7 @@
 #include "kestro/extensions/KestroEXSLTFunctionDecodeURI.hpp"
 
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
@@ -65,9 +66,8 @@ void appendCodePoint(KestroDOMString &result, std::uint32_t point) {
     result.push_back(static_cast<KestroDOMChar>(point));
     return;
   }
-  point -= 0x10000;
-  result.push_back(static_cast<KestroDOMChar>(0xD800 + (point >> 10)));
-  result.push_back(static_cast<KestroDOMChar>(0xDC00 + (point & 0x3FF)));
+  result.push_back(KestroUTF16::highSurrogate(point));
+  result.push_back(KestroUTF16::lowSurrogate(point));
 }
 
 } // namespace

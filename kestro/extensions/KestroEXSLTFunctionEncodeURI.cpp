@@ -2,6 +2,8 @@
 
 #include "kestro/extensions/ExtensionStringSupport.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
 
@@ -34,18 +36,12 @@ void appendEscaped(KestroDOMString &result, unsigned octet) {
   result.push_back(digits[octet & 0x0F]);
 }
 
-void appendCodePoint(KestroDOMString &result, std::uint32_t point) {
-  if (point < 0x800) {
-    appendEscaped(result, 0xC0 | (point >> 6));
-  } else if (point < 0x10000) {
-    appendEscaped(result, 0xE0 | (point >> 12));
-    appendEscaped(result, 0x80 | ((point >> 6) & 0x3F));
-  } else {
-    appendEscaped(result, 0xF0 | (point >> 18));
-    appendEscaped(result, 0x80 | ((point >> 12) & 0x3F));
-    appendEscaped(result, 0x80 | ((point >> 6) & 0x3F));
+void appendCodePoint(KestroDOMString &result, char32_t point) {
+  unsigned char bytes[KestroUTF8::s_maxSequenceLength];
+  const std::size_t length = KestroUTF8::encode(point, bytes);
+  for (std::size_t i = 0; i < length; ++i) {
+    appendEscaped(result, bytes[i]);
   }
-  appendEscaped(result, 0x80 | (point & 0x3F));
 }
 
 } // namespace
@@ -75,13 +71,11 @@ XObjectPtr KestroEXSLTFunctionEncodeURI::execute(XPathExecutionContext &executio
       } else {
         encoded.push_back(unit);
       }
-    } else if (ExtensionStringSupport::isHighSurrogate(unit) && i + 1 < length &&
-               ExtensionStringSupport::isLowSurrogate(text[i + 1])) {
-      appendCodePoint(encoded, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
-                                   (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00));
+    } else if (KestroUTF16::isHighSurrogate(unit) && i + 1 < length &&
+               KestroUTF16::isLowSurrogate(text[i + 1])) {
+      appendCodePoint(encoded, KestroUTF16::joinSurrogates(unit, text[i + 1]));
       ++i;
-    } else if (ExtensionStringSupport::isHighSurrogate(unit) ||
-               ExtensionStringSupport::isLowSurrogate(unit)) {
+    } else if (KestroUTF16::isSurrogate(unit)) {
       // Half a pair has no UTF-8 form: it is written as the replacement character.
       appendCodePoint(encoded, 0xFFFD);
     } else {

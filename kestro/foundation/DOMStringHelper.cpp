@@ -225,7 +225,8 @@ DOMStringHelper::size_type DOMStringHelper::formatInteger(std::int64_t value,
 size_type codePointLength(const KestroDOMChar *units, size_type len) noexcept {
   size_type count = 0;
   for (size_type i = 0; i < len; ++i, ++count) {
-    if (isHighSurrogate(units[i]) && i + 1 < len && isLowSurrogate(units[i + 1])) {
+    if (KestroUTF16::isHighSurrogate(units[i]) && i + 1 < len &&
+        KestroUTF16::isLowSurrogate(units[i + 1])) {
       ++i;
     }
   }

@@ -208,11 +208,11 @@ expect_error reserved-xml-namespace 3 "reserved" -- -n p=http://www.w3.org/XML/1
 expect xml-prefix-own-namespace 0 $'number 0\n' -- -n xml=http://www.w3.org/XML/1998/namespace \
   'count(//@xml:lang)' "$doc"
 printf '<r>\xf0\x9d\x84\x9e</r>' >"$work/pair.xml"
-for method in xml html text; do
-  # substring() cuts the pair, leaving a lone high surrogate.
-  expect_error "lone-surrogate-$method" 4 "D834" -- --method "$method" 'substring(/r, 1, 1)' \
-    "$work/pair.xml"
-done
+# substring() counts the pair as one character, so no lone surrogate reaches the writers.
+expect pair-kept-xml 0 $'<?xml version="1.0" encoding="UTF-8"?>\xf0\x9d\x84\x9e' -- \
+  --method xml 'substring(/r, 1, 1)' "$work/pair.xml"
+expect pair-kept-html 0 '&#119070;' -- --method html 'substring(/r, 1, 1)' "$work/pair.xml"
+expect pair-kept-text 0 $'\xf0\x9d\x84\x9e' -- --method text 'substring(/r, 1, 1)' "$work/pair.xml"
 expect_error noncharacter-xml 4 "not a legal XML 1.0 character" -- --method xml \
   $'"\xef\xbf\xbe"' "$doc"
 expect_error control-character-xml 4 "not a legal XML 1.0 character" -- --method xml \
