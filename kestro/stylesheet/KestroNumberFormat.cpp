@@ -65,8 +65,8 @@ KestroDOMString &KestroNumberFormat::applyGrouping(const KestroDOMString &digits
     result.append(digits);
     return result;
   }
-  result.reserve(length + static_cast<KestroDOMString::size_type>(
-                              (length - 1) / m_groupingSize * m_groupingSeparator.length()));
+  result.reserve(length + static_cast<KestroDOMString::size_type>((length - 1) / m_groupingSize *
+                                                                  m_groupingSeparator.length()));
   for (KestroDOMString::size_type index = 0; index < length; ++index) {
     const KestroDOMString::size_type remaining = length - index;
     if (index != 0 && remaining % m_groupingSize == 0) {

@@ -70,12 +70,10 @@ NumberFormatting::configureGrouping(const KestroDOMString *groupingSeparator,
   return eNoProblem;
 }
 
-NumberFormatting::eProblem NumberFormatting::formatNumber(const NumberFormattingInteger &number,
-                                                          const KestroDOMChar *token,
-                                                          size_type tokenLength,
-                                                          const KestroDOMString *letterValue,
-                                                          KestroNumberFormat &formatter,
-                                                          KestroDOMString &result) {
+NumberFormatting::eProblem
+NumberFormatting::formatNumber(const NumberFormattingInteger &number, const KestroDOMChar *token,
+                               size_type tokenLength, const KestroDOMString *letterValue,
+                               KestroNumberFormat &formatter, KestroDOMString &result) {
   using Sequences = NumberFormattingSequences;
   size_type width = 0;
   const char32_t zero = decimalTokenZero(token, tokenLength, width);
@@ -117,11 +115,10 @@ NumberFormatting::eProblem NumberFormatting::formatNumber(const NumberFormatting
   return eNoProblem;
 }
 
-NumberFormatting::eProblem NumberFormatting::formatNumberList(const NumberFormattingInteger *numbers,
-                                                              size_type count,
-                                                              const Settings &settings,
-                                                              KestroNumberFormat &formatter,
-                                                              KestroDOMString &result) {
+NumberFormatting::eProblem
+NumberFormatting::formatNumberList(const NumberFormattingInteger *numbers, size_type count,
+                                   const Settings &settings, KestroNumberFormat &formatter,
+                                   KestroDOMString &result) {
   const eProblem grouping =
       configureGrouping(settings.groupingSeparator, settings.groupingSize, formatter);
   if (grouping != eNoProblem) {
@@ -159,9 +156,8 @@ NumberFormatting::eProblem NumberFormatting::formatValue(double value, const Set
     NumberToDOMString(value, result);
     return eNoProblem;
   }
-  const NumberFormattingInteger number =
-      NumberFormattingInteger::fromRoundedDouble(DoubleSupport::round(value),
-                                                 formatter.getMemoryManager());
+  const NumberFormattingInteger number = NumberFormattingInteger::fromRoundedDouble(
+      DoubleSupport::round(value), formatter.getMemoryManager());
   return formatNumberList(&number, 1, settings, formatter, result);
 }
 

@@ -77,8 +77,8 @@ public:
   /// NaN, the infinities and numbers below 0.5 as their XPath string (so 0.3 gives "0.3"
   /// and -2 gives "-2"), every other number rounded as XPath's round() does and then
   /// formatted as a list of one, at its full size (no wrap-around).
-  static eProblem formatValue(double value, const Settings &settings,
-                              KestroNumberFormat &formatter, KestroDOMString &result);
+  static eProblem formatValue(double value, const Settings &settings, KestroNumberFormat &formatter,
+                              KestroDOMString &result);
 
   NumberFormatting() = delete;
 };

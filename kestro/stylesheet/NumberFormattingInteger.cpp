@@ -33,8 +33,8 @@ NumberFormattingInteger &NumberFormattingInteger::operator=(const NumberFormatti
 
 NumberFormattingInteger NumberFormattingInteger::fromRoundedDouble(double value,
                                                                    MemoryManager &manager) {
-  // Below 2^64 the conversion is exact; above it the shortest round-trip digits followed
-  // by zeros are what the XPath string of the number shows, and what a reader expects.
+  // Below 2^64 the cast is exact. Above it the digits are taken from the XPath string of
+  // the number, so xsl:number and string() agree on every digit.
   if (value >= 0 && value < 18446744073709551616.0) {
     return NumberFormattingInteger(static_cast<std::uint64_t>(value), manager);
   }

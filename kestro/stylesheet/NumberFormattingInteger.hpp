@@ -9,8 +9,8 @@ namespace kestro {
 
 /// One number of the list that xsl:number writes. Counted positions fit in 64 bits, but a
 /// `value` expression can yield any finite double, and its rounded value is formatted as
-/// it is (no wrap-around at 32 or 64 bits): 1e300 formats as a 1 followed by 300 zeros,
-/// the digits the XPath string of that number has.
+/// it is (no wrap-around at 32 or 64 bits): 1e300 formats with the 301 digits of the
+/// double's exact value, the digits the XPath string of that number shows.
 ///
 /// The number is kept as its decimal digits (ASCII, most significant first, no leading
 /// zeros, "0" for zero) and, when it fits, as a 64-bit value. The digit string is bound

@@ -121,9 +121,8 @@ void NumberFormattingSequences::appendGreekTraditional(const NumberFormattingInt
   }
 }
 
-void NumberFormattingSequences::appendDecimal(const NumberFormattingInteger &number,
-                                              char32_t zero, size_type width,
-                                              KestroNumberFormat &formatter,
+void NumberFormattingSequences::appendDecimal(const NumberFormattingInteger &number, char32_t zero,
+                                              size_type width, KestroNumberFormat &formatter,
                                               KestroDOMString &result) {
   MemoryManager &manager = formatter.getMemoryManager();
   KestroDOMString plain(manager);
