@@ -10,7 +10,6 @@
 #include <charconv>
 #include <cmath>
 #include <new>
-#include <system_error>
 
 namespace kestro {
 

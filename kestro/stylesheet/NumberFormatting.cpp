@@ -8,8 +8,6 @@
 #include "kestro/stylesheet/NumberFormattingSequences.hpp"
 #include "kestro/stylesheet/NumberFormattingTokens.hpp"
 
-#include <limits>
-
 namespace kestro {
 
 namespace {
