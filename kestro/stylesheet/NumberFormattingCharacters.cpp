@@ -230,16 +230,6 @@ char32_t NumberFormattingCharacters::nextCodePoint(const KestroDOMChar *units, s
   return first;
 }
 
-char32_t NumberFormattingCharacters::previousCodePoint(const KestroDOMChar *units,
-                                                       size_type &end) noexcept {
-  const char32_t last = units[--end];
-  if (isLowSurrogate(last) && end > 0 && isHighSurrogate(units[end - 1])) {
-    const char32_t first = units[--end];
-    return 0x10000 + ((first - 0xD800) << 10) + (last - 0xDC00);
-  }
-  return last;
-}
-
 void NumberFormattingCharacters::appendCodePoint(char32_t c, KestroDOMString &result) {
   if (c < 0x10000) {
     result.push_back(static_cast<KestroDOMChar>(c));

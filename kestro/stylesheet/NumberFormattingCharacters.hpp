@@ -31,10 +31,6 @@ public:
   static char32_t nextCodePoint(const KestroDOMChar *units, size_type length,
                                 size_type &index) noexcept;
 
-  /// The code point ending just before `end` (pairs read backwards); `end` moves to
-  /// its first unit.
-  static char32_t previousCodePoint(const KestroDOMChar *units, size_type &end) noexcept;
-
   /// Appends c as one unit or as a surrogate pair.
   static void appendCodePoint(char32_t c, KestroDOMString &result);
 
