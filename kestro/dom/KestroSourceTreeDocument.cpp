@@ -2,6 +2,7 @@
 
 #include "kestro/dom/KestroSourceTreeAttrNS.hpp"
 #include "kestro/dom/KestroSourceTreeComment.hpp"
+#include "kestro/dom/KestroSourceTreeDocumentTable.hpp"
 #include "kestro/dom/KestroSourceTreeElementANS.hpp"
 #include "kestro/dom/KestroSourceTreeElementNANS.hpp"
 #include "kestro/dom/KestroSourceTreeHelper.hpp"
@@ -190,9 +191,12 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
       m_stringStorage(manager, valuesBlockSize), m_manager(manager),
-      m_documentNumber(allocateDocumentNumber()) {}
+      m_documentNumber(allocateDocumentNumber()),
+      m_tableSlot(KestroSourceTreeDocumentTable::add(*this)) {}
 
-KestroSourceTreeDocument::~KestroSourceTreeDocument() = default;
+KestroSourceTreeDocument::~KestroSourceTreeDocument() {
+  KestroSourceTreeDocumentTable::remove(m_tableSlot);
+}
 
 // --- KestroNode ---------------------------------------------------------------------------
 
@@ -401,6 +405,7 @@ KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
       element = construct(m_elementNANSAllocator, tagName, *localName, *namespaceURI, *prefix,
                           parentNode, previousSibling, nextSibling, index);
     }
+    element->setDocumentSlot(m_tableSlot);
     return element;
   }
   if (namespaceURI == nullptr) {
@@ -410,6 +415,7 @@ KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
     element = construct(m_elementANSAllocator, tagName, *localName, *namespaceURI, *prefix,
                         attributes, count, parentNode, previousSibling, nextSibling, index);
   }
+  element->setDocumentSlot(m_tableSlot);
   for (size_type i = 0; i < count; ++i) {
     attributes[i]->setOwnerElement(element);
   }
@@ -599,24 +605,33 @@ KestroSourceTreeComment *
 KestroSourceTreeDocument::createCommentNode(const KestroDOMChar *units, size_type length,
                                             KestroSourceTreeElement *parent,
                                             KestroNode *previousSibling, KestroNode *nextSibling) {
-  return construct(m_commentAllocator, pooledValue(units, length), parentOrSelf(parent),
-                   previousSibling, nextSibling, takeIndex());
+  KestroSourceTreeComment *const comment =
+      construct(m_commentAllocator, pooledValue(units, length), parentOrSelf(parent),
+                previousSibling, nextSibling, takeIndex());
+  comment->setDocumentSlot(m_tableSlot);
+  return comment;
 }
 
 KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createProcessingInstructionNode(
     const KestroDOMChar *target, const KestroDOMChar *data, KestroSourceTreeElement *parent,
     KestroNode *previousSibling, KestroNode *nextSibling) {
-  return construct(m_piAllocator, pooledName(target, KestroDOMString::npos),
-                   pooledValue(data == nullptr ? u"" : data, KestroDOMString::npos),
-                   parentOrSelf(parent), previousSibling, nextSibling, takeIndex());
+  KestroSourceTreeProcessingInstruction *const pi =
+      construct(m_piAllocator, pooledName(target, KestroDOMString::npos),
+                pooledValue(data == nullptr ? u"" : data, KestroDOMString::npos),
+                parentOrSelf(parent), previousSibling, nextSibling, takeIndex());
+  pi->setDocumentSlot(m_tableSlot);
+  return pi;
 }
 
 KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createRawTextMarkerNode(
     KestroSourceTreeElement *parent, KestroNode *previousSibling, KestroNode *nextSibling) {
   // The marker's strings are the process-wide statics, never pooled copies: that identity
   // is what tells a builder-made marker from a look-alike read from a document.
-  return construct(m_piAllocator, *s_statics.rawTarget, *s_statics.rawData, parentOrSelf(parent),
-                   previousSibling, nextSibling, takeIndex());
+  KestroSourceTreeProcessingInstruction *const pi =
+      construct(m_piAllocator, *s_statics.rawTarget, *s_statics.rawData, parentOrSelf(parent),
+                previousSibling, nextSibling, takeIndex());
+  pi->setDocumentSlot(m_tableSlot);
+  return pi;
 }
 
 bool KestroSourceTreeDocument::isRawTextMarker(const KestroNode &node) {

@@ -325,6 +325,9 @@ private:
 
   MemoryManager &m_manager;
   const std::uint64_t m_documentNumber;
+  // Taken last, when nothing else can fail any more; the nodes carry it to find the
+  // document in constant time.
+  const std::uint32_t m_tableSlot;
 
   static bool s_poolAllTextNodes;
 };
