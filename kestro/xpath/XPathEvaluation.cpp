@@ -677,9 +677,8 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
   case OpCodes::opGroup:
     return boolean(position + 2, node);
   case OpCodes::opOr:
-    return boolean(position + 2, node) || boolean(next(position + 2), node);
   case OpCodes::opAnd:
-    return boolean(position + 2, node) && boolean(next(position + 2), node);
+    return logical(position, node);
   case OpCodes::opNotEquals:
   case OpCodes::opEquals:
   case OpCodes::opLessOrEqual:
@@ -713,6 +712,24 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
     return XObject::boolean(number(position, node));
   }
   return value(position, node)->boolean(m_context);
+}
+
+bool XPathEvaluation::logical(int position, KestroNode *node) {
+  // Like arithmetic: a long chain of or/and nests on the left and is worked out from
+  // the innermost operand outwards, each right operand only when it can matter.
+  KestroVector<int> spine(m_context.getMemoryManager());
+  int innermost = position;
+  for (; op(innermost) == OpCodes::opOr || op(innermost) == OpCodes::opAnd; innermost += 2) {
+    spine.push_back(innermost);
+  }
+  bool result = boolean(innermost, node);
+  for (std::size_t i = spine.size(); i-- > 0;) {
+    const int at = spine[i];
+    if (result == (op(at) == OpCodes::opAnd)) {
+      result = boolean(next(at + 2), node);
+    }
+  }
+  return result;
 }
 
 const KestroDOMString *XPathEvaluation::stringValueReference(const KestroNode &node) const {
@@ -867,6 +884,41 @@ bool XPathEvaluation::compareNodeSets(int left, int right, int code, KestroNode 
 }
 
 bool XPathEvaluation::compare(int position, KestroNode *node) {
+  if (!isComparison(op(position + 2))) {
+    return compareOnce(position, node);
+  }
+  // 1 < 2 < 3…: the left operand of each outer relation is the boolean of the one
+  // inside it, so a chain is worked out from the innermost relation outwards.
+  KestroVector<int> spine(m_context.getMemoryManager());
+  int innermost = position;
+  for (; isComparison(op(innermost + 2)); innermost += 2) {
+    spine.push_back(innermost);
+  }
+  bool result = compareOnce(innermost, node);
+  for (std::size_t i = spine.size(); i-- > 0;) {
+    result = compareBoolean(result, op(spine[i]), next(spine[i] + 2), node);
+  }
+  return result;
+}
+
+bool XPathEvaluation::compareBoolean(bool left, int code, int right, KestroNode *node) {
+  const eStaticType rightType = staticType(right);
+  if (rightType == eAny) {
+    // A variable or a function: whatever it is, the value rules decide.
+    const XObjectPtr l = m_factory.createBoolean(left);
+    const XObjectPtr r = value(right, node);
+    return valuesCompare(*l, code, *r, m_context);
+  }
+  // Against a boolean, equality compares booleans and the other relations numbers; a
+  // node-set takes part as its boolean in both.
+  if (code == OpCodes::opEquals || code == OpCodes::opNotEquals) {
+    return (left == boolean(right, node)) == (code == OpCodes::opEquals);
+  }
+  const double r = rightType == eNodeSet ? (boolean(right, node) ? 1.0 : 0.0) : number(right, node);
+  return numbersCompare(left ? 1.0 : 0.0, code, r);
+}
+
+bool XPathEvaluation::compareOnce(int position, KestroNode *node) {
   const int code = op(position);
   const int left = position + 2;
   const int right = next(left);
@@ -920,22 +972,46 @@ double XPathEvaluation::operand(int position, KestroNode *node) {
   return number(position, node);
 }
 
+bool XPathEvaluation::isArithmetic(int code) {
+  return code >= OpCodes::opPlus && code <= OpCodes::opMod;
+}
+
+bool XPathEvaluation::isComparison(int code) {
+  return code >= OpCodes::opNotEquals && code <= OpCodes::opGreater;
+}
+
 double XPathEvaluation::arithmetic(int position, KestroNode *node) {
-  const int left = position + 2;
-  const double l = operand(left, node);
-  const double r = operand(next(left), node);
-  switch (op(position)) {
-  case OpCodes::opPlus:
-    return DoubleSupport::add(l, r);
-  case OpCodes::opMinus:
-    return DoubleSupport::subtract(l, r);
-  case OpCodes::opMult:
-    return DoubleSupport::multiply(l, r);
-  case OpCodes::opDiv:
-    return DoubleSupport::divide(l, r);
-  default:
-    return DoubleSupport::modulus(l, r);
+  // a+b+c… nests on the left: a chain of any length is walked down its left spine
+  // and then worked out on the way back up, without a frame per operator. Operands
+  // are still taken left to right.
+  KestroVector<int> spine(m_context.getMemoryManager());
+  int innermost = position;
+  for (; isArithmetic(op(innermost)); innermost += 2) {
+    spine.push_back(innermost);
   }
+  double result = operand(innermost, node);
+  for (std::size_t i = spine.size(); i-- > 0;) {
+    const int at = spine[i];
+    const double r = operand(next(at + 2), node);
+    switch (op(at)) {
+    case OpCodes::opPlus:
+      result = DoubleSupport::add(result, r);
+      break;
+    case OpCodes::opMinus:
+      result = DoubleSupport::subtract(result, r);
+      break;
+    case OpCodes::opMult:
+      result = DoubleSupport::multiply(result, r);
+      break;
+    case OpCodes::opDiv:
+      result = DoubleSupport::divide(result, r);
+      break;
+    default:
+      result = DoubleSupport::modulus(result, r);
+      break;
+    }
+  }
+  return result;
 }
 
 double XPathEvaluation::number(int position, KestroNode *node) {
@@ -950,8 +1026,16 @@ double XPathEvaluation::number(int position, KestroNode *node) {
   case OpCodes::opDiv:
   case OpCodes::opMod:
     return arithmetic(position, node);
-  case OpCodes::opNeg:
-    return DoubleSupport::negative(number(position + 2, node));
+  case OpCodes::opNeg: {
+    // - - - x: count the signs instead of recursing through them.
+    bool negate = false;
+    int operandPosition = position;
+    for (; op(operandPosition) == OpCodes::opNeg; operandPosition += 2) {
+      negate = !negate;
+    }
+    const double value = number(operandPosition, node);
+    return negate ? DoubleSupport::negative(value) : value;
+  }
   case OpCodes::opNumberLiteral:
     return m_expression.getNumberLiteral(op(position + 2));
   case OpCodes::opLiteral:

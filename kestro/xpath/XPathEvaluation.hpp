@@ -51,8 +51,16 @@ private:
   const XPathExpression::XToken &token(int index) const { return *m_expression.getToken(index); }
 
   double operand(int position, KestroNode *node);
+  static bool isArithmetic(int code);
+  static bool isComparison(int code);
   double arithmetic(int position, KestroNode *node);
+  /// or / and, short-circuit.
+  bool logical(int position, KestroNode *node);
   bool compare(int position, KestroNode *node);
+  /// One relation whose left operand is not itself a relation.
+  bool compareOnce(int position, KestroNode *node);
+  /// The relation `code` between a boolean and the operand at `right`.
+  bool compareBoolean(bool left, int code, int right, KestroNode *node);
   /// A comparison of a node-set with a boolean, number or string, node by node and
   /// without value objects.
   bool compareNodesWith(int nodesPosition, int otherPosition, int code, bool nodesOnLeft,
