@@ -202,8 +202,9 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_documentNumber(allocateDocumentNumber()),
       m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),
       m_namespaceArrays(manager, s_namespaceArrayBlock),
-      m_namespaceNodes(0, std::hash<const KestroNode *>(), std::equal_to<const KestroNode *>(),
-                       KestroAllocator<std::pair<const KestroNode *const, NamespaceNodes>>(manager)),
+      m_namespaceNodes(
+          0, std::hash<const KestroNode *>(), std::equal_to<const KestroNode *>(),
+          KestroAllocator<std::pair<const KestroNode *const, NamespaceNodes>>(manager)),
       m_nextNamespaceIdentity(std::numeric_limits<IndexType>::max() - 1),
       m_tableSlot(KestroSourceTreeDocumentTable::add(*this)) {}
 
@@ -657,8 +658,8 @@ bool KestroSourceTreeDocument::getNamespaceNodes(const KestroElement &element,
   // each from its parent's, so no walk goes further up than that.
   KestroVector<const KestroElement *> chain(m_manager);
   const NamespaceNodes *inherited = nullptr;
-  for (const KestroNode *scope = &element;
-       scope != nullptr && scope->getNodeType() == ELEMENT_NODE; scope = scope->getParentNode()) {
+  for (const KestroNode *scope = &element; scope != nullptr && scope->getNodeType() == ELEMENT_NODE;
+       scope = scope->getParentNode()) {
     const auto found = m_namespaceNodes.find(scope);
     if (found != m_namespaceNodes.end()) {
       inherited = &found->second;

@@ -344,10 +344,9 @@ private:
   mutable std::mutex m_namespaceLock;
   mutable NodeArena<KestroSourceTreeNamespace> m_namespaceAllocator;
   mutable KestroArrayAllocator<KestroNode *> m_namespaceArrays;
-  mutable std::unordered_map<
-      const KestroNode *, NamespaceNodes, std::hash<const KestroNode *>,
-      std::equal_to<const KestroNode *>,
-      KestroAllocator<std::pair<const KestroNode *const, NamespaceNodes>>>
+  mutable std::unordered_map<const KestroNode *, NamespaceNodes, std::hash<const KestroNode *>,
+                             std::equal_to<const KestroNode *>,
+                             KestroAllocator<std::pair<const KestroNode *const, NamespaceNodes>>>
       m_namespaceNodes;
   // Identities of namespace nodes count down from the top, away from the indexes.
   mutable IndexType m_nextNamespaceIdentity;

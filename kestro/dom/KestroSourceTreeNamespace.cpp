@@ -1,8 +1,8 @@
 #include "kestro/dom/KestroSourceTreeNamespace.hpp"
 
 #include "kestro/dom/DOMServices.hpp"
-#include "kestro/foundation/KestroDOMException.hpp"
 #include "kestro/dom/KestroElement.hpp"
+#include "kestro/foundation/KestroDOMException.hpp"
 
 namespace kestro {
 

@@ -7,8 +7,8 @@
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroText.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
-#include "kestro/foundation/KestroAllocator.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/foundation/KestroAllocator.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/FormatterStringLengthCounter.hpp"
@@ -239,9 +239,9 @@ template <class Visit> bool walkPreceding(const KestroNode &node, Visit &visit) 
 }
 
 /// Node pointers, for the walks that must not pass a node twice.
-using NodeSet = std::unordered_set<const KestroNode *, std::hash<const KestroNode *>,
-                                   std::equal_to<const KestroNode *>,
-                                   KestroAllocator<const KestroNode *>>;
+using NodeSet =
+    std::unordered_set<const KestroNode *, std::hash<const KestroNode *>,
+                       std::equal_to<const KestroNode *>, KestroAllocator<const KestroNode *>>;
 
 NodeSet makeNodeSet(MemoryManager &manager) {
   return NodeSet(0, std::hash<const KestroNode *>(), std::equal_to<const KestroNode *>(),

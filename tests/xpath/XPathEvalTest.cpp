@@ -591,8 +591,8 @@ TEST_F(XPathEvalTest, StepsFromAValueThatIsNotANodeSetAreTypeErrors) {
   EvalTestContext &context = m_fixture.context();
   context.setVariable("n", m_fixture.value("3", m_document));
   const char *const expressions[] = {
-      "\"x\"/a", "1[1]", "true()/a", "count(1/a)", "(1)/a", "string(1/a)", "boolean('x'/a)",
-      "$n/a",     "$n[1]", "sum((1 + 1)/a)",
+      "\"x\"/a",     "1[1]",           "true()/a", "count(1/a)", "(1)/a",
+      "string(1/a)", "boolean('x'/a)", "$n/a",     "$n[1]",      "sum((1 + 1)/a)",
   };
   for (const char *expression : expressions) {
     context.problems.clear();
