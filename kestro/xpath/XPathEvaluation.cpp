@@ -715,21 +715,34 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
 }
 
 bool XPathEvaluation::logical(int position, KestroNode *node) {
-  // Like arithmetic: a long chain of or/and nests on the left and is worked out from
-  // the innermost operand outwards, each right operand only when it can matter.
+  // A long chain of or/and may nest on either side. The left side is walked down its
+  // spine and worked out from the innermost operand outwards; the right operand of
+  // the outermost operator, when it is another or/and, is taken as the next round
+  // instead of a call. Right operands are evaluated only when they can matter.
+  const auto isLogical = [](int code) { return code == OpCodes::opOr || code == OpCodes::opAnd; };
   KestroVector<int> spine(m_context.getMemoryManager());
-  int innermost = position;
-  for (; op(innermost) == OpCodes::opOr || op(innermost) == OpCodes::opAnd; innermost += 2) {
-    spine.push_back(innermost);
-  }
-  bool result = boolean(innermost, node);
-  for (std::size_t i = spine.size(); i-- > 0;) {
-    const int at = spine[i];
-    if (result == (op(at) == OpCodes::opAnd)) {
-      result = boolean(next(at + 2), node);
+  int at = position;
+  for (;;) {
+    spine.clear();
+    int innermost = at;
+    for (; isLogical(op(innermost)); innermost += 2) {
+      spine.push_back(innermost);
     }
+    bool result = boolean(innermost, node);
+    for (std::size_t i = spine.size(); i-- > 1;) {
+      if (result == (op(spine[i]) == OpCodes::opAnd)) {
+        result = boolean(next(spine[i] + 2), node);
+      }
+    }
+    if (result != (op(at) == OpCodes::opAnd)) {
+      return result; // true for or, false for and: decided
+    }
+    const int right = next(at + 2);
+    if (!isLogical(op(right))) {
+      return boolean(right, node);
+    }
+    at = right;
   }
-  return result;
 }
 
 const KestroDOMString *XPathEvaluation::stringValueReference(const KestroNode &node) const {

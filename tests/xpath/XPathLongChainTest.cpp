@@ -65,6 +65,11 @@ TEST_F(XPathLongChainTest, LogicalOperators) {
   EXPECT_FALSE(m_fixture.boolean("(" + chain("a", " or ", 30000, "0") + ") and 0", m_document));
   EXPECT_FALSE(m_fixture.boolean(chain("1", " and ", 30000, "b"), m_document));
   EXPECT_TRUE(m_fixture.boolean(chain("a", " and ", 30000), m_document));
+  // and binds tighter: each conjunction is one operand of the disjunction.
+  EXPECT_FALSE(m_fixture.boolean(chain("1 and 0", " or ", 20000), m_document));
+  EXPECT_TRUE(m_fixture.boolean(chain("1 and 0", " or ", 20000, "a and 1"), m_document));
+  EXPECT_TRUE(m_fixture.boolean(chain("0 or 1", " and ", 20000), m_document));
+  EXPECT_FALSE(m_fixture.boolean(chain("0 or 1", " and ", 20000, "(0 or b)"), m_document));
   EXPECT_EQ(m_fixture.num("(" + chain("1", " and ", 30000) + ") + 1", m_document), 2);
 }
 
