@@ -1,8 +1,10 @@
 // The namespace axis: one namespace node per element and namespace in scope there.
 #include "../support/EvalTestContext.hpp"
+#include "kestro/dom/KestroAttr.hpp"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace kestro {
@@ -96,6 +98,25 @@ TEST_F(XPathNamespaceAxisTest, NamesValuesParentsAndOrder) {
   for (const StringCase &c : s_stringCases) {
     EXPECT_EQ(m_fixture.str(c.expression, m_document), c.expected) << c.expression;
   }
+}
+
+TEST_F(XPathNamespaceAxisTest, NodesAreUnindexedWithIdentitiesOfTheirOwn) {
+  // Their place in document order has no index, but each has a number no other node
+  // of the document has, for generate-id.
+  const XObjectPtr all = m_fixture.value("//node() | //@* | //*/namespace::*", m_document);
+  const NodeRefListBase &nodes = all->nodeset();
+  std::set<KestroNode::IndexType> identities;
+  int namespaceNodes = 0;
+  for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+    const KestroNode &node = *nodes.item(i);
+    const bool isNamespaceNode = node.getNodeType() == KestroNode::ATTRIBUTE_NODE &&
+                                 static_cast<const KestroAttr &>(node).isNamespaceNode();
+    EXPECT_EQ(node.isIndexed(), !isNamespaceNode);
+    namespaceNodes += isNamespaceNode ? 1 : 0;
+    EXPECT_TRUE(identities.insert(node.getIndex()).second) << i;
+  }
+  EXPECT_EQ(namespaceNodes, 17);
+  EXPECT_EQ(nodes.getLength(), 17u + 5u + 1u);
 }
 
 TEST_F(XPathNamespaceAxisTest, ManyDeclarationsOnOneElement) {
