@@ -7,8 +7,8 @@
 //                                   (e.g. under /usr/bin/time -v)
 //
 // Cases: following-sibling, preceding-sibling, following, preceding, boolean, positional,
-// ancestor (SIZE = depth), namespaces (SIZE = declarations on one element). Parsing is not
-// timed; each result is printed so that a wrong answer shows.
+// ancestor and deep-union (SIZE = depth), namespaces (SIZE = declarations on one element). Parsing
+// is not timed; each result is printed so that a wrong answer shows.
 #include "tests/support/EvalTestContext.hpp"
 
 #include "tovra/util/PlatformUtils.hpp"
@@ -38,6 +38,8 @@ const Case s_cases[] = {
     {"boolean", "count(//e[following-sibling::e])", Case::eSiblings},
     {"positional", "count(//e/following-sibling::*[1])", Case::eSiblings},
     {"ancestor", "count(//b/ancestor::*)", Case::eChain},
+    // Merging sorted node-sets asks each node for its document.
+    {"deep-union", "count(//b | //b/*)", Case::eChain},
     {"namespaces", "count(/*/namespace::*)", Case::eDeclarations},
 };
 

@@ -1559,6 +1559,27 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
   return after;
 }
 
+void XPathEvaluation::putInDocumentOrder(MutableNodeRefList &list) {
+  // The walks of one parent, or of one chain of ancestors, come in (reverse)
+  // document order already: one look along the list spares the sort.
+  const NodeRefListBase::size_type length = list.getLength();
+  bool ascending = true;
+  bool descending = true;
+  for (NodeRefListBase::size_type i = 1; i < length && (ascending || descending); ++i) {
+    const bool after = follows(*list.item(i), *list.item(i - 1), true);
+    ascending = ascending && after;
+    descending = descending && !after;
+  }
+  if (ascending) {
+    list.setDocumentOrder();
+  } else if (descending) {
+    list.setReverseDocumentOrder();
+    list.reverse();
+  } else {
+    list.sortInDocOrder(m_context);
+  }
+}
+
 bool XPathEvaluation::isPositionFree(int stepPosition) const {
   for (int predicate = stepPosition + op(stepPosition + 2);
        op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
@@ -1617,7 +1638,7 @@ bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
         walkPrecedingSiblings(*origin, add);
       }
     }
-    found.sortInDocOrder(m_context);
+    putInDocumentOrder(found);
     break;
   }
   case OpCodes::opAxisFollowing: {
@@ -1668,7 +1689,7 @@ bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
         }
       }
     }
-    found.sortInDocOrder(m_context);
+    putInDocumentOrder(found);
     break;
   }
   default:

@@ -112,6 +112,9 @@ private:
   /// of the step from every node of `from` (in document order, one tree), gathered
   /// once, predicates applied once. False for any other axis.
   bool unionOfAxis(int position, const MutableNodeRefList &from, MutableNodeRefList &result);
+  /// Sorts a list of distinct nodes of one tree into document order, unless it
+  /// already is in (reverse) document order.
+  void putInDocumentOrder(MutableNodeRefList &list);
   /// The candidates of one step from one node, in axis order; with a `limit`, only
   /// the first `limit` of them.
   int collect(int position, KestroNode *node, MutableNodeRefList &list,
