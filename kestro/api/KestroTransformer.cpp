@@ -692,6 +692,12 @@ void KestroTransformer::removeTraceListeners() { m_traceListeners.clear(); }
 
 void KestroTransformer::setAllowedEnvironmentVariables(const std::vector<std::string> &names) {
   m_allowedEnvironmentVariables = names;
+  std::vector<KestroDOMString> allowed;
+  allowed.reserve(names.size());
+  for (const std::string &name : names) {
+    allowed.emplace_back(name.c_str(), m_memoryManager);
+  }
+  m_executionContext->setAllowedEnvironmentProperties(allowed);
 }
 
 // --- options ------------------------------------------------------------------------------------

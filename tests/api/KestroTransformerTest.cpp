@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -500,6 +501,32 @@ TEST_F(KestroTransformerTest, ExtensionFunctionsBelongToTheirTransformer) {
   m_transformer.uninstallExternalFunction(ns, name);
   m_transformer.uninstallExternalFunction(ns, KestroDOMString(u"absent"));
   EXPECT_EQ(runExtension(m_transformer, out), -1);
+}
+
+TEST_F(KestroTransformerTest, SystemPropertyReadsOnlyTheAllowedEnvironment) {
+  ::setenv("KESTRO_FACADE_TEST", "visible", 1);
+  static const char xsl[] =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:value-of select=\"concat('[', system-property('KESTRO_FACADE_TEST'), ']')\"/>"
+      "</xsl:template></xsl:stylesheet>";
+  const auto property = [&] {
+    std::istringstream stylesheet(xsl);
+    std::ostringstream out;
+    EXPECT_EQ(m_transformer.transform(XSLTInputSource(data("doc.xml").c_str()),
+                                      XSLTInputSource(&stylesheet), XSLTResultTarget(out)),
+              0)
+        << m_transformer.getLastError();
+    return out.str();
+  };
+  EXPECT_EQ(property(), "[]");
+  m_transformer.setAllowedEnvironmentVariables({"KESTRO_FACADE_TEST"});
+  EXPECT_EQ(property(), "[visible]");
+  // The setting lasts from one transform to the next.
+  EXPECT_EQ(property(), "[visible]");
+  m_transformer.setAllowedEnvironmentVariables({});
+  EXPECT_EQ(property(), "[]");
+  ::unsetenv("KESTRO_FACADE_TEST");
 }
 
 TEST_F(KestroTransformerTest, TransformersOnDifferentThreadsRunIndependently) {

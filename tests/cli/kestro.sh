@@ -103,6 +103,15 @@ expect_error "bad expression names the stylesheet and line" 1 "broken\.xsl.*line
 expect_error "malformed source names file and line" 3 "malformed\.xml.*line" -- "$data/malformed.xml" "$data/titles.xsl"
 expect_error "missing source" 3 "." -- "$work/none.xml" "$data/titles.xsl"
 
+# --- system-property reads only allowed variables --------------------------------------------
+
+export KESTRO_TEST_VAR=secret OTHER_VAR=other
+expect "environment not allowed" 0 "[]" -- "$books" "$data/env.xsl"
+expect "environment allowed" 0 "[secret]" -- --allow-env KESTRO_TEST_VAR "$books" "$data/env.xsl"
+expect "environment allowed in a list" 0 "[secret]" -- --allow-env=OTHER_VAR,KESTRO_TEST_VAR "$books" "$data/env.xsl"
+expect "another variable allowed" 0 "[]" -- --allow-env OTHER_VAR "$books" "$data/env.xsl"
+unset KESTRO_TEST_VAR OTHER_VAR
+
 # --- deep recursion runs on the big stack ---------------------------------------------------------
 
 expect "deep recursion" 0 "bottom" -- "$books" "$data/deep.xsl"
