@@ -18,7 +18,7 @@ ElemLiteralResult::ElemLiteralResult(StylesheetConstructionContext &construction
                                      const AttributeListType &attributes, const Locator *locator)
     : ElemUse(constructionContext, stylesheet, StylesheetConstructionContext::ELEMNAME_LITERAL_RESULT,
               locator, name.c_str()),
-      m_resultName(name) {
+      m_resultName(name), m_ownDefaultNamespace(constructionContext.getMemoryManager()) {
   init(constructionContext, attributes);
 }
 
@@ -26,7 +26,8 @@ ElemLiteralResult::ElemLiteralResult(StylesheetConstructionContext &construction
                                      Stylesheet &stylesheet, const KestroDOMString &name,
                                      const AttributeListType &attributes, const Locator *locator,
                                      int token)
-    : ElemUse(constructionContext, stylesheet, token, locator, name.c_str()), m_resultName(name) {
+    : ElemUse(constructionContext, stylesheet, token, locator, name.c_str()), m_resultName(name),
+      m_ownDefaultNamespace(constructionContext.getMemoryManager()) {
   init(constructionContext, attributes);
 }
 
@@ -150,6 +151,14 @@ void ElemLiteralResult::postConstruction(StylesheetConstructionContext &construc
     }
     m_namespaceDecls.emplace_back(std::move(attributeName), std::move(resultURI));
   }
+  m_unprefixed = StylesheetText::colonIndex(m_resultName) == KestroDOMString::npos;
+  if (m_unprefixed) {
+    const KestroDOMString *own = getNamespaceForPrefix(KestroDOMString(manager));
+    m_ownDefaultNamespace = own == nullptr ? KestroDOMString(manager) : *own;
+    if (const auto *alias = root.getNamespaceAlias(m_ownDefaultNamespace); alias != nullptr) {
+      m_ownDefaultNamespace = alias->second;
+    }
+  }
   ElemUse::postConstruction(constructionContext);
 }
 
@@ -160,6 +169,15 @@ void ElemLiteralResult::execute(StylesheetExecutionContext &executionContext) co
   executionContext.startElement(m_resultName);
   for (const auto &declaration : m_namespaceDecls) {
     executionContext.addResultAttribute(declaration.first, declaration.second);
+  }
+  if (m_unprefixed) {
+    // The result may have a default namespace in scope that this element is not in.
+    const KestroDOMString empty(executionContext.getMemoryManager());
+    const KestroDOMString *current = executionContext.getResultNamespaceForPrefix(empty);
+    if (current != nullptr && *current != m_ownDefaultNamespace) {
+      executionContext.addResultAttribute(KestroDOMString(u"xmlns", empty.getMemoryManager()),
+                                          m_ownDefaultNamespace);
+    }
   }
   if (hasAttributeSets()) {
     applyAttributeSets(executionContext);

@@ -46,6 +46,10 @@ private:
   std::vector<ResultAttribute> m_attributes;
   /// (attribute name "xmlns" or "xmlns:p", URI) to declare on the result element.
   std::vector<std::pair<KestroDOMString, KestroDOMString>> m_namespaceDecls;
+  /// For an unprefixed result name: the namespace it is in (empty for none), which
+  /// the result's default namespace must match.
+  bool m_unprefixed = false;
+  KestroDOMString m_ownDefaultNamespace;
 };
 
 } // namespace kestro

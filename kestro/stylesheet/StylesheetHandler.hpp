@@ -95,6 +95,8 @@ private:
   void processNamespaceAlias(const KestroDOMString &name, AttributeListType &attributes);
   void processSpaceDeclaration(const KestroDOMString &name, AttributeListType &attributes,
                                bool strip);
+  /// Whether an attribute a declaration does not know may stand on it.
+  bool isForeignOrAllowedAttribute(const KestroDOMChar *attribute) const;
   [[noreturn]] void notAllowedHere(const KestroDOMString &name);
   ElemTemplateElement *adopt(std::unique_ptr<ElemTemplateElement> element,
                              const NamespacesHandler *scope);
