@@ -92,6 +92,18 @@ KestroDOMString ElemLiteralResult::aliasedName(const KestroDOMString &name,
   return result;
 }
 
+bool ElemLiteralResult::parentDeclares(const KestroDOMString &attributeName,
+                                       const KestroDOMString &uri) const {
+  const ElemTemplateElement *parent = getParentNodeElem();
+  if (parent == nullptr || parent->getXSLToken() != StylesheetConstructionContext::ELEMNAME_LITERAL_RESULT) {
+    return false;
+  }
+  const auto &decls = static_cast<const ElemLiteralResult *>(parent)->m_namespaceDecls;
+  return std::any_of(decls.begin(), decls.end(), [&](const auto &declaration) {
+    return declaration.first == attributeName && declaration.second == uri;
+  });
+}
+
 void ElemLiteralResult::postConstruction(StylesheetConstructionContext &constructionContext) {
   MemoryManager &manager = constructionContext.getMemoryManager();
   const StylesheetRoot &root = getStylesheet().getStylesheetRoot();
@@ -142,6 +154,16 @@ void ElemLiteralResult::postConstruction(StylesheetConstructionContext &construc
     }
     declaredPrefixes.push_back(resultPrefix);
     KestroDOMString attributeName(u"xmlns", manager);
+    if (!resultPrefix.empty()) {
+      attributeName.push_back(u':');
+      attributeName.append(resultPrefix);
+    }
+    // What the enclosing literal result element declares is in scope already: the
+    // common case of nested literals then writes no declarations per element.
+    if (parentDeclares(attributeName, resultURI)) {
+      continue;
+    }
+    attributeName.assign(u"xmlns");
     if (!resultPrefix.empty()) {
       attributeName.push_back(u':');
       attributeName.append(resultPrefix);

@@ -41,6 +41,8 @@ private:
             const AttributeListType &attributes);
   /// The result name of `name` after the alias of its namespace.
   KestroDOMString aliasedName(const KestroDOMString &name, bool isAttribute) const;
+  /// Whether the enclosing literal result element declares exactly this.
+  bool parentDeclares(const KestroDOMString &attributeName, const KestroDOMString &uri) const;
 
   KestroDOMString m_resultName;
   std::vector<ResultAttribute> m_attributes;
