@@ -749,6 +749,17 @@ void StylesheetHandler::startInstruction(const KestroDOMString &name, int token,
   appendChild(*parent, *made);
   frame.kind = eInstruction;
   frame.element = made;
+  if (token == CC::ELEMNAME_VARIABLE || token == CC::ELEMNAME_PARAM) {
+    // A local may not shadow another local of the same template.
+    const std::u16string key =
+        StylesheetRoot::expandedKey(static_cast<const ElemVariable *>(made)->getNameQName());
+    const bool shadows = std::any_of(m_localVariables.begin(), m_localVariables.end(),
+                                     [&key](const auto &entry) { return entry.first == key; });
+    if (shadows) {
+      m_constructionContext.error(KestroMessages::DuplicateLocalVariable, made->getLocator());
+    }
+    m_localVariables.emplace_back(key, m_frames.size());
+  }
 }
 
 void StylesheetHandler::endElement(const KestroDOMChar *const) {
@@ -762,6 +773,11 @@ void StylesheetHandler::endElement(const KestroDOMChar *const) {
   }
   Frame frame = m_frames.back();
   m_frames.pop_back();
+  // Variables declared among this element's children go out of scope with it.
+  const std::size_t depth = m_frames.size() + 1;
+  while (!m_localVariables.empty() && m_localVariables.back().second >= depth) {
+    m_localVariables.pop_back();
+  }
   if (frame.kind == eText) {
     ElemTemplateElement *parent = parentElement();
     // An empty xsl:text still is content: a variable holding one is an empty fragment.

@@ -80,6 +80,16 @@ TEST(RunTimeTest, VariableScopeEndsWithItsParent) {
   EXPECT_EQ(result.output, "12;0");
 }
 
+TEST(RunTimeTest, SiblingScopesMayReuseAName) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><xsl:variable name='v' select='1'/><xsl:value-of "
+            "select='$v'/></a><b><xsl:variable name='v' select='2'/><xsl:value-of "
+            "select='$v'/></b></xsl:template>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "12");
+}
+
 TEST(RunTimeTest, ParametersAreFreshForEveryNode) {
   const RunnerResult result = runner().run(
       sheet("<xsl:template match='/'><xsl:apply-templates select='r/i'><xsl:with-param "
