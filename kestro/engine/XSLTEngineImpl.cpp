@@ -18,6 +18,7 @@
 #include "kestro/engine/FunctionSystemProperty.hpp"
 #include "kestro/engine/FunctionUnparsedEntityURI.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
@@ -504,6 +505,13 @@ void XSLTEngineImpl::setFormatterListener(FormatterListener *listener) {
 void XSLTEngineImpl::addTraceListener(TraceListener *listener) {
   if (listener != nullptr) {
     m_traceListeners.push_back(listener);
+  }
+}
+
+void XSLTEngineImpl::fireTraceEvent(const ElemTemplateElement &element,
+                                    const KestroNode *node) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->trace(element, node);
   }
 }
 

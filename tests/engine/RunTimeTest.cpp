@@ -1,6 +1,11 @@
 // Run-time behaviour: errors and warnings, messages, recursion guards, variables,
 // whitespace stripping, attribute sets, output methods and host parameters.
 #include "../support/StylesheetRunner.hpp"
+#include "../support/TestStrings.hpp"
+
+#include "kestro/dom/KestroNode.hpp"
+#include "kestro/engine/TraceListener.hpp"
+#include "kestro/stylesheet/ElemTemplateElement.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,16 @@ TEST(RunTimeTest, VariableScopeEndsWithItsParent) {
       "<r><i/><i/></r>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "12;0");
+}
+
+TEST(RunTimeTest, SiblingScopesMayReuseAName) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><xsl:variable name='v' select='1'/><xsl:value-of "
+            "select='$v'/></a><b><xsl:variable name='v' select='2'/><xsl:value-of "
+            "select='$v'/></b></xsl:template>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "12");
 }
 
 TEST(RunTimeTest, ParametersAreFreshForEveryNode) {
@@ -276,6 +291,40 @@ TEST(RunTimeTest, XmlStylesheetInstructionWithFragment) {
           "<xsl:value-of select='.'/></xsl:template></xsl:stylesheet><v>42</v></doc>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "42");
+}
+
+} // namespace
+} // namespace kestro::testing
+
+namespace kestro::testing {
+namespace {
+
+class RecordingTraceListener : public TraceListener {
+public:
+  void trace(const ElemTemplateElement &element, const KestroNode *node) override {
+    std::string name = narrow(
+        std::u16string(element.getElementName().c_str(), element.getElementName().length()));
+    if (node != nullptr) {
+      name += "@" + narrow(std::u16string(node->getNodeName().c_str(),
+                                          node->getNodeName().length()));
+    }
+    names.push_back(name);
+  }
+  std::vector<std::string> names;
+};
+
+TEST(TraceTest, ListenersSeeEachInstructionWithItsNode) {
+  RecordingTraceListener listener;
+  StylesheetRunner traced;
+  traced.setTraceListener(&listener);
+  const RunnerResult result = traced.run(
+      sheet("<xsl:template match='/'><xsl:apply-templates/></xsl:template><xsl:template "
+            "match='a'><xsl:value-of select='.'/></xsl:template>"),
+      "<a>x</a>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(listener.names,
+            (std::vector<std::string>{"xsl:template@#document", "xsl:apply-templates@#document",
+                                      "xsl:template@a", "xsl:value-of@a"}));
 }
 
 } // namespace
