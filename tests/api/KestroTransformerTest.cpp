@@ -13,10 +13,12 @@
 #include "kestro/parser/TovraParserLiaison.hpp"
 #include "tovra/parsers/TovraDOMParser.hpp"
 #include "kestro/dom/KestroDocument.hpp"
+#include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
+#include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroStdOutputStream.hpp"
 #include "kestro/xpath/Function.hpp"
@@ -557,6 +559,31 @@ TEST_F(KestroTransformerTest, TransformersOnDifferentThreadsRunIndependently) {
   for (const std::string &failure : failures) {
     EXPECT_EQ(failure, "");
   }
+}
+
+// Notes the name of every instruction that runs.
+class NamingTraceListener : public TraceListener {
+public:
+  void trace(const ElemTemplateElement &element, const KestroNode *) override {
+    const KestroDOMString &name = element.getElementName();
+    names += std::string(name.begin(), name.end()) + " ";
+  }
+  std::string names;
+};
+
+TEST_F(KestroTransformerTest, TraceListenersHearEveryTransformUntilRemoved) {
+  NamingTraceListener listener;
+  m_transformer.addTraceListener(&listener);
+  EXPECT_EQ(run("doc.xml", "greeting.xsl"), "doc:nobody");
+  EXPECT_NE(listener.names.find("xsl:value-of"), std::string::npos) << listener.names;
+  const std::string first = listener.names;
+  EXPECT_EQ(run("doc.xml", "greeting.xsl"), "doc:nobody");
+  EXPECT_EQ(listener.names, first + first);
+
+  EXPECT_TRUE(m_transformer.removeTraceListener(&listener));
+  EXPECT_FALSE(m_transformer.removeTraceListener(&listener));
+  EXPECT_EQ(run("doc.xml", "greeting.xsl"), "doc:nobody");
+  EXPECT_EQ(listener.names, first + first);
 }
 
 TEST_F(KestroTransformerTest, OptionsReadBackAsSet) {
