@@ -408,7 +408,17 @@ int run(const Options &options) {
     transformer.setUseValidation(true);
   }
   if (!options.encoding.empty()) {
-    transformer.setOutputEncoding(KestroDOMString(options.encoding.c_str()));
+    // The serializers fall back to UTF-8 for a name they do not know; on the command
+    // line that would hide a typing mistake, so the name is checked first.
+    const KestroDOMString encoding(options.encoding.c_str());
+    try {
+      kestro::cli::TransformResultStream probe(transformer.getMemoryManager());
+      probe.setOutputEncoding(encoding);
+    } catch (const kestro::XSLException &e) {
+      std::cerr << "kestro: " << utf8(e.getMessage()) << '\n';
+      return eUsage;
+    }
+    transformer.setOutputEncoding(encoding);
   }
   if (options.haveIndent) {
     transformer.setIndent(options.indent);

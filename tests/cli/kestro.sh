@@ -145,6 +145,9 @@ expect_error "three arguments" 2 "expected a source and a stylesheet" -- "$books
 expect_error "-a with two arguments" 2 "expected one source" -- -a "$books" "$data/titles.xsl"
 expect_error "dash twice" 2 "cannot be used for both" -- - - </dev/null
 expect_error "-p without expression" 2 "-p needs" -- "$books" "$data/titles.xsl" -p sep
+expect_error "unknown encoding" 2 "encoding 'NOPE' is not supported" -- -e NOPE "$books" "$data/titles.xsl"
+actual="$("$bin" -e UTF-16 "$books" "$data/indent.xsl" | od -An -tx1 | tr -d ' \n')"
+[[ "$actual" == "fffe3c0072003e00"* ]] || fail "-e UTF-16: not little-endian with a byte order mark: $actual"
 expect_error "-i not a number" 2 "-i needs" -- -i x "$books" "$data/titles.xsl"
 expect_error "bad stack size" 2 "stack-size" -- --stack-size 12Q "$books" "$data/titles.xsl"
 "$bin" -z >/dev/null 2>"$work/stderr"
