@@ -586,6 +586,26 @@ TEST_F(KestroTransformerTest, TraceListenersHearEveryTransformUntilRemoved) {
   EXPECT_EQ(listener.names, first + first);
 }
 
+TEST_F(KestroTransformerTest, InitializationInstallsTheExtensionLibraries) {
+  static const char xsl[] =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'"
+      " xmlns:str='http://exslt.org/strings' xmlns:math='http://exslt.org/math'"
+      " xmlns:set='http://exslt.org/sets' xmlns:k='http://kestro.dev/kestro'>"
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:value-of select=\"concat(str:padding(3, 'ab'), '|', math:max(//@n), '|',"
+      " count(set:distinct(//@n)), '|', count(k:distinct(//@n)))\"/>"
+      "</xsl:template></xsl:stylesheet>";
+  const KestroParsedSource *source = nullptr;
+  std::istringstream xml("<r><a n='2'/><a n='7'/><a n='2'/></r>");
+  ASSERT_EQ(m_transformer.parseSource(XSLTInputSource(&xml), source), 0);
+  std::istringstream stylesheet(xsl);
+  std::ostringstream out;
+  EXPECT_EQ(m_transformer.transform(*source, XSLTInputSource(&stylesheet), XSLTResultTarget(out)),
+            0)
+      << m_transformer.getLastError();
+  EXPECT_EQ(out.str(), "aba|7|2|2");
+}
+
 TEST_F(KestroTransformerTest, OptionsReadBackAsSet) {
   EXPECT_EQ(m_transformer.getExternalSchemaLocation(), nullptr);
   m_transformer.setExternalSchemaLocation(u"urn:a schema.xsd");
