@@ -293,6 +293,26 @@ TEST(RunTimeTest, XmlStylesheetInstructionWithFragment) {
   EXPECT_EQ(result.output, "42");
 }
 
+TEST(RunTimeTest, FirstXmlStylesheetInstructionThatSaysAnythingDecides) {
+  StylesheetRunner local;
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type=\"text/css\" href=\"#s\"?><?xml-stylesheet "
+          "type=\"text/xsl\" href=\"#s\"?><doc><xsl:stylesheet id='s' version='1.0' "
+          "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/></doc>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure, "Failed to process stylesheet.");
+}
+
+TEST(RunTimeTest, XmlStylesheetFragmentIsLookedUpAsData) {
+  StylesheetRunner local;
+  // A fragment that would be an expression if it were pasted into one.
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type='text/xsl' href=\"#x' or '1'='1\"?><doc><xsl:stylesheet "
+          "id='s' version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/></doc>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure, "The fragment 'x' or '1'='1' was not found.");
+}
+
 } // namespace
 } // namespace kestro::testing
 
