@@ -257,6 +257,26 @@ TEST(RunTimeTest, CdataSectionElements) {
   EXPECT_EQ(result.output, kDecl + "<a><b><![CDATA[x<y]]></b><c>z</c><b><![CDATA[in]]></b></a>");
 }
 
+TEST(RunTimeTest, IndentAmountFromTheLibrarysOwnAttribute) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><b/></a></xsl:template>",
+            "<xsl:output indent='yes' k:indent-amount='2' xmlns:k='http://kestro.dev/kestro'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  // A byte stream that is not the standard output gets the default newline.
+  EXPECT_EQ(result.output, kDecl + "\r\n<a>\r\n  <b/>\r\n</a>\r\n");
+}
+
+TEST(RunTimeTest, UnknownOutputMethodWarnsAndKeepsTheMethod) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'>t</xsl:template>",
+            "<xsl:output method='text'/><xsl:output method='p:fancy' xmlns:p='urn:p'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "t");
+  EXPECT_EQ(result.warnings(), (std::vector<std::string>{"xsl:output has an unknown method 'p:fancy'."}));
+}
+
 TEST(RunTimeTest, NoOutputStillWritesTheDocument) {
   const RunnerResult result = runner().run(sheet("<xsl:template match='/'/>", ""), "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
