@@ -55,6 +55,10 @@ public:
     bool indent = false;
     bool hasIndent = false;
     bool omitXMLDeclaration = false;
+    /// The library's own settings (attributes in its extension namespace).
+    int indentAmount = -1;
+    bool useURLEscaping = true;
+    bool omitMetaTag = false;
     /// Expanded names, namespace + '\x1' + local name.
     std::vector<std::u16string> cdataSectionElements;
   };

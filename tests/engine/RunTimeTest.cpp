@@ -257,6 +257,26 @@ TEST(RunTimeTest, CdataSectionElements) {
   EXPECT_EQ(result.output, kDecl + "<a><b><![CDATA[x<y]]></b><c>z</c><b><![CDATA[in]]></b></a>");
 }
 
+TEST(RunTimeTest, IndentAmountFromTheLibrarysOwnAttribute) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><b/></a></xsl:template>",
+            "<xsl:output indent='yes' k:indent-amount='2' xmlns:k='http://kestro.dev/kestro'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  // A byte stream that is not the standard output gets the default newline.
+  EXPECT_EQ(result.output, kDecl + "\r\n<a>\r\n  <b/>\r\n</a>\r\n");
+}
+
+TEST(RunTimeTest, UnknownOutputMethodWarnsAndKeepsTheMethod) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'>t</xsl:template>",
+            "<xsl:output method='text'/><xsl:output method='p:fancy' xmlns:p='urn:p'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "t");
+  EXPECT_EQ(result.warnings(), (std::vector<std::string>{"xsl:output has an unknown method 'p:fancy'."}));
+}
+
 TEST(RunTimeTest, NoOutputStillWritesTheDocument) {
   const RunnerResult result = runner().run(sheet("<xsl:template match='/'/>", ""), "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
@@ -291,6 +311,26 @@ TEST(RunTimeTest, XmlStylesheetInstructionWithFragment) {
           "<xsl:value-of select='.'/></xsl:template></xsl:stylesheet><v>42</v></doc>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "42");
+}
+
+TEST(RunTimeTest, FirstXmlStylesheetInstructionThatSaysAnythingDecides) {
+  StylesheetRunner local;
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type=\"text/css\" href=\"#s\"?><?xml-stylesheet "
+          "type=\"text/xsl\" href=\"#s\"?><doc><xsl:stylesheet id='s' version='1.0' "
+          "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/></doc>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure, "Failed to process stylesheet.");
+}
+
+TEST(RunTimeTest, XmlStylesheetFragmentIsLookedUpAsData) {
+  StylesheetRunner local;
+  // A fragment that would be an expression if it were pasted into one.
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type='text/xsl' href=\"#x' or '1'='1\"?><doc><xsl:stylesheet "
+          "id='s' version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/></doc>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure, "The fragment 'x' or '1'='1' was not found.");
 }
 
 } // namespace

@@ -22,7 +22,8 @@ struct RunnerProblem {
   long column;
 };
 
-/// What a run produced: the serialized result (UTF-8, "\n" newlines) when it
+/// What a run produced: the serialized result (UTF-8; indentation newlines are the
+/// byte stream's default, "\r\n") when it
 /// succeeded, else the failure's text; and every report made on the way.
 struct RunnerResult {
   bool ok = false;
