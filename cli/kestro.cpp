@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -455,10 +456,9 @@ int run(const Options &options) {
     return statusOf(code);
   }
   if (options.outFile.empty()) {
-    std::cout.write(result.data(), static_cast<std::streamsize>(result.size()));
-    std::cout.flush();
-    if (!std::cout) {
-      std::cerr << "kestro: cannot write the result to standard output\n";
+    if (!writeAll(STDOUT_FILENO, result)) {
+      std::cerr << "kestro: cannot write the result to standard output: " << std::strerror(errno)
+                << '\n';
       return eOutputFailed;
     }
     return eSuccess;
@@ -474,6 +474,8 @@ int run(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // A closed pipe is a write error with a status of its own, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     tovra::XMLPlatformUtils::Initialize();
     KestroTransformer::initialize();

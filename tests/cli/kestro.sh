@@ -130,6 +130,15 @@ leftovers="$(find "$work" -name '.*kestro-*' | wc -l)"
 [[ "$leftovers" == 0 ]] || fail "-o: temporary files left behind: $(find "$work" -name '.*kestro-*')"
 expect_error "unwritable directory" 4 "cannot" -- -o "$work/no/such/dir/out.txt" "$books" "$data/titles.xsl"
 
+# --- standard output ------------------------------------------------------------------------------
+
+size="$("$bin" "$books" "$data/large.xsl" | wc -c)"
+[[ "$size" == 1300000 ]] || fail "large result: $size bytes, expected 1300000"
+"$bin" "$books" "$data/large.xsl" 2>"$work/stderr" | head -c 10 >/dev/null
+status="${PIPESTATUS[0]}"
+[[ "$status" == 4 ]] || fail "closed pipe: exit status $status, expected 4"
+grep -q "cannot write the result" "$work/stderr" || fail "closed pipe: no reason given: $(cat "$work/stderr")"
+
 # --- command line ----------------------------------------------------------------------------------
 
 help="$("$bin" -? 2>&1)"; rc=$?
