@@ -768,7 +768,8 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
 }
 
 void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
-  std::vector<KestroDOMString> seen;
+  std::vector<KestroDOMString> &seen = m_visitedNames;
+  seen.clear();
   KestroNamespacesStack &namespaces = top().m_namespaces;
   for (const KestroNode *element = &node;
        element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;

@@ -402,6 +402,9 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     sortEntries(table.root);
   }
 
+  const auto defaultTable = m_modeTables.find(expandedKey(m_emptyMode));
+  m_defaultModeTable = defaultTable == m_modeTables.end() ? nullptr : &defaultTable->second;
+
   // Every element, now that names across modules are known.
   for (ElemTemplate *tmpl : m_allTemplates) {
     tmpl->postConstruction(constructionContext);
@@ -487,12 +490,15 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
-  const auto tableFound =
-      m_modeTables.find(mode == nullptr ? expandedKey(m_emptyMode) : expandedKey(*mode));
-  if (tableFound == m_modeTables.end()) {
+  const ModeTable *found = m_defaultModeTable;
+  if (mode != nullptr && !mode->isEmpty()) {
+    const auto tableFound = m_modeTables.find(expandedKey(*mode));
+    found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
+  }
+  if (found == nullptr) {
     return nullptr;
   }
-  const ModeTable &table = tableFound->second;
+  const ModeTable &table = *found;
   const auto byName = [](const std::unordered_map<std::u16string, EntryList> &map,
                          const KestroDOMString &name) -> const EntryList * {
     if (map.empty()) {

@@ -90,6 +90,17 @@ TEST(RunTimeTest, SiblingScopesMayReuseAName) {
   EXPECT_EQ(result.output, "12");
 }
 
+TEST(RunTimeTest, ShadowingIsAcceptedInForwardsCompatibleMode) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'><xsl:variable name='v' select='1'/>"
+      "<xsl:variable name='v' select='$v + 1'/><xsl:value-of select='$v'/></xsl:template>"
+      "</xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "2");
+}
+
 TEST(RunTimeTest, ParametersAreFreshForEveryNode) {
   const RunnerResult result = runner().run(
       sheet("<xsl:template match='/'><xsl:apply-templates select='r/i'><xsl:with-param "
