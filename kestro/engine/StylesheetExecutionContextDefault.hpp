@@ -1,6 +1,8 @@
 // The execution context of a transform.
 #pragma once
 
+#include "kestro/engine/CountersTable.hpp"
+#include "kestro/engine/KeyTables.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
@@ -153,6 +155,7 @@ public:
   void popElementRecursionStack() override;
   void fireTraceEvent(const ElemTemplateElement &element) override;
   bool hasTraceListeners() const override;
+  CountersTable &getCountersTable() override { return m_countersTable; }
   XObjectPtr selectNodes(const XPath &path, const ElemTemplateElement &element,
                          KestroNode *contextNode) override;
 
@@ -227,6 +230,8 @@ private:
   eOmitMETATag m_omitMETATag = eOmitMETATagDefault;
   bool m_usePerInstanceDocumentFactory = false;
   KestroDOMString m_emptyString;
+  KeyTables m_keyTables;
+  CountersTable m_countersTable;
 };
 
 } // namespace kestro

@@ -11,6 +11,7 @@
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroProcessingInstruction.hpp"
 #include "kestro/dom/KestroText.hpp"
+#include "kestro/engine/FunctionKey.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
@@ -80,6 +81,7 @@ KestroDOMString prefixOf(const KestroDOMString &name) {
 void XSLTEngineImpl::initialize(MemoryManager &manager) {
   s_xslNamespaceString = new KestroDOMString(s_xslNamespace, manager);
   s_kestroNamespaceString = new KestroDOMString(s_kestroNamespace, manager);
+  XPath::installFunction(KestroDOMString(u"key", manager), FunctionKey());
 }
 
 void XSLTEngineImpl::terminate() {
