@@ -17,6 +17,7 @@
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemApplyTemplates.hpp"
 #include "kestro/stylesheet/ElemAttributeSet.hpp"
+#include "kestro/stylesheet/ElemDecimalFormat.hpp"
 #include "kestro/stylesheet/ElemTemplate.hpp"
 #include "kestro/stylesheet/ElemVariable.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -109,6 +110,12 @@ bool StylesheetRoot::isCDATASectionElementName(const KestroDOMString &uri,
   const std::u16string key = expandedKey(uri, local);
   return std::find(m_output.cdataSectionElements.begin(), m_output.cdataSectionElements.end(),
                    key) != m_output.cdataSectionElements.end();
+}
+
+const KestroDecimalFormatSymbols *
+StylesheetRoot::getDecimalFormatSymbols(const KestroQName &name) const {
+  const auto found = m_decimalFormats.find(expandedKey(name));
+  return found == m_decimalFormats.end() ? nullptr : &found->second->getSymbols();
 }
 
 const ElemTemplate *StylesheetRoot::findNamedTemplate(const KestroQName &name) const {
@@ -329,6 +336,25 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     }
     for (ElemAttributeSet *set : module->getAttributeSets()) {
       m_attributeSets[expandedKey(set->getNameQName())].push_back(set);
+    }
+    for (const ElemDecimalFormat *format : module->getDecimalFormats()) {
+      const std::u16string key = expandedKey(format->getNameQName());
+      auto found = m_decimalFormats.find(key);
+      if (found == m_decimalFormats.end()) {
+        m_decimalFormats.emplace(key, format);
+        continue;
+      }
+      const int existing = found->second->getStylesheet().getImportPrecedence();
+      const int precedence = module->getImportPrecedence();
+      if (existing == precedence && found->second->getSymbols() != format->getSymbols()) {
+        const KestroDOMString what(Constants::ELEMNAME_DECIMALFORMAT_WITH_PREFIX_STRING,
+                                   constructionContext.getMemoryManager());
+        constructionContext.error(KestroMessages::DuplicateElementDefinition_1Param,
+                                  format->getLocator(), &what);
+      }
+      if (existing < precedence) {
+        found->second = format;
+      }
     }
   }
   for (const std::u16string &key : globalOrder) {

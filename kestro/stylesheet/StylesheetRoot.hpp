@@ -14,7 +14,9 @@
 
 namespace kestro {
 
+class ElemDecimalFormat;
 class ElemTemplateElement;
+class KestroDecimalFormatSymbols;
 class FormatterListener;
 class KestroQName;
 class KestroText;
@@ -123,6 +125,10 @@ public:
 
   const KestroQName &getEmptyMode() const { return m_emptyMode; }
 
+  /// The symbols of the decimal format named `name` (the empty name for the default
+  /// one); null when the stylesheet declares none of that name.
+  const KestroDecimalFormatSymbols *getDecimalFormatSymbols(const KestroQName &name) const;
+
   static std::u16string expandedKey(const KestroDOMString &uri, const KestroDOMString &local);
   static std::u16string expandedKey(const KestroQName &name);
 
@@ -184,6 +190,7 @@ private:
   std::vector<AliasDecl> m_aliasDecls;
   std::unordered_map<std::u16string, std::pair<KestroDOMString, KestroDOMString>> m_aliases;
   std::vector<OutputDecl> m_outputDecls;
+  std::unordered_map<std::u16string, const ElemDecimalFormat *> m_decimalFormats;
   KestroQNameByValue m_emptyMode;
   std::size_t m_elemNumberCount = 0;
 };
