@@ -36,15 +36,14 @@ void NodeSorter::sort(StylesheetExecutionContext &executionContext, MutableNodeR
       for (std::size_t i = 0; i < count; ++i) {
         KestroNode *const node = list.item(i);
         Value &value = m_values[k * count + i];
-        if (key.getTreatAsNumbers() && select != nullptr) {
-          // As number() would convert the value, booleans included.
-          select->execute(node, key.getPrefixResolver(), list, executionContext, value.number);
-        } else if (select != nullptr) {
+        // The key is the string of the value; a number key is that string converted,
+        // so a boolean result is NaN, not 0 or 1.
+        if (select != nullptr) {
           select->execute(node, key.getPrefixResolver(), list, executionContext, value.text);
         } else {
           DOMServices::getNodeData(*node, executionContext, value.text);
         }
-        if (key.getTreatAsNumbers() && select == nullptr) {
+        if (key.getTreatAsNumbers()) {
           value.number = DoubleSupport::toDouble(value.text, m_memoryManager);
           value.text.clear();
         }
