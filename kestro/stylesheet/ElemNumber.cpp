@@ -202,10 +202,8 @@ void ElemNumber::countNumbers(StylesheetExecutionContext &executionContext, Kest
                               std::vector<NumberFormattingInteger> &numbers) const {
   MemoryManager &manager = executionContext.getMemoryManager();
   if (m_level == eAny) {
-    const std::uint64_t number = anyLevelNumber(executionContext, current);
-    if (number != 0) {
-      numbers.emplace_back(number, manager);
-    }
+    // Always a list of one, so no node counted is written as the number 0.
+    numbers.emplace_back(anyLevelNumber(executionContext, current), manager);
     return;
   }
   // Innermost first; reversed below. The walk ends at the nearest node matching from,

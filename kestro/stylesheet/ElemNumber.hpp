@@ -52,8 +52,8 @@ private:
   /// the nearest earlier node matching from.
   std::uint64_t anyLevelNumber(StylesheetExecutionContext &executionContext,
                                KestroNode &current) const;
-  /// The numbers of the current node by level, count and from; empty when nothing
-  /// is counted.
+  /// The numbers of the current node by level, count and from; for level single or
+  /// multiple, empty when no ancestor-or-self is counted.
   void countNumbers(StylesheetExecutionContext &executionContext, KestroNode &current,
                     std::vector<NumberFormattingInteger> &numbers) const;
 
