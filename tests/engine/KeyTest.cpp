@@ -1,6 +1,14 @@
 // xsl:key and key(): stylesheet + source -> exact output.
 #include "../support/StylesheetRunner.hpp"
 
+#include "kestro/dom/FormatterToSourceTree.hpp"
+#include "kestro/dom/KestroNamedNodeMap.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
+#include "kestro/engine/KeyTables.hpp"
+#include "kestro/foundation/KestroMemMgrs.hpp"
+#include "tovra/sax/AttributeList.hpp"
+
 #include <gtest/gtest.h>
 
 namespace kestro::testing {
@@ -109,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "match=\"key('k','a')\">[<xsl:value-of select='@id'/>]</xsl:template>"
                    "<xsl:template match='i'>-</xsl:template>"),
              "<r><i id='1' v='a'/><i id='2' v='b'/><i id='3' v='a'/></r>", "[1]-[3]"},
+        // Key patterns match nodes of every kind the key indexes.
+        Case{"KeyPatternMatchesAttributes",
+             sheet("<xsl:key name='k' match='@v' use='.'/><xsl:template match='/'>"
+                   "<xsl:apply-templates select='//@v'/></xsl:template><xsl:template "
+                   "match=\"key('k','a')\">[<xsl:value-of select='../@id'/>]</xsl:template>"
+                   "<xsl:template match='@*'>-</xsl:template>"),
+             "<r><i id='1' v='a'/><i id='2' v='b'/><i id='3' v='a'/></r>", "[1]-[3]"},
+        Case{"KeyPatternMatchesText",
+             sheet("<xsl:key name='k' match='text()' use='.'/><xsl:template match=\"key('k',"
+                   "'a')\">[a]</xsl:template>"),
+             "<r><i>a</i><i>b</i><i>a</i></r>", "[a]b[a]"},
         // key() looks in the document of the context node.
         Case{"LooksInTheContextNodesDocument",
              sheet("<xsl:key name='k' match='i' use='@v'/><xsl:template match='/'>"
@@ -181,6 +200,71 @@ TEST(KeyRunTest, EachTransformIndexesItsOwnSource) {
   ASSERT_TRUE(results[1].ok) << results[1].failure;
   EXPECT_EQ(results[0].output, "2");
   EXPECT_EQ(results[1].output, "1");
+}
+
+// One attribute a="v", for building trees by hand.
+class OneAttribute : public tovra::AttributeList {
+public:
+  tovra::XMLSize_t getLength() const override { return 1; }
+  const tovra::XMLCh *getName(tovra::XMLSize_t) const override { return u"a"; }
+  const tovra::XMLCh *getType(tovra::XMLSize_t) const override { return u"CDATA"; }
+  const tovra::XMLCh *getValue(tovra::XMLSize_t) const override { return u"v"; }
+  const tovra::XMLCh *getType(const tovra::XMLCh *) const override { return u"CDATA"; }
+  const tovra::XMLCh *getValue(const tovra::XMLCh *) const override { return u"v"; }
+  const tovra::XMLCh *getValue(const char *) const override { return u"v"; }
+};
+
+// <x a="v"><y>t</y></x>, written through `builder`.
+void buildTree(FormatterToSourceTree &builder) {
+  OneAttribute attribute;
+  builder.startDocument();
+  builder.startElement(u"x", attribute);
+  builder.startElement(u"y", attribute);
+  builder.characters(u"t", 1);
+  builder.endElement(u"y");
+  builder.endElement(u"x");
+  builder.endDocument();
+}
+
+// Nodes of a document are indexed in their document; nodes of a result tree fragment
+// (content under a fragment of a childless document) only within their own fragment.
+TEST(KeyRootTest, DocumentNodesUseTheirDocumentFragmentNodesTheirFragment) {
+  MemoryManager &manager = KestroMemMgrs::getDefault();
+  KestroSourceTreeDocument *document = KestroSourceTreeDocument::create(manager, false);
+  KestroSourceTreeDocument *carrier = KestroSourceTreeDocument::create(manager, false);
+  {
+    FormatterToSourceTree documentBuilder(manager, document);
+    buildTree(documentBuilder);
+    KestroSourceTreeDocumentFragment first(manager, *carrier);
+    KestroSourceTreeDocumentFragment second(manager, *carrier);
+    FormatterToSourceTree firstBuilder(carrier, &first, manager);
+    buildTree(firstBuilder);
+    FormatterToSourceTree secondBuilder(carrier, &second, manager);
+    buildTree(secondBuilder);
+
+    KestroNode *const x = document->getFirstChild();
+    ASSERT_NE(x, nullptr);
+    KestroNode *const y = x->getFirstChild();
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(KeyTables::getKeyRoot(*document), document);
+    EXPECT_EQ(KeyTables::getKeyRoot(*x), document);
+    EXPECT_EQ(KeyTables::getKeyRoot(*y->getFirstChild()), document);
+    EXPECT_EQ(KeyTables::getKeyRoot(*x->getAttributes()->item(0)), document);
+
+    EXPECT_EQ(carrier->getFirstChild(), nullptr);
+    for (KestroSourceTreeDocumentFragment *fragment : {&first, &second}) {
+      KestroNode *const fx = fragment->getFirstChild();
+      ASSERT_NE(fx, nullptr);
+      KestroNode *const fy = fx->getFirstChild();
+      ASSERT_NE(fy, nullptr);
+      EXPECT_EQ(KeyTables::getKeyRoot(*fragment), fragment);
+      EXPECT_EQ(KeyTables::getKeyRoot(*fx), fragment);
+      EXPECT_EQ(KeyTables::getKeyRoot(*fy->getFirstChild()), fragment);
+      EXPECT_EQ(KeyTables::getKeyRoot(*fy->getAttributes()->item(0)), fragment);
+    }
+  }
+  KestroSourceTreeDocument::destroy(carrier);
+  KestroSourceTreeDocument::destroy(document);
 }
 
 } // namespace
