@@ -4,6 +4,7 @@
 #include "kestro/dom/KestroNode.hpp"
 #include "kestro/engine/CountersTable.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/stylesheet/AVT.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/KestroNumberFormat.hpp"
@@ -58,7 +59,11 @@ ElemNumber::ElemNumber(StylesheetConstructionContext &constructionContext,
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_GROUPINGSEPARATOR)) {
       m_groupingSeparator =
           constructionContext.createAVT(getLocator(), attributeName, value, *this);
-      if (m_groupingSeparator->isSimple() && value.length() != 1) {
+      // One character: one unit, or a surrogate pair.
+      const bool oneCharacter =
+          value.length() == 1 || (value.length() == 2 && KestroUTF16::isHighSurrogate(value[0]) &&
+                                  KestroUTF16::isLowSurrogate(value[1]));
+      if (m_groupingSeparator->isSimple() && !oneCharacter) {
         constructionContext.error(KestroMessages::GroupingSeparatorLength, getLocator());
       }
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_GROUPINGSIZE)) {

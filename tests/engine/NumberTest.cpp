@@ -137,6 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ValueAbove32Bits", value("value='4294967297'"), "<r/>", "4294967297"},
         Case{"ValueAbove64Bits", value("value='100000000000000000000'"), "<r/>",
              "100000000000000000000"},
+        Case{"GreekAlphabeticWithoutLetterValue", value("value='25' format='&#x3b1;'"),
+             "<r/>", "\u03c9"},
+        Case{"GreekAlphabetic", value("value='26' format='&#x3b1;' letter-value='alphabetic'"),
+             "<r/>", "\u03b1\u03b1"},
+        Case{"GreekTraditional",
+             value("value='123' format='&#x3b1;' letter-value='traditional'"), "<r/>",
+             "\u03c1\u03ba\u03b3"},
+        // A grouping separator outside the basic plane is one character.
+        Case{"GroupingSeparatorSurrogatePair",
+             value("value='1234' grouping-separator='&#x1d11e;' grouping-size='3'"), "<r/>",
+             "1\U0001d11e234"},
         Case{"ValueFromNodeSet", value("value='count(//i)' format='a'"), kList, "f"}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
