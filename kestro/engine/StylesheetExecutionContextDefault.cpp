@@ -516,9 +516,15 @@ void StylesheetExecutionContextDefault::childrenToString(const ElemTemplateEleme
   m_engine->endDocument();
 }
 
-void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &) {}
+void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &element) {
+  if (m_engine != nullptr) {
+    m_engine->fireTraceEvent(element, getCurrentNode());
+  }
+}
 
-bool StylesheetExecutionContextDefault::hasTraceListeners() const { return false; }
+bool StylesheetExecutionContextDefault::hasTraceListeners() const {
+  return m_engine != nullptr && m_engine->getTraceListeners() != 0;
+}
 
 XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,
                                                           const ElemTemplateElement &element,

@@ -133,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
              "The element 'xsl:decimal-format' has an attribute 'percent' with an illegal value "
              "of '%%'.",
              3},
+        Case{"LocalShadowsLocal",
+             sheet("<xsl:template match='/'><xsl:param name='v'/><a>\n<xsl:variable "
+                   "name='v'/></a></xsl:template>"),
+             "A variable or parameter with this name has already been declared in this "
+             "template.",
+             3},
         Case{"LiteralResultStylesheetWithoutVersion", "<out/>",
              "The stylesheet element did not specify a version attribute.", 1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
