@@ -288,6 +288,30 @@ TEST(RunTimeTest, UnknownOutputMethodWarnsAndKeepsTheMethod) {
   EXPECT_EQ(result.warnings(), (std::vector<std::string>{"xsl:output has an unknown method 'p:fancy'."}));
 }
 
+TEST(RunTimeTest, ExtensionElementRunsItsFallback) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+      "xmlns:e='urn:ext' extension-element-prefixes='e'><xsl:output method='text'/>"
+      "<xsl:template match='/'><e:do><xsl:fallback>fallback</xsl:fallback></e:do>"
+      "</xsl:template></xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "fallback");
+  EXPECT_EQ(result.warnings(),
+            (std::vector<std::string>{"The processor does not support extension elements."}));
+}
+
+TEST(RunTimeTest, DefaultNamespaceAsExtensionPrefix) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+      "xmlns='urn:ext' extension-element-prefixes='#default'><xsl:output method='text'/>"
+      "<xsl:template match='/'><do><xsl:fallback>F</xsl:fallback></do></xsl:template>"
+      "</xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "F");
+}
+
 TEST(RunTimeTest, NoOutputStillWritesTheDocument) {
   const RunnerResult result = runner().run(sheet("<xsl:template match='/'/>", ""), "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
