@@ -312,6 +312,38 @@ TEST(RunTimeTest, DefaultNamespaceAsExtensionPrefix) {
   EXPECT_EQ(result.output, "F");
 }
 
+TEST(RunTimeTest, NamespacedAttributeWithoutAnOpenElementIsIgnored) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><xsl:attribute name='a' namespace='urn:a'>v"
+            "</xsl:attribute>t</xsl:template>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "t");
+  EXPECT_EQ(result.warnings(),
+            (std::vector<std::string>{"xsl:attribute cannot create an attribute if no element "
+                                      "node is open, or if a child node exists."}));
+}
+
+TEST(RunTimeTest, SamePatternAndPriorityIsReportedAsAConflict) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='i'>1</xsl:template>\n<xsl:template match='i'>2"
+            "</xsl:template>"),
+      "<i/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "2");
+  ASSERT_EQ(result.warnings().size(), 1u);
+  EXPECT_EQ(result.warnings()[0],
+            "More than one matching template was found. The last found in stylesheet will be "
+            "used.");
+}
+
+TEST(RunTimeTest, KeyExpressionsMayNotUseVariables) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:variable name='v'/><xsl:key name='k' match='i' use='$v'/>"), "<r/>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_NE(result.failure.find("variable reference"), std::string::npos) << result.failure;
+}
+
 TEST(RunTimeTest, NoOutputStillWritesTheDocument) {
   const RunnerResult result = runner().run(sheet("<xsl:template match='/'/>", ""), "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
