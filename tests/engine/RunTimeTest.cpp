@@ -380,6 +380,17 @@ TEST(RunTimeTest, XmlStylesheetInstructionWithFragment) {
   EXPECT_EQ(result.output, "42");
 }
 
+TEST(RunTimeTest, EmbeddedStylesheetSeesItsAncestorsNamespaces) {
+  StylesheetRunner local;
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type='text/xsl' href='#s'?><doc "
+          "xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:d='urn:d'><xsl:stylesheet "
+          "id='s' version='1.0'><xsl:output method='text'/><xsl:template match='/'>"
+          "<xsl:value-of select='count(//d:v)'/></xsl:template></xsl:stylesheet><d:v/></doc>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "1");
+}
+
 TEST(RunTimeTest, FirstXmlStylesheetInstructionThatSaysAnythingDecides) {
   StylesheetRunner local;
   const RunnerResult result = local.run(
