@@ -10,6 +10,7 @@ class Locator;
 
 namespace kestro {
 
+class CountersTable;
 class ElemTemplateElement;
 class ElemTemplate;
 class ElemVariable;
@@ -138,6 +139,9 @@ public:
 
   virtual void fireTraceEvent(const ElemTemplateElement &element) = 0;
   virtual bool hasTraceListeners() const = 0;
+
+  /// The positions xsl:number has counted in this transform.
+  virtual CountersTable &getCountersTable() = 0;
 
   /// Evaluates `path` at the current node into a node list (document order).
   virtual XObjectPtr selectNodes(const XPath &path, const ElemTemplateElement &element,

@@ -182,6 +182,9 @@ void StylesheetExecutionContextDefault::beginTransform() {
   const char *low = threadStackLow();
   m_stackLimit = low == nullptr ? nullptr : low + s_stackReserve;
   m_templateDepth = 0;
+  // Tables and counts refer to the nodes of one run; a new source may reuse storage.
+  m_keyTables.clear();
+  m_countersTable.clear();
 }
 
 void StylesheetExecutionContextDefault::endTransform() { m_templateDepth = 0; }
@@ -548,6 +551,8 @@ void StylesheetExecutionContextDefault::reset() {
   m_templateDepth = 0;
   m_stackLimit = nullptr;
   m_rootDocument = nullptr;
+  m_keyTables.clear();
+  m_countersTable.clear();
   setStylesheetRoot(nullptr);
   m_xpathContext.reset();
   if (m_engine != nullptr) {
@@ -662,14 +667,15 @@ StylesheetExecutionContextDefault::createMutableNodeRefList(MemoryManager &manag
   return m_xpathContext.createMutableNodeRefList(manager);
 }
 
-void StylesheetExecutionContextDefault::getNodeSetByKey(KestroNode *, const KestroQName &,
-                                                        const KestroDOMString &,
+void StylesheetExecutionContextDefault::getNodeSetByKey(KestroNode *context,
+                                                        const KestroQName &qname,
+                                                        const KestroDOMString &ref,
                                                         const Locator *locator,
-                                                        MutableNodeRefList &) {
-  // Key tables belong to the key machinery; until it is there, key() is refused
-  // rather than answered with an empty node-set.
-  const KestroDOMString what(u"key", getMemoryManager());
-  error(KestroMessages::FunctionNotImplemented_1Param, nullptr, &what, nullptr, locator);
+                                                        MutableNodeRefList &nodeList) {
+  if (context == nullptr) {
+    return;
+  }
+  m_keyTables.getNodeSetByKey(*context, qname, ref, *this, locator, nodeList);
 }
 
 void StylesheetExecutionContextDefault::getNodeSetByKey(KestroNode *context,

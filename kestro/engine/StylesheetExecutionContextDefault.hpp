@@ -1,6 +1,8 @@
 // The execution context of a transform.
 #pragma once
 
+#include "kestro/engine/CountersTable.hpp"
+#include "kestro/engine/KeyTables.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
@@ -168,6 +170,7 @@ public:
   void popElementRecursionStack() override;
   void fireTraceEvent(const ElemTemplateElement &element) override;
   bool hasTraceListeners() const override;
+  CountersTable &getCountersTable() override { return m_countersTable; }
   XObjectPtr selectNodes(const XPath &path, const ElemTemplateElement &element,
                          KestroNode *contextNode) override;
 
@@ -249,6 +252,8 @@ private:
   const FormatNumberFunctor *m_hostFormatter = nullptr;
   bool m_useDefaultFormatter = true;
   KestroDOMString m_emptyString;
+  KeyTables m_keyTables;
+  CountersTable m_countersTable;
 };
 
 } // namespace kestro

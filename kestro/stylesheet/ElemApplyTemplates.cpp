@@ -53,15 +53,17 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
   if (m_select == nullptr) {
     XPathExecutionContext::GetCachedNodeList children(executionContext);
     collectChildren(executionContext, *current, children.get());
-    transformNodes(executionContext, this, children.get(), &m_mode, params, nullptr);
+    XPathExecutionContext::GetCachedNodeList sorted(executionContext);
+    transformNodes(executionContext, this,
+                   sortedNodes(executionContext, children.get(), sorted.get()), &m_mode, params,
+                   nullptr);
     return;
   }
   const XObjectPtr selected = executionContext.selectNodes(*m_select, *this, current);
-  const NodeRefListBase &nodes = selected->nodeset();
-  if (nodes.getLength() > 1) {
-    checkSortsSupported(executionContext);
-  }
-  transformNodes(executionContext, this, nodes, &m_mode, params, nullptr);
+  XPathExecutionContext::GetCachedNodeList sorted(executionContext);
+  transformNodes(executionContext, this,
+                 sortedNodes(executionContext, selected->nodeset(), sorted.get()), &m_mode,
+                 params, nullptr);
 }
 
 void ElemApplyTemplates::collectChildren(StylesheetExecutionContext &executionContext,

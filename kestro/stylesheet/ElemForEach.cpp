@@ -1,10 +1,12 @@
 #include "kestro/stylesheet/ElemForEach.hpp"
 
+#include "kestro/engine/NodeSorter.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemSort.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetText.hpp"
+#include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/NodeRefListBase.hpp"
 #include "kestro/xpath/XObject.hpp"
 #include "kestro/xpath/XObjectPtr.hpp"
@@ -50,13 +52,19 @@ void ElemForEach::processSortElement(StylesheetConstructionContext &construction
       static_cast<ElemSort *>(constructionContext.adoptElement(std::move(sort))));
 }
 
-void ElemForEach::checkSortsSupported(StylesheetExecutionContext &executionContext) const {
-  if (m_sorts.empty()) {
-    return;
+const NodeRefListBase &ElemForEach::sortedNodes(StylesheetExecutionContext &executionContext,
+                                                const NodeRefListBase &nodes,
+                                                MutableNodeRefList &sorted) const {
+  if (m_sorts.empty() || nodes.getLength() < 2) {
+    return nodes;
   }
-  const KestroDOMString what(Constants::ELEMNAME_SORT_WITH_PREFIX_STRING,
-                             executionContext.getMemoryManager());
-  error(executionContext, KestroMessages::FunctionNotImplemented_1Param, &what);
+  NodeSorter sorter(executionContext.getMemoryManager());
+  for (const ElemSort *sort : m_sorts) {
+    sorter.getSortKeys().push_back(sort->createSortKey(executionContext));
+  }
+  sorted = nodes;
+  sorter.sort(executionContext, sorted);
+  return sorted;
 }
 
 void ElemForEach::execute(StylesheetExecutionContext &executionContext) const {
@@ -68,14 +76,12 @@ void ElemForEach::execute(StylesheetExecutionContext &executionContext) const {
   }
   const XObjectPtr selected =
       executionContext.selectNodes(*m_select, *this, executionContext.getCurrentNode());
-  const NodeRefListBase &nodes = selected->nodeset();
-  const NodeRefListBase::size_type length = nodes.getLength();
+  const NodeRefListBase::size_type length = selected->nodeset().getLength();
   if (length == 0) {
     return;
   }
-  if (length > 1) {
-    checkSortsSupported(executionContext);
-  }
+  XPathExecutionContext::GetCachedNodeList sorted(executionContext);
+  const NodeRefListBase &nodes = sortedNodes(executionContext, selected->nodeset(), sorted.get());
   const StylesheetExecutionContext::CurrentTemplateScope noRule(executionContext, nullptr);
   const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {

@@ -8,6 +8,7 @@
 namespace kestro {
 
 class ElemSort;
+class MutableNodeRefList;
 class NodeRefListBase;
 class XPath;
 
@@ -32,10 +33,11 @@ protected:
   ElemForEach(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
               int token, const Locator *locator, const KestroDOMChar *elementName);
 
-  /// The selected nodes in the order they are processed. Sorting belongs to the
-  /// sort machinery; until it is there, sorted selections are refused at run time
-  /// with a clear error rather than processed in a wrong order.
-  void checkSortsSupported(StylesheetExecutionContext &executionContext) const;
+  /// The selected nodes in the order they are processed: `nodes` itself without sort
+  /// keys, else `sorted`, filled with them and sorted by the keys.
+  const NodeRefListBase &sortedNodes(StylesheetExecutionContext &executionContext,
+                                     const NodeRefListBase &nodes,
+                                     MutableNodeRefList &sorted) const;
 
   const XPath *m_select = nullptr;
   std::vector<ElemSort *> m_sorts;

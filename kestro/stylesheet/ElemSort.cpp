@@ -1,5 +1,6 @@
 #include "kestro/stylesheet/ElemSort.hpp"
 
+#include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/AVT.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -48,6 +49,9 @@ ElemSort::ElemSort(StylesheetConstructionContext &constructionContext, Styleshee
             StylesheetText::colonIndex(type) == KestroDOMString::npos) {
           constructionContext.error(KestroMessages::SortDataTypeAttributeInvalid, getLocator());
         }
+        if (StylesheetText::colonIndex(type) != KestroDOMString::npos) {
+          constructionContext.warn(KestroMessages::SortDataTypeAttributeUnknown, getLocator());
+        }
       }
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_ORDER)) {
       m_order = constructionContext.createAVT(getLocator(), attributeName, value, *this);
@@ -71,5 +75,54 @@ ElemSort::ElemSort(StylesheetConstructionContext &constructionContext, Styleshee
 ElemSort::~ElemSort() = default;
 
 bool ElemSort::childTypeAllowed(int) const { return false; }
+
+NodeSortKey ElemSort::createSortKey(StylesheetExecutionContext &executionContext) const {
+  KestroNode *const current = executionContext.getCurrentNode();
+  KestroDOMString value(executionContext.getMemoryManager());
+
+  bool treatAsNumbers = false;
+  if (m_dataType != nullptr) {
+    m_dataType->evaluate(value, current, *this, executionContext);
+    if (value == Constants::ATTRVAL_DATATYPE_NUMBER) {
+      treatAsNumbers = true;
+    } else if (value != Constants::ATTRVAL_DATATYPE_TEXT) {
+      if (StylesheetText::colonIndex(value) == KestroDOMString::npos) {
+        error(executionContext, KestroMessages::SortDataTypeInvalid);
+      }
+      // The constant form was warned about when the stylesheet was read.
+      if (!m_dataType->isSimple()) {
+        warn(executionContext, KestroMessages::SortDataTypeUnknown);
+      }
+    }
+  }
+
+  bool descending = false;
+  if (m_order != nullptr) {
+    m_order->evaluate(value, current, *this, executionContext);
+    if (value == Constants::ATTRVAL_ORDER_DESCENDING) {
+      descending = true;
+    } else if (value != Constants::ATTRVAL_ORDER_ASCENDING) {
+      error(executionContext, KestroMessages::SortOrderInvalid);
+    }
+  }
+
+  NodeSortKey::eCaseOrder caseOrder = NodeSortKey::eDefault;
+  if (m_caseOrder != nullptr) {
+    m_caseOrder->evaluate(value, current, *this, executionContext);
+    if (value == Constants::ATTRVAL_CASEORDER_UPPER) {
+      caseOrder = NodeSortKey::eUpperFirst;
+    } else if (value == Constants::ATTRVAL_CASEORDER_LOWER) {
+      caseOrder = NodeSortKey::eLowerFirst;
+    } else {
+      error(executionContext, KestroMessages::SortCaseOrderInvalid);
+    }
+  }
+
+  value.clear();
+  if (m_lang != nullptr) {
+    m_lang->evaluate(value, current, *this, executionContext);
+  }
+  return NodeSortKey(m_select, treatAsNumbers, descending, caseOrder, value, *this);
+}
 
 } // namespace kestro

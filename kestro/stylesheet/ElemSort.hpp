@@ -1,11 +1,13 @@
 // xsl:sort
 #pragma once
 
+#include "kestro/engine/NodeSortKey.hpp"
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
 
 namespace kestro {
 
 class AVT;
+class StylesheetExecutionContext;
 class XPath;
 
 /// A sort key of xsl:for-each or xsl:apply-templates: the select expression
@@ -24,6 +26,12 @@ public:
   const AVT *getCaseOrderAVT() const { return m_caseOrder; }
 
   bool childTypeAllowed(int token) const override;
+
+  /// The key this element gives at the current node: its attribute value templates
+  /// evaluated there and checked (a value computed at run time that is not allowed is
+  /// an error; a prefixed data-type, which names no type this library knows, sorts
+  /// as text with a warning).
+  NodeSortKey createSortKey(StylesheetExecutionContext &executionContext) const;
 
 private:
   const XPath *m_select = nullptr;

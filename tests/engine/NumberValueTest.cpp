@@ -41,11 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"BelowOneHalfAsItIs", "value='0.3'", "0.3"}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
-TEST(NumberCountingTest, IsRefusedUntilCountersExist) {
+TEST(NumberCountingTest, CountPatternMatchingNoAncestorWritesNothing) {
   StylesheetRunner runner;
+  // At the root the ancestor-or-self chain holds only the document node.
   const RunnerResult result = runner.run(number("count='r'"), "<r/>");
-  ASSERT_FALSE(result.ok);
-  EXPECT_EQ(result.failure, "The function 'xsl:number' is not implemented.");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "");
 }
 
 } // namespace

@@ -101,14 +101,14 @@ TEST(XSLTFunctionErrorTest, UndeclaredPropertyPrefixIsAnError) {
   EXPECT_EQ(result.failure, "The prefix 'q' is not declared.");
 }
 
-TEST(XSLTFunctionErrorTest, KeyIsRefusedUntilKeysExist) {
+TEST(XSLTFunctionErrorTest, KeyAnswersFromItsDeclaration) {
   StylesheetRunner runner;
   const RunnerResult result = runner.run(
       sheet("<xsl:key name='k' match='i' use='@v'/><xsl:template match='/'><xsl:value-of "
             "select='count(key(\"k\", \"1\"))'/></xsl:template>"),
       "<r><i v='1'/></r>");
-  ASSERT_FALSE(result.ok);
-  EXPECT_EQ(result.failure, "The function 'key' is not implemented.");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "1");
 }
 
 } // namespace

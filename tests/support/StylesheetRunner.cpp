@@ -193,6 +193,25 @@ RunnerResult StylesheetRunner::runFile(const std::string &stylesheetPath,
   return result;
 }
 
+RunnerResult StylesheetRunner::runFromTree(const std::string &stylesheet,
+                                           const std::string &source) const {
+  RunnerResult result;
+  Session session(result.problems);
+  std::ostringstream out;
+  guarded(result, [&]() {
+    KestroDocument *document = parseSource(session, source);
+    KestroDocument *stylesheetDocument = parseSource(session, stylesheet);
+    const XSLTInputSource stylesheetInput(static_cast<KestroNode *>(stylesheetDocument),
+                                          session.manager);
+    const XSLTInputSource sourceInput(static_cast<KestroNode *>(document), session.manager);
+    XSLTResultTarget target(out, session.manager);
+    session.engine.process(sourceInput, stylesheetInput, target, session.constructionContext,
+                           session.executionContext);
+  });
+  result.output = out.str();
+  return result;
+}
+
 std::vector<RunnerResult> StylesheetRunner::runTwice(const std::string &stylesheet,
                                                      const std::string &source1,
                                                      const std::string &source2) const {

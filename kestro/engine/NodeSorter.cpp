@@ -1,0 +1,83 @@
+#include "kestro/engine/NodeSorter.hpp"
+
+#include "kestro/dom/DOMServices.hpp"
+#include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
+#include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/XPath.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+namespace kestro {
+
+int NodeSorter::compareNumbers(double x, double y) {
+  const bool xNaN = DoubleSupport::isNaN(x);
+  const bool yNaN = DoubleSupport::isNaN(y);
+  if (xNaN || yNaN) {
+    return xNaN == yNaN ? 0 : (xNaN ? -1 : 1);
+  }
+  return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void NodeSorter::sort(StylesheetExecutionContext &executionContext, MutableNodeRefList &list) {
+  const std::size_t count = list.getLength();
+  if (m_keys.empty() || count < 2) {
+    return;
+  }
+  m_nodeCount = count;
+  m_values.assign(m_keys.size() * count, Value());
+  {
+    const StylesheetExecutionContext::ContextNodeListScope scope(executionContext, list);
+    for (std::size_t k = 0; k < m_keys.size(); ++k) {
+      const NodeSortKey &key = m_keys[k];
+      const XPath *const select = key.getSelectPattern();
+      for (std::size_t i = 0; i < count; ++i) {
+        KestroNode *const node = list.item(i);
+        Value &value = m_values[k * count + i];
+        // The key is the string of the value; a number key is that string converted,
+        // so a boolean result is NaN, not 0 or 1.
+        if (select != nullptr) {
+          select->execute(node, key.getPrefixResolver(), list, executionContext, value.text);
+        } else {
+          DOMServices::getNodeData(*node, executionContext, value.text);
+        }
+        if (key.getTreatAsNumbers()) {
+          value.number = DoubleSupport::toDouble(value.text, m_memoryManager);
+          value.text.clear();
+        }
+      }
+    }
+  }
+  std::vector<std::size_t> order(count);
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return compare(executionContext, a, b) < 0;
+  });
+  std::vector<KestroNode *> nodes(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    nodes[i] = list.item(order[i]);
+  }
+  list.clear();
+  for (KestroNode *node : nodes) {
+    list.addNode(node);
+  }
+  m_values.clear();
+}
+
+int NodeSorter::compare(StylesheetExecutionContext &, std::size_t a, std::size_t b) const {
+  for (std::size_t k = 0; k < m_keys.size(); ++k) {
+    const NodeSortKey &key = m_keys[k];
+    const Value &x = m_values[k * m_nodeCount + a];
+    const Value &y = m_values[k * m_nodeCount + b];
+    int result = key.getTreatAsNumbers() ? compareNumbers(x.number, y.number)
+                                         : collationCompare(x.text, y.text);
+    if (result != 0) {
+      return key.getDescending() ? -result : result;
+    }
+  }
+  return 0;
+}
+
+} // namespace kestro
