@@ -151,6 +151,12 @@ void StylesheetExecutionContextDefault::setStylesheetRoot(const StylesheetRoot *
                                        root->hasPreserveOrStripSpaceConditions());
 }
 
+bool StylesheetExecutionContextDefault::isEnvironmentPropertyAllowed(
+    const KestroDOMString &name) const {
+  return std::find(m_allowedEnvironmentProperties.begin(), m_allowedEnvironmentProperties.end(),
+                   name) != m_allowedEnvironmentProperties.end();
+}
+
 // --- the native stack -------------------------------------------------------------------------
 
 void StylesheetExecutionContextDefault::beginTransform() {

@@ -80,6 +80,12 @@ public:
     m_maxTemplateDepth = depth == 0 ? s_defaultMaxTemplateDepth : depth;
   }
 
+  /// The environment variables system-property may read (replacing earlier ones).
+  void setAllowedEnvironmentProperties(const std::vector<KestroDOMString> &names) {
+    m_allowedEnvironmentProperties = names;
+  }
+  bool isEnvironmentPropertyAllowed(const KestroDOMString &name) const override;
+
   void beginTransform() override;
   void endTransform() override;
   void pushTopLevelVariables(const StylesheetRoot &root) override;
@@ -226,6 +232,7 @@ private:
   eEscapeURLs m_escapeURLs = eEscapeURLsDefault;
   eOmitMETATag m_omitMETATag = eOmitMETATagDefault;
   bool m_usePerInstanceDocumentFactory = false;
+  std::vector<KestroDOMString> m_allowedEnvironmentProperties;
   KestroDOMString m_emptyString;
 };
 

@@ -62,6 +62,9 @@ public:
   /// The engine's static texts and the XSLT functions in the core function table.
   static void initialize(MemoryManager &manager);
   static void terminate();
+  /// The XSLT functions of this engine, into and out of the core function table.
+  static void installFunctions(MemoryManager &manager);
+  static void uninstallFunctions();
 
   // --- ProblemListenerBase ------------------------------------------------------------
   void problem(eSource source, eClassification classification, const KestroDOMString &message,

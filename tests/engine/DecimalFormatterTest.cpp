@@ -10,7 +10,7 @@
 #include "kestro/foundation/XSLException.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
 
-#include "../foundation/CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "../support/TestStrings.hpp"
 
 #include <gtest/gtest.h>

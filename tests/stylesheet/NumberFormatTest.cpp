@@ -10,7 +10,7 @@
 #include "kestro/foundation/KestroDOMString.hpp"
 #include "kestro/foundation/KestroMemMgrs.hpp"
 
-#include "../foundation/CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "../support/TestStrings.hpp"
 
 #include <gtest/gtest.h>

@@ -585,5 +585,28 @@ TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
             "Internal error: An invalid op code '16' was detected.");
 }
 
+TEST_F(XPathEvalTest, StepsFromAValueThatIsNotANodeSetAreTypeErrors) {
+  // A path or a filter whose primary is a string, a number or a boolean: the type
+  // error for a non-node-set, in every result form.
+  EvalTestContext &context = m_fixture.context();
+  context.setVariable("n", m_fixture.value("3", m_document));
+  const char *const expressions[] = {
+      "\"x\"/a",     "1[1]",           "true()/a", "count(1/a)", "(1)/a",
+      "string(1/a)", "boolean('x'/a)", "$n/a",     "$n[1]",      "sum((1 + 1)/a)",
+  };
+  for (const char *expression : expressions) {
+    context.problems.clear();
+    EXPECT_THROW(m_fixture.value(expression, m_document), KestroXPathException) << expression;
+    ASSERT_FALSE(context.problems.empty()) << expression;
+    EXPECT_EQ(context.problems.back().message, "The expression does not evaluate to a node-set.")
+        << expression;
+    context.problems.clear();
+    EXPECT_THROW(m_fixture.boolean(expression, m_document), KestroXPathException) << expression;
+    ASSERT_FALSE(context.problems.empty()) << expression;
+    EXPECT_EQ(context.problems.back().message, "The expression does not evaluate to a node-set.")
+        << expression;
+  }
+}
+
 } // namespace
 } // namespace kestro
