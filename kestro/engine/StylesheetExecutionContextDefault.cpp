@@ -3,6 +3,7 @@
 #include "kestro/dom/FormatterToSourceTree.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
+#include "kestro/engine/FunctionFormatNumber.hpp"
 #include "kestro/engine/ResultTextCollector.hpp"
 #include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XResultTreeFrag.hpp"
@@ -524,6 +525,7 @@ void StylesheetExecutionContextDefault::reset() {
   m_stackLimit = nullptr;
   m_rootDocument = nullptr;
   setStylesheetRoot(nullptr);
+  m_loadedDocuments.clear();
   m_xpathContext.reset();
   if (m_engine != nullptr) {
     m_engine->reset();
@@ -613,6 +615,9 @@ KestroDocument *StylesheetExecutionContextDefault::parseXML(MemoryManager &manag
                                                             const KestroDOMString &urlString,
                                                             const KestroDOMString &base,
                                                             ErrorHandler *errorHandler) const {
+  if (m_engine != nullptr && base.empty()) {
+    return SourceDocumentCache::load(m_engine->getXMLParserLiaison(), urlString, errorHandler);
+  }
   return m_xpathContext.parseXML(manager, urlString, base, errorHandler);
 }
 
@@ -671,7 +676,8 @@ StylesheetExecutionContextDefault::getNamespaceForPrefix(const KestroDOMString &
 
 const KestroDOMString &
 StylesheetExecutionContextDefault::findURIFromDoc(const KestroDocument *document) const {
-  return m_xpathContext.findURIFromDoc(document);
+  const KestroDOMString *loaded = m_loadedDocuments.findURL(document);
+  return loaded != nullptr ? *loaded : m_xpathContext.findURIFromDoc(document);
 }
 
 const KestroDOMString &
@@ -682,12 +688,16 @@ StylesheetExecutionContextDefault::getUnparsedEntityURI(const KestroDOMString &n
 
 KestroDocument *
 StylesheetExecutionContextDefault::getSourceDocument(const KestroDOMString &uri) const {
-  return m_xpathContext.getSourceDocument(uri);
+  if (uri.empty()) {
+    return nullptr;
+  }
+  KestroDocument *loaded = m_loadedDocuments.find(uri);
+  return loaded != nullptr ? loaded : m_xpathContext.getSourceDocument(uri);
 }
 
 void StylesheetExecutionContextDefault::setSourceDocument(const KestroDOMString &uri,
                                                           KestroDocument *document) {
-  m_xpathContext.setSourceDocument(uri, document);
+  m_loadedDocuments.add(uri, document);
 }
 
 void StylesheetExecutionContextDefault::formatNumber(double number, const KestroDOMString &pattern,
@@ -695,14 +705,16 @@ void StylesheetExecutionContextDefault::formatNumber(double number, const Kestro
                                                      KestroDOMString &result,
                                                      const KestroNode *context,
                                                      const Locator *locator) {
-  m_xpathContext.formatNumber(number, pattern, decimalFormatName, result, context, locator);
+  FunctionFormatNumber::formatNumber(*this, m_stylesheetRoot, m_formatNumberFunctor, number,
+                                     pattern, &decimalFormatName, result, context, locator);
 }
 
 void StylesheetExecutionContextDefault::formatNumber(double number, const KestroDOMString &pattern,
                                                      KestroDOMString &result,
                                                      const KestroNode *context,
                                                      const Locator *locator) {
-  m_xpathContext.formatNumber(number, pattern, result, context, locator);
+  FunctionFormatNumber::formatNumber(*this, m_stylesheetRoot, m_formatNumberFunctor, number,
+                                     pattern, nullptr, result, context, locator);
 }
 
 } // namespace kestro

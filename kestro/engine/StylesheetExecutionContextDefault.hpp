@@ -1,6 +1,8 @@
 // The execution context of a transform.
 #pragma once
 
+#include "kestro/engine/KestroDecimalFormatter.hpp"
+#include "kestro/engine/SourceDocumentCache.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
@@ -85,6 +87,20 @@ public:
     m_allowedEnvironmentProperties = names;
   }
   bool isEnvironmentPropertyAllowed(const KestroDOMString &name) const override;
+
+  /// The format-number hook. The context starts with the library's own formatter,
+  /// which the context owns; any other functor is the caller's. Each returns the
+  /// functor that was installed (null when none); uninstalling leaves the fallback,
+  /// which writes only NaN and the infinities by the decimal format.
+  const FormatNumberFunctor *installFormatNumberFunctor(const FormatNumberFunctor *functor) {
+    const FormatNumberFunctor *previous = m_formatNumberFunctor;
+    m_formatNumberFunctor = functor;
+    return previous;
+  }
+  const FormatNumberFunctor *uninstallFormatNumberFunctor() {
+    return installFormatNumberFunctor(nullptr);
+  }
+  const FormatNumberFunctor *getFormatNumberFunctor() const { return m_formatNumberFunctor; }
 
   void beginTransform() override;
   void endTransform() override;
@@ -234,6 +250,10 @@ private:
   bool m_usePerInstanceDocumentFactory = false;
   std::vector<KestroDOMString> m_allowedEnvironmentProperties;
   KestroDOMString m_emptyString;
+  KestroDecimalFormatter m_builtInFormatNumberFunctor{getMemoryManager()};
+  const FormatNumberFunctor *m_formatNumberFunctor = &m_builtInFormatNumberFunctor;
+  /// What document() loaded in this transform, by absolute URL.
+  SourceDocumentCache m_loadedDocuments{getMemoryManager()};
 };
 
 } // namespace kestro

@@ -1,7 +1,10 @@
 #include "kestro/stylesheet/ElemDecimalFormat.hpp"
 
+#include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/stylesheet/Constants.hpp"
+#include "kestro/stylesheet/Stylesheet.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
+#include "kestro/stylesheet/StylesheetRoot.hpp"
 #include "kestro/stylesheet/StylesheetText.hpp"
 
 namespace kestro {
@@ -12,41 +15,67 @@ ElemDecimalFormat::ElemDecimalFormat(StylesheetConstructionContext &construction
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_DECIMAL_FORMAT, locator,
                           Constants::ELEMNAME_DECIMALFORMAT_WITH_PREFIX_STRING),
-      m_name(constructionContext.getMemoryManager()) {
+      m_name(constructionContext.getMemoryManager()),
+      m_symbols(constructionContext.getMemoryManager()) {
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const name = attributes.getName(i);
     const KestroDOMChar *const value = attributes.getValue(i);
-    const auto single = [&](KestroDOMChar &symbol) {
-      if (KestroDOMString::length(value) != 1) {
-        illegalAttributeValue(constructionContext, name, value);
+    // A symbol is one UTF-16 unit, so a character outside the BMP cannot be one.
+    const auto single = [&](void (KestroDecimalFormatSymbols::*set)(KestroDOMChar)) {
+      if (KestroDOMString::length(value) == 1) {
+        (m_symbols.*set)(value[0]);
+        return;
       }
-      symbol = value[0];
+      KestroDOMString message(constructionContext.getMemoryManager());
+      KestroMessageLoader::getMessage(message,
+                                      KestroMessages::ElementHasIllegalAttributeValue_3Param,
+                                      getElementName().c_str(), name, value);
+      constructionContext.problem(ProblemListenerBase::eXSLPROCESSOR,
+                                  ProblemListenerBase::eWARNING, message, getLocator(), nullptr);
+    };
+    // An empty text keeps the default: infinity="" is "Infinity".
+    const auto text = [&](void (KestroDecimalFormatSymbols::*set)(const KestroDOMChar *)) {
+      if (KestroDOMString::length(value) != 0) {
+        (m_symbols.*set)(value);
+      }
     };
     if (StylesheetText::equals(name, Constants::ATTRNAME_NAME)) {
       processQNameAttribute(constructionContext, name, value, m_name);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_DECIMALSEPARATOR)) {
-      single(m_symbols.decimalSeparator);
+      single(&KestroDecimalFormatSymbols::setDecimalSeparator);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_GROUPINGSEPARATOR)) {
-      single(m_symbols.groupingSeparator);
+      single(&KestroDecimalFormatSymbols::setGroupingSeparator);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_INFINITY)) {
-      m_symbols.infinity.assign(value);
+      text(&KestroDecimalFormatSymbols::setInfinity);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_MINUSSIGN)) {
-      single(m_symbols.minusSign);
+      single(&KestroDecimalFormatSymbols::setMinusSign);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_NAN)) {
-      m_symbols.nan.assign(value);
+      text(&KestroDecimalFormatSymbols::setNaN);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_PERCENT)) {
-      single(m_symbols.percent);
+      single(&KestroDecimalFormatSymbols::setPercent);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_PERMILLE)) {
-      single(m_symbols.perMille);
+      single(&KestroDecimalFormatSymbols::setPerMill);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_ZERODIGIT)) {
-      single(m_symbols.zeroDigit);
+      single(&KestroDecimalFormatSymbols::setZeroDigit);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_DIGIT)) {
-      single(m_symbols.digit);
+      single(&KestroDecimalFormatSymbols::setDigit);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_PATTERNSEPARATOR)) {
-      single(m_symbols.patternSeparator);
+      single(&KestroDecimalFormatSymbols::setPatternSeparator);
     } else {
       checkUnknownAttribute(constructionContext, name, false);
     }
+  }
+  // Every module read so far hangs below the root already (an import is entered
+  // before it is read), and any earlier declarations of this name agree with each
+  // other, so the first one found stands for all of them.
+  const KestroDecimalFormatSymbols *earlier =
+      stylesheet.getStylesheetRoot().getDecimalFormatSymbols(m_name);
+  if (earlier == nullptr) {
+    earlier = stylesheet.getDecimalFormatSymbols(m_name);
+  }
+  if (earlier != nullptr && *earlier != m_symbols) {
+    constructionContext.error(KestroMessages::DuplicateElementDefinition_1Param, getLocator(),
+                              Constants::ELEMNAME_DECIMALFORMAT_WITH_PREFIX_STRING);
   }
 }
 
