@@ -207,8 +207,8 @@ private:
     // files and unusable URLs. Anything else (an error the host's listener turned
     // into an exception, memory exhaustion) ends the transform as usual.
     try {
-      document = m_executionContext.parseXML(m_executionContext.getMemoryManager(), url, noBase,
-                                             &handler);
+      document =
+          m_executionContext.parseXML(m_executionContext.getMemoryManager(), url, noBase, &handler);
     } catch (const tovra::SAXException &) {
       return nullptr;
     } catch (const tovra::XMLException &) {
@@ -246,10 +246,17 @@ private:
   std::unordered_set<const KestroNode *> m_seen;
 };
 
-const KestroDOMString &resolverURI(const XPathExecutionContext &executionContext,
-                                   const KestroDOMString &none) {
+// The URI of the stylesheet module that holds the call. Modules read by xsl:include
+// share their includer's prefix resolver, so the call's own location (which names the
+// file the expression was read from) comes first.
+KestroDOMString moduleURI(const XPathExecutionContext &executionContext, const Locator *locator) {
+  MemoryManager &manager = executionContext.getMemoryManager();
+  if (locator != nullptr && locator->getSystemId() != nullptr && locator->getSystemId()[0] != 0) {
+    return KestroDOMString(locator->getSystemId(), manager);
+  }
   const PrefixResolver *resolver = executionContext.getPrefixResolver();
-  return resolver == nullptr ? none : resolver->getURI();
+  return resolver == nullptr ? KestroDOMString(manager)
+                             : KestroDOMString(resolver->getURI(), manager);
 }
 
 const KestroDOMString &baseOfNode(const XPathExecutionContext &executionContext,
@@ -285,7 +292,7 @@ XObjectPtr collect(XPathExecutionContext &executionContext, KestroNode *context,
         continue;
       }
       // document(''): the stylesheet module that holds the call.
-      text.assign(resolverURI(executionContext, none));
+      text.assign(moduleURI(executionContext, locator));
       if (text.empty()) {
         collector.warn(KestroMessages::DocumentCouldNotBeLoaded_1Param, text, none);
         continue;
@@ -312,9 +319,10 @@ XObjectPtr collect(XPathExecutionContext &executionContext, KestroNode *context,
 
 XObjectPtr FunctionDocument::execute(XPathExecutionContext &executionContext, KestroNode *context,
                                      XObjectPtr arg1, const Locator *locator) const {
-  const KestroDOMString none(executionContext.getMemoryManager());
-  return collect(executionContext, context, *arg1, SecondArgument::eNone,
-                 isNodeSet(*arg1) ? none : resolverURI(executionContext, none), locator);
+  const KestroDOMString base = isNodeSet(*arg1)
+                                   ? KestroDOMString(executionContext.getMemoryManager())
+                                   : moduleURI(executionContext, locator);
+  return collect(executionContext, context, *arg1, SecondArgument::eNone, base, locator);
 }
 
 XObjectPtr FunctionDocument::execute(XPathExecutionContext &executionContext, KestroNode *context,

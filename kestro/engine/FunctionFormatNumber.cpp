@@ -21,8 +21,7 @@ void warn(XPathExecutionContext &executionContext, KestroMessages::Codes code,
           const KestroDOMString &text, const KestroNode *context, const Locator *locator) {
   KestroDOMString message(executionContext.getMemoryManager());
   KestroMessageLoader::getMessage(message, code, text);
-  executionContext.problem(Problems::eXSLPROCESSOR, Problems::eWARNING, message, locator,
-                           context);
+  executionContext.problem(Problems::eXSLPROCESSOR, Problems::eWARNING, message, locator, context);
 }
 
 // Formatting when no functor is installed: the special values by the symbols, and
@@ -67,8 +66,8 @@ void FunctionFormatNumber::formatNumber(XPathExecutionContext &executionContext,
   const KestroDecimalFormatSymbols *symbols =
       root == nullptr ? nullptr : root->getDecimalFormatSymbols(unnamed);
   if (decimalFormatName != nullptr) {
-    const KestroQNameByValue name(*decimalFormatName, manager,
-                                  executionContext.getPrefixResolver(), locator);
+    const KestroQNameByValue name(*decimalFormatName, manager, executionContext.getPrefixResolver(),
+                                  locator);
     const KestroDecimalFormatSymbols *named =
         root == nullptr ? nullptr : root->getDecimalFormatSymbols(name);
     if (named == nullptr) {

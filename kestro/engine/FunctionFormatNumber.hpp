@@ -33,9 +33,9 @@ public:
   /// value, after a warning that pattern formatting is not available.
   static void formatNumber(XPathExecutionContext &executionContext, const StylesheetRoot *root,
                            const FormatNumberFunctor *functor, double number,
-                           const KestroDOMString &pattern,
-                           const KestroDOMString *decimalFormatName, KestroDOMString &result,
-                           const KestroNode *context, const Locator *locator);
+                           const KestroDOMString &pattern, const KestroDOMString *decimalFormatName,
+                           KestroDOMString &result, const KestroNode *context,
+                           const Locator *locator);
 
 protected:
   const KestroDOMString &getError(KestroDOMString &result) const override;

@@ -13,7 +13,9 @@ namespace kestro {
 
 namespace {
 
-std::u16string keyOf(const KestroDOMString &url) { return std::u16string(url.c_str(), url.length()); }
+std::u16string keyOf(const KestroDOMString &url) {
+  return std::u16string(url.c_str(), url.length());
+}
 
 // Puts the liaison's error handler back whatever way the parse ends.
 class ErrorHandlerScope {
@@ -102,7 +104,8 @@ KestroDocument *SourceDocumentCache::load(XMLParserLiaison &liaison, const Kestr
   const ErrorHandlerScope handlerScope(liaison, errorHandler);
   tovra::EntityResolver *const resolver = liaison.getEntityResolver();
   if (resolver != nullptr) {
-    const std::unique_ptr<tovra::InputSource> resolved(resolver->resolveEntity(nullptr, url.c_str()));
+    const std::unique_ptr<tovra::InputSource> resolved(
+        resolver->resolveEntity(nullptr, url.c_str()));
     if (resolved != nullptr) {
       return liaison.parseXMLStream(*resolved, url);
     }

@@ -30,8 +30,8 @@ ElemDecimalFormat::ElemDecimalFormat(StylesheetConstructionContext &construction
       KestroMessageLoader::getMessage(message,
                                       KestroMessages::ElementHasIllegalAttributeValue_3Param,
                                       getElementName().c_str(), name, value);
-      constructionContext.problem(ProblemListenerBase::eXSLPROCESSOR,
-                                  ProblemListenerBase::eWARNING, message, getLocator(), nullptr);
+      constructionContext.problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eWARNING,
+                                  message, getLocator(), nullptr);
     };
     // An empty text keeps the default: infinity="" is "Infinity".
     const auto text = [&](void (KestroDecimalFormatSymbols::*set)(const KestroDOMChar *)) {

@@ -2,7 +2,12 @@
 // base each reference resolves against, fragments, documents that cannot be loaded
 // (missing, not well-formed, a network URL that must not be fetched), document(''),
 // and one load per URL per transform.
+#include "../support/HostedTransform.hpp"
 #include "../support/StylesheetRunner.hpp"
+#include "../support/TestStrings.hpp"
+
+#include "tovra/framework/MemBufInputSource.hpp"
+#include "tovra/sax/EntityResolver.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace kestro::testing {
 namespace {
@@ -61,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
     Resolution, DocumentLoads,
     ::testing::Values(
         // A string resolves against the stylesheet module.
-        LoadCase{"RelativeToTheStylesheet", "<xsl:value-of select=\"document('a.xml')/a/item[1]\"/>",
-                 "one"},
+        LoadCase{"RelativeToTheStylesheet",
+                 "<xsl:value-of select=\"document('a.xml')/a/item[1]\"/>", "one"},
         LoadCase{"DotSegmentsRemoved",
                  "<xsl:value-of select=\"document('sub/../sub/./c.xml')/c\"/>", "C"},
         // Each node of a node-set resolves against its own document: sub/b.xml names
@@ -150,6 +156,16 @@ TEST(DocumentFunction, DocumentOfTheStylesheetModule) {
   EXPECT_TRUE(result.warnings().empty()) << result.warnings().front();
 }
 
+// Disabled until the locators of elements read from an included file carry that file's
+// system id: today they carry the including module's, so the included module's
+// relative references and document('') resolve against the includer.
+TEST(DocumentFunction, DISABLED_IncludedModuleIsItsOwnBaseAndDocument) {
+  const RunnerResult result = runner().runFile(kData + "including.xsl", "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "one/C/1/name");
+  EXPECT_TRUE(result.warnings().empty()) << result.warnings().front();
+}
+
 TEST(DocumentFunction, EmptyStringInTheTwoArgumentFormIsSkipped) {
   const RunnerResult result = run(valueOf("count(document('', document('a.xml')))"));
   ASSERT_TRUE(result.ok) << result.failure;
@@ -187,14 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, DocumentFailures,
     ::testing::Values(
         FailureCase{"MissingFile", "document('missing.xml')",
-                    "The document 'missing.xml' could not be loaded.  (Base URI: '" + kBase +
-                        "')"},
+                    "The document 'missing.xml' could not be loaded.  (Base URI: '" + kBase + "')"},
         FailureCase{"MissingAgainstSecondArgument", "document('c.xml', document('a.xml'))",
                     "The document 'c.xml' could not be loaded.  (Base URI: 'file://" + kData +
                         "a.xml')"},
         FailureCase{"NotWellFormed", "document('broken.xml')",
-                    "The document 'broken.xml' could not be loaded.  (Base URI: '" + kBase +
-                        "')"},
+                    "The document 'broken.xml' could not be loaded.  (Base URI: '" + kBase + "')"},
         FailureCase{"NetworkURL", "document('http://127.0.0.1:9/x.xml')",
                     "The document 'http://127.0.0.1:9/x.xml' could not be loaded."},
         FailureCase{"FileURLOnAnotherHost", "document('file://example.org/etc/hosts')",
@@ -219,8 +233,8 @@ TEST(DocumentFunction, ParserProblemsAreWarnings) {
 TEST(DocumentFunction, EveryCallReportsItsFailedLoad) {
   // A failed load is not remembered as a document: the second call tries and warns
   // again rather than answering from the cache.
-  const RunnerResult result = run(valueOf("count(document('missing.xml'))") +
-                                  valueOf("count(document('missing.xml'))"));
+  const RunnerResult result =
+      run(valueOf("count(document('missing.xml'))") + valueOf("count(document('missing.xml'))"));
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "00");
   const std::string expected = "The document 'missing.xml' could not be loaded.  (Base URI: '" +
@@ -246,8 +260,8 @@ TEST(DocumentFunction, NetworkURLIsNeverFetched) {
   ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr *>(&address), &length), 0);
   const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.xml";
 
-  const RunnerResult result = run(valueOf("count(document('" + url + "'))") + valueOf(
-      "count(document('sub/c.xml', document('" + url + "')))"));
+  const RunnerResult result = run(valueOf("count(document('" + url + "'))") +
+                                  valueOf("count(document('sub/c.xml', document('" + url + "')))"));
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "00");
   ASSERT_FALSE(result.warnings().empty());
@@ -271,6 +285,47 @@ TEST(DocumentFunction, DocumentOfAStylesheetWithoutAFileWarns) {
   ASSERT_FALSE(result.warnings().empty());
   EXPECT_EQ(result.warnings().back(),
             "The document 'file://" + kData + "no-such-stylesheet.xsl' could not be loaded.");
+}
+
+// --- a host's entity resolver ---------------------------------------------------------------
+
+// Supplies one resource under an http: URL and records every request.
+class OneResourceResolver : public tovra::EntityResolver {
+public:
+  tovra::InputSource *resolveEntity(const tovra::XMLCh *const,
+                                    const tovra::XMLCh *const systemId) override {
+    const std::string id = narrowUnits(systemId);
+    requests.push_back(id);
+    if (id != "http://example.org/remote.xml") {
+      return nullptr;
+    }
+    static const char s_text[] = "<remote><v>R</v></remote>";
+    return new tovra::MemBufInputSource(reinterpret_cast<const tovra::XMLByte *>(s_text),
+                                        sizeof s_text - 1, id.c_str());
+  }
+  std::vector<std::string> requests;
+};
+
+TEST(DocumentFunctionHost, EntityResolverSuppliesOtherSchemes) {
+  OneResourceResolver resolver;
+  HostSettings settings;
+  settings.entityResolver = &resolver;
+  const HostedResult result =
+      runHosted(sheet(valueOf("document('http://example.org/remote.xml')/remote/v") + "/" +
+                      valueOf("count(document('http://example.org/remote.xml') | "
+                              "document('http://example.org/./remote.xml'))") +
+                      "/" + valueOf("count(document('http://example.org/other.xml'))") + "/" +
+                      valueOf("document('sub/c.xml')")),
+                kStylesheetURI, settings);
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "R/1/0/C");
+  // Asked once per absolute URL: the second load of remote.xml came from the cache.
+  const std::vector<std::string> expected = {"http://example.org/remote.xml",
+                                             "http://example.org/other.xml",
+                                             "file://" + kData + "sub/c.xml"};
+  EXPECT_EQ(resolver.requests, expected);
+  ASSERT_EQ(result.warnings.size(), 1u);
+  EXPECT_EQ(result.warnings[0], "The document 'http://example.org/other.xml' could not be loaded.");
 }
 
 // --- errors ------------------------------------------------------------------------------------

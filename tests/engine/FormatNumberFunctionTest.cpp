@@ -2,25 +2,13 @@
 // text with the library's own formatter, the xsl:decimal-format declarations (named,
 // default, imported, duplicated), and the hook: a host's functor, and the fallback
 // when no functor is installed.
+#include "../support/HostedTransform.hpp"
 #include "../support/StylesheetRunner.hpp"
 #include "../support/TestStrings.hpp"
 
-#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
-#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "kestro/engine/FormatNumberFunctor.hpp"
 #include "kestro/engine/KestroDecimalFormatSymbols.hpp"
 #include "kestro/engine/StylesheetExecutionContextDefault.hpp"
-#include "kestro/engine/XSLTEngineImpl.hpp"
-#include "kestro/engine/XSLTInputSource.hpp"
-#include "kestro/engine/XSLTProcessorEnvSupportDefault.hpp"
-#include "kestro/engine/XSLTResultTarget.hpp"
-#include "kestro/foundation/KestroMemMgrs.hpp"
-#include "kestro/foundation/ProblemListener.hpp"
-#include "kestro/foundation/XSLException.hpp"
-#include "kestro/stylesheet/StylesheetConstructionContextDefault.hpp"
-#include "kestro/xpath/XObjectFactoryDefault.hpp"
-#include "kestro/xpath/XPathFactoryDefault.hpp"
-#include "tovra/framework/MemBufInputSource.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +16,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, FormatNumberTable,
     ::testing::Values(
         FormatCase{"GroupingAndTwoDecimals", "format-number(1234.5, '#,##0.00')", "1,234.50"},
-        FormatCase{"NegativeWithoutSubpattern", "format-number(-1234.5, '#,##0.00')",
-                   "-1,234.50"},
+        FormatCase{"NegativeWithoutSubpattern", "format-number(-1234.5, '#,##0.00')", "-1,234.50"},
         FormatCase{"MinimumIntegerDigits", "format-number(7, '000')", "007"},
         FormatCase{"IntegerDigitsAreNotCut", "format-number(1234, '000')", "1234"},
         FormatCase{"OptionalDigitsKeepOneInteger", "format-number(0.5, '#.#')", "0.5"},
@@ -104,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"HalfEvenUp", "format-number(3.5, '0')", "4"},
         FormatCase{"HalfEvenOnTheShortestDigits", "format-number(0.125, '0.00')", "0.12"},
         FormatCase{"RoundsToZeroWithoutSign", "format-number(-0.0001, '0.00')", "0.00"},
-        FormatCase{"VeryLarge", "format-number(100000000000000000000, '#,##0')", "100,000,000,000,000,000,000"},
-        FormatCase{"VeryLargeShortestDigits",
-                   "format-number(123456789012345678901234567890, '0')",
+        FormatCase{"VeryLarge", "format-number(100000000000000000000, '#,##0')",
+                   "100,000,000,000,000,000,000"},
+        FormatCase{"VeryLargeShortestDigits", "format-number(123456789012345678901234567890, '0')",
                    "123456789012345680000000000000"},
         FormatCase{"VerySmallRoundsAway", "format-number(0.0000000001, '0.00')", "0.00"},
         FormatCase{"VerySmallKept", "format-number(0.000123, '0.000000')", "0.000123"},
@@ -117,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"CustomSeparators", "format-number(1234.5, '#.##0,00', 'eu')", "1.234,50"},
         FormatCase{"CustomNaN", "format-number('x', 'a', 'odd')", "nan!"},
         FormatCase{"CustomInfinityAndMinus", "format-number(-1 div 0, 'a', 'odd')", "~inf"},
-        FormatCase{"CustomZeroDigitPercentMinus", "format-number(-0.5, 'a.ap', 'odd')",
-                   "~fa.ap"},
+        FormatCase{"CustomZeroDigitPercentMinus", "format-number(-0.5, 'a.ap', 'odd')", "~fa.ap"},
         FormatCase{"CustomPerMille", "format-number(0.005, 'am', 'odd')", "fm"},
         FormatCase{"CustomDigitAndPatternSeparator", "format-number(3, 'dda|(a)', 'odd')", "d"},
         FormatCase{"CustomNegativeSubpattern", "format-number(-3, 'aa|(a)', 'odd')", "(ad)"},
@@ -171,12 +156,12 @@ TEST(FormatNumberFunction, WrongArgumentCountIsAnError) {
 // --- xsl:decimal-format declarations ---------------------------------------------------------
 
 TEST(DecimalFormatDeclaration, IdenticalRedeclarationIsAccepted) {
-  const RunnerResult result =
-      runner().run(sheet(valueOf("format-number(1.5, '0,0', 'eu')"),
-                         "<xsl:decimal-format name='eu' decimal-separator=',' grouping-separator='.'/>"
-                         "<xsl:decimal-format name='eu' grouping-separator='.' decimal-separator=','"
-                         " digit='#'/>"),
-                   "<r/>");
+  const RunnerResult result = runner().run(
+      sheet(valueOf("format-number(1.5, '0,0', 'eu')"),
+            "<xsl:decimal-format name='eu' decimal-separator=',' grouping-separator='.'/>"
+            "<xsl:decimal-format name='eu' grouping-separator='.' decimal-separator=','"
+            " digit='#'/>"),
+      "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "1,5");
 }
@@ -190,8 +175,7 @@ TEST(DecimalFormatDeclaration, DifferingRedeclarationIsAnError) {
       {"<xsl:decimal-format name='a' infinity='Inf'/>", "<xsl:decimal-format name='a'/>"},
   };
   for (const auto &pair : pairs) {
-    const RunnerResult result =
-        runner().run(sheet("x", std::string(pair[0]) + pair[1]), "<r/>");
+    const RunnerResult result = runner().run(sheet("x", std::string(pair[0]) + pair[1]), "<r/>");
     EXPECT_FALSE(result.ok) << pair[0] << pair[1];
     EXPECT_NE(result.failure.find("Duplicate definition of xsl:decimal-format element."),
               std::string::npos)
@@ -200,12 +184,11 @@ TEST(DecimalFormatDeclaration, DifferingRedeclarationIsAnError) {
 }
 
 TEST(DecimalFormatDeclaration, EmptyTextsMeanTheDefaults) {
-  const RunnerResult result =
-      runner().run(sheet(valueOf("format-number(1 div 0, '0', 'e')") + "/" +
-                             valueOf("format-number(0 div 0, '0', 'e')"),
-                         "<xsl:decimal-format name='e' infinity='' NaN=''/>"
-                         "<xsl:decimal-format name='e'/>"),
-                   "<r/>");
+  const RunnerResult result = runner().run(sheet(valueOf("format-number(1 div 0, '0', 'e')") + "/" +
+                                                     valueOf("format-number(0 div 0, '0', 'e')"),
+                                                 "<xsl:decimal-format name='e' infinity='' NaN=''/>"
+                                                 "<xsl:decimal-format name='e'/>"),
+                                           "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "Infinity/NaN");
 }
@@ -250,11 +233,12 @@ TEST_F(ImportedDecimalFormat, ImportedFormatIsFound) {
   write("imported.xsl", kModuleStart + "<xsl:decimal-format name='eu' decimal-separator=','"
                                        " grouping-separator='.'/>"
                                        "</xsl:stylesheet>");
-  const std::string main = write(
-      "main.xsl", kModuleStart + "<xsl:import href='imported.xsl'/><xsl:output method='text'/>"
-                                 "<xsl:template match='/'>" +
-                      valueOf("format-number(2.5, '0,0', 'eu')") +
-                      "</xsl:template></xsl:stylesheet>");
+  const std::string main =
+      write("main.xsl", kModuleStart +
+                            "<xsl:import href='imported.xsl'/><xsl:output method='text'/>"
+                            "<xsl:template match='/'>" +
+                            valueOf("format-number(2.5, '0,0', 'eu')") +
+                            "</xsl:template></xsl:stylesheet>");
   const RunnerResult result = runner().runFile(main, "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "2,5");
@@ -266,10 +250,10 @@ TEST_F(ImportedDecimalFormat, ConflictAcrossImportPrecedenceIsAnError) {
   write("b.xsl", kModuleStart + "<xsl:decimal-format name='eu' decimal-separator=';'/>"
                                 "</xsl:stylesheet>");
   // Importer against imported, and two sibling imports against each other.
-  const std::string overImport = write(
-      "over.xsl", kModuleStart + "<xsl:import href='a.xsl'/>"
-                                 "<xsl:decimal-format name='eu' decimal-separator='!'/>"
-                                 "<xsl:template match='/'>x</xsl:template></xsl:stylesheet>");
+  const std::string overImport =
+      write("over.xsl", kModuleStart + "<xsl:import href='a.xsl'/>"
+                                       "<xsl:decimal-format name='eu' decimal-separator='!'/>"
+                                       "<xsl:template match='/'>x</xsl:template></xsl:stylesheet>");
   const std::string siblings = write(
       "siblings.xsl", kModuleStart + "<xsl:import href='a.xsl'/><xsl:import href='b.xsl'/>"
                                      "<xsl:template match='/'>x</xsl:template></xsl:stylesheet>");
@@ -284,75 +268,11 @@ TEST_F(ImportedDecimalFormat, ConflictAcrossImportPrecedenceIsAnError) {
 
 // --- the hook ----------------------------------------------------------------------------------
 
-class RecordingListener : public ProblemListener {
-public:
-  void problem(eSource, eClassification classification, const KestroDOMString &message,
-               const KestroNode *) override {
-    record(classification, message);
-  }
-  void problem(eSource, eClassification classification, const KestroDOMString &message,
-               const Locator *, const KestroNode *) override {
-    record(classification, message);
-  }
-  void setPrintWriter(ProblemListenerWriter *) override {}
-  std::vector<std::string> warnings;
-
-private:
-  void record(eClassification classification, const KestroDOMString &message) {
-    if (classification == eWARNING) {
-      warnings.push_back(narrow(message));
-    }
-  }
-};
-
-// One transform whose execution context the test may set up first (the shared runner
-// keeps its context to itself).
-struct HookedTransform {
-  std::string output;
-  std::vector<std::string> warnings;
-};
-
-HookedTransform transformWith(const std::string &stylesheet,
-                              const std::function<void(StylesheetExecutionContextDefault &)> &setUp) {
-  runner(); // keeps the engine's statics initialised
-  MemoryManager &manager = KestroMemMgrs::getDefault();
-  KestroSourceTreeDOMSupport domSupport;
-  KestroSourceTreeParserLiaison liaison(domSupport, manager);
-  XSLTProcessorEnvSupportDefault env(manager);
-  XObjectFactoryDefault *factory = XObjectFactoryDefault::create(manager, 10, 10, 10, 5);
-  XPathFactoryDefault *xpathFactory = XPathFactoryDefault::create(manager);
-  XPathFactoryDefault *stylesheetXPathFactory = XPathFactoryDefault::create(manager);
-  HookedTransform result;
-  {
-    XSLTEngineImpl engine(manager, liaison, env, domSupport, *factory, *xpathFactory);
-    StylesheetExecutionContextDefault executionContext(manager, &engine, &env, &domSupport,
-                                                       factory);
-    RecordingListener listener;
-    env.setProcessor(&engine);
-    engine.setProblemListener(&listener);
-    StylesheetConstructionContextDefault constructionContext(manager, engine,
-                                                             *stylesheetXPathFactory);
-    setUp(executionContext);
-    const std::string source = "<r/>";
-    tovra::MemBufInputSource input(reinterpret_cast<const tovra::XMLByte *>(source.data()),
-                                   source.size(), "source.xml");
-    KestroDocument *document = liaison.parseXMLStream(input, KestroDOMString(u"source.xml"));
-    std::istringstream stylesheetStream(stylesheet);
-    XSLTInputSource stylesheetInput(&stylesheetStream, manager);
-    stylesheetInput.setSystemId(u"stylesheet.xsl");
-    const XSLTInputSource sourceInput(reinterpret_cast<KestroNode *>(document), manager);
-    std::ostringstream out;
-    XSLTResultTarget target(out, manager);
-    engine.process(sourceInput, stylesheetInput, target, constructionContext, executionContext);
-    result.output = out.str();
-    result.warnings = listener.warnings;
-    executionContext.reset();
-    constructionContext.reset();
-  }
-  XPathFactoryDefault::destroy(stylesheetXPathFactory);
-  XPathFactoryDefault::destroy(xpathFactory);
-  XObjectFactoryDefault::destroy(factory);
-  return result;
+HostedResult transformWith(const std::string &stylesheet,
+                           const std::function<void(StylesheetExecutionContextDefault &)> &setUp) {
+  HostSettings settings;
+  settings.setUpContext = setUp;
+  return runHosted(stylesheet, "stylesheet.xsl", settings);
 }
 
 // Writes what it was given, so the test sees the arguments the context passes.
@@ -361,11 +281,13 @@ public:
   void operator()(XPathExecutionContext &, double number, const KestroDOMString &pattern,
                   const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,
                   const KestroNode *, const Locator *) const override {
-    std::string text = "[" + (std::isfinite(number) ? std::to_string(static_cast<int>(number)) : std::string("x")) + "|" + narrow(pattern) +
-                       "|" +
-                       (symbols == nullptr ? std::string("null")
-                                           : narrow(std::u16string(1, symbols->getDecimalSeparator()))) +
-                       "]";
+    std::string text =
+        "[" +
+        (std::isfinite(number) ? std::to_string(static_cast<int>(number)) : std::string("x")) +
+        "|" + narrow(pattern) + "|" +
+        (symbols == nullptr ? std::string("null")
+                            : narrow(std::u16string(1, symbols->getDecimalSeparator()))) +
+        "]";
     result.append(KestroDOMString(text.c_str()));
   }
 };
@@ -379,7 +301,7 @@ const std::string kHookSheet =
           " minus-sign='~'/>");
 
 TEST(FormatNumberHook, TheLibraryFormatterIsInstalledByDefault) {
-  const HookedTransform result =
+  const HostedResult result =
       transformWith(kHookSheet, [](StylesheetExecutionContextDefault &context) {
         EXPECT_NE(context.getFormatNumberFunctor(), nullptr);
       });
@@ -390,7 +312,7 @@ TEST(FormatNumberHook, TheLibraryFormatterIsInstalledByDefault) {
 TEST(FormatNumberHook, AHostFunctorReplacesIt) {
   EchoFunctor echo;
   const FormatNumberFunctor *previous = nullptr;
-  const HookedTransform result =
+  const HostedResult result =
       transformWith(kHookSheet, [&](StylesheetExecutionContextDefault &context) {
         previous = context.installFormatNumberFunctor(&echo);
       });
@@ -399,7 +321,7 @@ TEST(FormatNumberHook, AHostFunctorReplacesIt) {
 }
 
 TEST(FormatNumberHook, WithoutAFunctorOnlySpecialValuesAreFormatted) {
-  const HookedTransform result =
+  const HostedResult result =
       transformWith(kHookSheet, [](StylesheetExecutionContextDefault &context) {
         EXPECT_NE(context.uninstallFormatNumberFunctor(), nullptr);
         EXPECT_EQ(context.getFormatNumberFunctor(), nullptr);
@@ -411,13 +333,12 @@ TEST(FormatNumberHook, WithoutAFunctorOnlySpecialValuesAreFormatted) {
 
 TEST(FormatNumberHook, TheFunctorSurvivesAReset) {
   EchoFunctor echo;
-  const HookedTransform result =
-      transformWith(sheet(valueOf("format-number(3, '0')")),
-                    [&](StylesheetExecutionContextDefault &context) {
-                      context.installFormatNumberFunctor(&echo);
-                      context.reset();
-                      EXPECT_EQ(context.getFormatNumberFunctor(), &echo);
-                    });
+  const HostedResult result = transformWith(sheet(valueOf("format-number(3, '0')")),
+                                            [&](StylesheetExecutionContextDefault &context) {
+                                              context.installFormatNumberFunctor(&echo);
+                                              context.reset();
+                                              EXPECT_EQ(context.getFormatNumberFunctor(), &echo);
+                                            });
   EXPECT_EQ(result.output, "[3|0|null]");
 }
 
