@@ -37,6 +37,12 @@ void appendPath(KestroDOMString &text, const KestroNode &node) {
            attributes->item(static_cast<KestroNamedNodeMap::size_type>(position)) != &node) {
       ++position;
     }
+    if (attributes == nullptr || position == attributes->getLength()) {
+      // Not one of the element's attributes (a namespace node): its identity number.
+      text.push_back(u'n');
+      appendNumber(text, node.getIndex());
+      return;
+    }
     text.push_back(u'a');
   } else {
     for (const KestroNode *sibling = parent->getFirstChild();

@@ -1,7 +1,6 @@
 // The execution context of a transform.
 #pragma once
 
-#include "kestro/engine/KestroDecimalFormatter.hpp"
 #include "kestro/engine/SourceDocumentCache.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/VariablesStack.hpp"
@@ -13,6 +12,8 @@
 namespace kestro {
 
 class DOMSupport;
+class FormatNumberFunctor;
+class KestroDecimalFormatter;
 class ElemTemplateElement;
 class XPathEnvSupport;
 
@@ -88,26 +89,19 @@ public:
   }
   bool isEnvironmentPropertyAllowed(const KestroDOMString &name) const override;
 
-  /// The format-number hook. The context starts with the library's own formatter,
-  /// which the context owns; any other functor is the caller's. Each returns the
-  /// functor that was installed (null when none); uninstalling leaves the fallback,
-  /// which writes only NaN and the infinities by the decimal format.
-  const FormatNumberFunctor *installFormatNumberFunctor(const FormatNumberFunctor *functor) {
-    const FormatNumberFunctor *previous = m_formatNumberFunctor;
-    m_formatNumberFunctor = functor;
-    return previous;
-  }
-  const FormatNumberFunctor *uninstallFormatNumberFunctor() {
-    return installFormatNumberFunctor(nullptr);
-  }
-  const FormatNumberFunctor *getFormatNumberFunctor() const { return m_formatNumberFunctor; }
-
   void beginTransform() override;
   void endTransform() override;
   void pushTopLevelVariables(const StylesheetRoot &root) override;
   int getIndentAmount() const override { return getIndent(); }
   bool getEscapeURLsSetting(bool stylesheetValue) const override;
   bool getOmitMETATagSetting(bool stylesheetValue) const override;
+
+  /// format-number's formatting: the library's own decimal formatter until a host
+  /// installs another (not owned) or none (null: NaN and the infinities by the
+  /// symbols, other numbers in the XPath form with a warning). Both answer the host
+  /// functor that was installed before (null for the library's own).
+  const FormatNumberFunctor *installFormatNumberFunctor(const FormatNumberFunctor *functor);
+  const FormatNumberFunctor *uninstallFormatNumberFunctor();
 
   // --- StylesheetExecutionContext ---------------------------------------------------------------
   XSLTEngineImpl *getXSLTEngine() const override { return m_engine; }
@@ -232,6 +226,9 @@ private:
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
+  void doFormatNumber(double number, const KestroDOMString &pattern,
+                      const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,
+                      const KestroNode *context, const Locator *locator);
 
   XPathExecutionContextDefault m_xpathContext;
   XSLTEngineImpl *m_engine = nullptr;
@@ -249,9 +246,10 @@ private:
   eOmitMETATag m_omitMETATag = eOmitMETATagDefault;
   bool m_usePerInstanceDocumentFactory = false;
   std::vector<KestroDOMString> m_allowedEnvironmentProperties;
+  std::unique_ptr<KestroDecimalFormatter> m_defaultFormatter;
+  const FormatNumberFunctor *m_hostFormatter = nullptr;
+  bool m_useDefaultFormatter = true;
   KestroDOMString m_emptyString;
-  KestroDecimalFormatter m_builtInFormatNumberFunctor{getMemoryManager()};
-  const FormatNumberFunctor *m_formatNumberFunctor = &m_builtInFormatNumberFunctor;
   /// What document() loaded in this transform, by absolute URL.
   SourceDocumentCache m_loadedDocuments{getMemoryManager()};
 };

@@ -20,6 +20,7 @@
 #include "kestro/engine/FunctionSystemProperty.hpp"
 #include "kestro/engine/FunctionUnparsedEntityURI.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
@@ -513,6 +514,13 @@ void XSLTEngineImpl::addTraceListener(TraceListener *listener) {
   }
 }
 
+void XSLTEngineImpl::fireTraceEvent(const ElemTemplateElement &element,
+                                    const KestroNode *node) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->trace(element, node);
+  }
+}
+
 void XSLTEngineImpl::removeTraceListener(TraceListener *listener) {
   m_traceListeners.erase(std::remove(m_traceListeners.begin(), m_traceListeners.end(), listener),
                          m_traceListeners.end());
@@ -766,7 +774,8 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
 }
 
 void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
-  std::vector<KestroDOMString> seen;
+  std::vector<KestroDOMString> &seen = m_visitedNames;
+  seen.clear();
   KestroNamespacesStack &namespaces = top().m_namespaces;
   for (const KestroNode *element = &node;
        element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;

@@ -67,9 +67,10 @@ ElemDecimalFormat::ElemDecimalFormat(StylesheetConstructionContext &construction
   }
   // Every module read so far hangs below the root already (an import is entered
   // before it is read), and any earlier declarations of this name agree with each
-  // other, so the first one found stands for all of them.
-  const KestroDecimalFormatSymbols *earlier =
-      stylesheet.getStylesheetRoot().getDecimalFormatSymbols(m_name);
+  // other, so the first one found stands for all of them. The root's own lookup table
+  // is only built after reading, so the modules are walked.
+  const Stylesheet &root = stylesheet.getStylesheetRoot();
+  const KestroDecimalFormatSymbols *earlier = root.Stylesheet::getDecimalFormatSymbols(m_name);
   if (earlier == nullptr) {
     earlier = stylesheet.getDecimalFormatSymbols(m_name);
   }

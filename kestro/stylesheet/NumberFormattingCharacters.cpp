@@ -1,5 +1,8 @@
 #include "kestro/stylesheet/NumberFormattingCharacters.hpp"
 
+#include "kestro/foundation/DOMStringHelper.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
+
 #include <algorithm>
 #include <iterator>
 
@@ -195,9 +198,6 @@ constexpr char32_t s_decimalZeros[] = {
     // clang-format on
 };
 
-bool isHighSurrogate(char32_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char32_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
-
 } // namespace
 
 bool NumberFormattingCharacters::isAlphanumeric(char32_t c) noexcept {
@@ -223,9 +223,9 @@ char32_t NumberFormattingCharacters::decimalZero(char32_t c) noexcept {
 char32_t NumberFormattingCharacters::nextCodePoint(const KestroDOMChar *units, size_type length,
                                                    size_type &index) noexcept {
   const char32_t first = units[index++];
-  if (isHighSurrogate(first) && index < length && isLowSurrogate(units[index])) {
-    const char32_t second = units[index++];
-    return 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00);
+  if (KestroUTF16::isHighSurrogate(first) && index < length &&
+      KestroUTF16::isLowSurrogate(units[index])) {
+    return KestroUTF16::joinSurrogates(first, units[index++]);
   }
   return first;
 }
@@ -235,18 +235,13 @@ void NumberFormattingCharacters::appendCodePoint(char32_t c, KestroDOMString &re
     result.push_back(static_cast<KestroDOMChar>(c));
     return;
   }
-  const char32_t offset = c - 0x10000;
-  result.push_back(static_cast<KestroDOMChar>(0xD800 + (offset >> 10)));
-  result.push_back(static_cast<KestroDOMChar>(0xDC00 + (offset & 0x3FF)));
+  result.push_back(KestroUTF16::highSurrogate(c));
+  result.push_back(KestroUTF16::lowSurrogate(c));
 }
 
 NumberFormattingCharacters::size_type
 NumberFormattingCharacters::countCodePoints(const KestroDOMString &text) noexcept {
-  size_type count = 0;
-  for (size_type index = 0; index < text.length(); ++count) {
-    nextCodePoint(text.c_str(), text.length(), index);
-  }
-  return count;
+  return codePointLength(text);
 }
 
 } // namespace kestro

@@ -55,6 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
              sheet("<xsl:template match='/'><xsl:for-each select='//node() | //@*'>"
                    "<xsl:element name='{generate-id()}'/></xsl:for-each>ok</xsl:template>"),
              "<r a='1'>t<i/></r>", "ok"},
+        Case{"GenerateIdOfNamespaceNodesAreDistinct",
+             sheet("<xsl:template match='/'><xsl:for-each select='r/namespace::*'><xsl:variable "
+                   "name='me' select='generate-id()'/><xsl:value-of select='count(../namespace::*"
+                   "[generate-id() = $me])'/></xsl:for-each></xsl:template>"),
+             "<r xmlns:a='urn:a' xmlns:b='urn:b'/>", "111"},
+        Case{"BuiltInRuleWritesNothingForNamespaceNodes",
+             sheet("<xsl:template match='/'>[<xsl:apply-templates select='r/namespace::*'/>]"
+                   "</xsl:template>"),
+             "<r xmlns:a='urn:a'/>", "[]"},
         Case{"ElementAvailable",
              sheet("<xsl:template match='/'><xsl:value-of select='element-available(\"xsl:if\")'/>,"
                    "<xsl:value-of select='element-available(\"xsl:template\")'/>,<xsl:value-of "

@@ -5,6 +5,7 @@
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/XPathParserException.hpp"
 
 #include <gtest/gtest.h>
 
@@ -586,15 +587,21 @@ TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
 }
 
 TEST_F(XPathEvalTest, StepsFromAValueThatIsNotANodeSetAreTypeErrors) {
-  // A path or a filter whose primary is a string, a number or a boolean: the type
-  // error for a non-node-set, in every result form.
+  // Where the compiler can see the type of the primary (a literal, a number, a boolean
+  // function, an operator), the expression is refused while compiling.
+  const char *const staticallyTyped[] = {
+      "\"x\"/a", "1[1]",        "true()/a",       "count(1/a)",
+      "(1)/a",   "string(1/a)", "boolean('x'/a)", "sum((1 + 1)/a)",
+  };
+  for (const char *expression : staticallyTyped) {
+    EXPECT_THROW(m_fixture.value(expression, m_document), XPathParserException) << expression;
+  }
+  // A variable's type shows only at run time: the type error for a non-node-set, in
+  // every result form.
   EvalTestContext &context = m_fixture.context();
   context.setVariable("n", m_fixture.value("3", m_document));
-  const char *const expressions[] = {
-      "\"x\"/a",     "1[1]",           "true()/a", "count(1/a)", "(1)/a",
-      "string(1/a)", "boolean('x'/a)", "$n/a",     "$n[1]",      "sum((1 + 1)/a)",
-  };
-  for (const char *expression : expressions) {
+  const char *const typedAtRunTime[] = {"$n/a", "$n[1]", "count($n/a)", "boolean($n/a)"};
+  for (const char *expression : typedAtRunTime) {
     context.problems.clear();
     EXPECT_THROW(m_fixture.value(expression, m_document), KestroXPathException) << expression;
     ASSERT_FALSE(context.problems.empty()) << expression;
