@@ -69,7 +69,9 @@ public:
   const std::vector<ElemDecimalFormat *> &getDecimalFormats() const { return m_decimalFormats; }
   /// The symbols of the decimal format with this expanded name (the empty name for
   /// the unnamed one): this module's own, the last declared first, then its imports'
-  /// in import order. Null when none has the name.
+  /// in import order. Null when none has the name. Usable while the stylesheet is
+  /// still being read; the root hides it with the table it builds afterwards, which
+  /// gives the same symbols.
   const KestroDecimalFormatSymbols *getDecimalFormatSymbols(const KestroQName &name) const;
 
   /// Stylesheet documents whose reading is under way, for include cycles.
