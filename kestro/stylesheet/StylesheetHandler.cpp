@@ -755,7 +755,8 @@ void StylesheetHandler::startInstruction(const KestroDOMString &name, int token,
         StylesheetRoot::expandedKey(static_cast<const ElemVariable *>(made)->getNameQName());
     const bool shadows = std::any_of(m_localVariables.begin(), m_localVariables.end(),
                                      [&key](const auto &entry) { return entry.first == key; });
-    if (shadows) {
+    // Later versions of XSLT allow it, so a stylesheet written for one is not refused.
+    if (shadows && !made->isForwardsCompatible()) {
       m_constructionContext.error(KestroMessages::DuplicateLocalVariable, made->getLocator());
     }
     m_localVariables.emplace_back(key, m_frames.size());
