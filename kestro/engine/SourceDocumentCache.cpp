@@ -115,7 +115,14 @@ KestroDocument *SourceDocumentCache::load(XMLParserLiaison &liaison, const Kestr
     throw tovra::MalformedURLException(__FILE__, __LINE__, tovra::XMLExcepts::URL_UnsupportedProto,
                                        message.c_str());
   }
-  const XSLTInputSource source(url, liaison.getMemoryManager());
+  // Schemes are case-insensitive; the file opener knows only the lower-case one.
+  KestroDOMString local(url, liaison.getMemoryManager());
+  for (tovra::XMLSize_t i = 0; i < tovra::XMLURL::schemeLength(url.c_str()); ++i) {
+    if (local[i] >= u'A' && local[i] <= u'Z') {
+      local[i] = static_cast<KestroDOMChar>(local[i] - u'A' + u'a');
+    }
+  }
+  const XSLTInputSource source(local, liaison.getMemoryManager());
   return liaison.parseXMLStream(source, url);
 }
 
