@@ -554,6 +554,7 @@ void StylesheetExecutionContextDefault::reset() {
   m_keyTables.clear();
   m_countersTable.clear();
   setStylesheetRoot(nullptr);
+  m_loadedDocuments.clear();
   m_xpathContext.reset();
   if (m_engine != nullptr) {
     m_engine->reset();
@@ -643,6 +644,9 @@ KestroDocument *StylesheetExecutionContextDefault::parseXML(MemoryManager &manag
                                                             const KestroDOMString &urlString,
                                                             const KestroDOMString &base,
                                                             ErrorHandler *errorHandler) const {
+  if (m_engine != nullptr && base.empty()) {
+    return SourceDocumentCache::load(m_engine->getXMLParserLiaison(), urlString, errorHandler);
+  }
   return m_xpathContext.parseXML(manager, urlString, base, errorHandler);
 }
 
@@ -702,7 +706,8 @@ StylesheetExecutionContextDefault::getNamespaceForPrefix(const KestroDOMString &
 
 const KestroDOMString &
 StylesheetExecutionContextDefault::findURIFromDoc(const KestroDocument *document) const {
-  return m_xpathContext.findURIFromDoc(document);
+  const KestroDOMString *loaded = m_loadedDocuments.findURL(document);
+  return loaded != nullptr ? *loaded : m_xpathContext.findURIFromDoc(document);
 }
 
 const KestroDOMString &
@@ -713,12 +718,16 @@ StylesheetExecutionContextDefault::getUnparsedEntityURI(const KestroDOMString &n
 
 KestroDocument *
 StylesheetExecutionContextDefault::getSourceDocument(const KestroDOMString &uri) const {
-  return m_xpathContext.getSourceDocument(uri);
+  if (uri.empty()) {
+    return nullptr;
+  }
+  KestroDocument *loaded = m_loadedDocuments.find(uri);
+  return loaded != nullptr ? loaded : m_xpathContext.getSourceDocument(uri);
 }
 
 void StylesheetExecutionContextDefault::setSourceDocument(const KestroDOMString &uri,
                                                           KestroDocument *document) {
-  m_xpathContext.setSourceDocument(uri, document);
+  m_loadedDocuments.add(uri, document);
 }
 
 void StylesheetExecutionContextDefault::formatNumber(double number, const KestroDOMString &pattern,

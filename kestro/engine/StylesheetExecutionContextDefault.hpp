@@ -3,6 +3,7 @@
 
 #include "kestro/engine/CountersTable.hpp"
 #include "kestro/engine/KeyTables.hpp"
+#include "kestro/engine/SourceDocumentCache.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
@@ -254,6 +255,8 @@ private:
   KestroDOMString m_emptyString;
   KeyTables m_keyTables;
   CountersTable m_countersTable;
+  /// What document() loaded in this transform, by absolute URL.
+  SourceDocumentCache m_loadedDocuments{getMemoryManager()};
 };
 
 } // namespace kestro
