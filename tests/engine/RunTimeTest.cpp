@@ -202,6 +202,22 @@ TEST(RunTimeTest, AttributeSetRecursionIsAnError) {
   EXPECT_EQ(result.failure, "Infinite recursion was detected for element 'xsl:attribute-set'.");
 }
 
+TEST(RunTimeTest, LongAttributeSetChainsStopBeforeTheNativeStackRunsOut) {
+  std::string sets;
+  const int count = 60000;
+  for (int i = 0; i < count; ++i) {
+    sets += "<xsl:attribute-set name='s" + std::to_string(i) + "' use-attribute-sets='s" +
+            std::to_string(i + 1) + "'/>";
+  }
+  sets += "<xsl:attribute-set name='s" + std::to_string(count) + "'/>";
+  const RunnerResult result = runner().run(
+      sheet(sets + "<xsl:template match='/'><e xsl:use-attribute-sets='s0'/></xsl:template>"),
+      "<r/>");
+  ASSERT_FALSE(result.ok) << result.output;
+  EXPECT_NE(result.failure.find("the native stack is exhausted"), std::string::npos)
+      << result.failure;
+}
+
 TEST(RunTimeTest, AttributeSetSeesItsOwnLocalsButNotTheCallers) {
   const RunnerResult result = runner().run(
       sheet("<xsl:variable name='g' select='\"G\"'/><xsl:attribute-set name='A'>"
