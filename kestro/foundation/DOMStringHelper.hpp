@@ -69,6 +69,14 @@ inline KestroDOMString::size_type length(const KestroDOMString &text) noexcept {
   return text.length();
 }
 
+/// The number of characters in the first `len` units of `units`: a surrogate pair is
+/// one character, and so is a surrogate without its partner.
+KestroDOMString::size_type codePointLength(const KestroDOMChar *units,
+                                           KestroDOMString::size_type len) noexcept;
+inline KestroDOMString::size_type codePointLength(const KestroDOMString &text) noexcept {
+  return codePointLength(text.c_str(), text.length());
+}
+
 /// The index of the first `sub` in `str`: 0 for an empty `sub`, `len` when
 /// absent or when `sub` is longer than `str`.
 KestroDOMString::size_type indexOf(const KestroDOMChar *str, KestroDOMString::size_type len,

@@ -1,9 +1,21 @@
 #include "kestro/xpath/FormatterStringLengthCounter.hpp"
 
+#include "kestro/foundation/DOMStringHelper.hpp"
+
 namespace kestro {
 
-void FormatterStringLengthCounter::characters(const KestroDOMChar *const, const size_type length) {
-  m_count += static_cast<count_type>(length);
+void FormatterStringLengthCounter::characters(const KestroDOMChar *const chars,
+                                              const size_type length) {
+  if (length == 0) {
+    return;
+  }
+  m_count += static_cast<count_type>(codePointLength(chars, length));
+  // A pair cut between two pieces of text is still one character.
+  const KestroDOMChar junction[2] = {m_lastUnit, chars[0]};
+  if (m_lastUnit != 0 && codePointLength(junction, 2) == 1) {
+    --m_count;
+  }
+  m_lastUnit = chars[length - 1];
 }
 
 void FormatterStringLengthCounter::charactersRaw(const KestroDOMChar *const, const size_type) {}

@@ -6,7 +6,9 @@
 namespace kestro {
 
 /// Takes the length of a string value without building the string: characters()
-/// adds its length to a running count, every other event is ignored.
+/// adds the number of characters it is given to a running count (a surrogate pair is
+/// one character, as XPath counts them, even when it arrives in two pieces); every
+/// other event is ignored.
 class FormatterStringLengthCounter : public FormatterListener {
 public:
   using count_type = unsigned long;
@@ -32,6 +34,8 @@ public:
 
 private:
   count_type m_count = 0;
+  // The last unit of the previous piece, 0 before the first one.
+  KestroDOMChar m_lastUnit = 0;
 };
 
 } // namespace kestro

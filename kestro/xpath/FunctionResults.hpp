@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/dom/DOMServices.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
@@ -34,6 +35,27 @@ inline XObjectPtr asStringValue(XPathExecutionContext &executionContext, const X
     return value;
   }
   return factoryOf(executionContext).createStringAdapter(value, executionContext);
+}
+
+/// The number of units (1 or 2) of the character that starts at unit `index` of a
+/// text of `length` units: positions and lengths in XPath count characters, and a
+/// surrogate pair is one character.
+inline KestroDOMString::size_type characterWidth(const KestroDOMChar *units,
+                                                 KestroDOMString::size_type length,
+                                                 KestroDOMString::size_type index) noexcept {
+  return index + 1 < length && codePointLength(units + index, 2) == 1 ? 2 : 1;
+}
+
+/// The unit offset reached by stepping over `count` characters from unit `offset`
+/// (at most to the end of the text).
+inline KestroDOMString::size_type skipCharacters(const KestroDOMChar *units,
+                                                 KestroDOMString::size_type length,
+                                                 KestroDOMString::size_type offset,
+                                                 KestroDOMString::size_type count) noexcept {
+  for (; count > 0 && offset < length; --count) {
+    offset += characterWidth(units, length, offset);
+  }
+  return offset;
 }
 
 /// A function that needs a context node was called without one: reported as an

@@ -18,7 +18,9 @@ namespace {
 XObjectPtr substringOf(XPathExecutionContext &executionContext, const XObjectPtr &source,
                        double start, const double *length) {
   const KestroDOMString &text = source->str(executionContext);
-  const double textLength = static_cast<double>(text.length());
+  // Positions count characters, not UTF-16 units, so a pair is never split.
+  const KestroDOMString::size_type characters = codePointLength(text);
+  const double textLength = static_cast<double>(characters);
   const double first = DoubleSupport::round(start);
   double end = textLength + 1;
   if (length != nullptr) {
@@ -34,11 +36,17 @@ XObjectPtr substringOf(XPathExecutionContext &executionContext, const XObjectPtr
   }
   const auto index = static_cast<KestroDOMString::size_type>(from - 1);
   const auto count = static_cast<KestroDOMString::size_type>(to - from);
-  if (index == 0 && count == text.length()) {
+  if (index == 0 && count == characters) {
     return asStringValue(executionContext, source);
   }
+  KestroDOMString::size_type firstUnit = index;
+  KestroDOMString::size_type endUnit = index + count;
+  if (characters != text.length()) {
+    firstUnit = skipCharacters(text.c_str(), text.length(), 0, index);
+    endUnit = skipCharacters(text.c_str(), text.length(), firstUnit, count);
+  }
   XPathExecutionContext::GetCachedString result(executionContext);
-  result.get().assign(text.c_str() + index, count);
+  result.get().assign(text.c_str() + firstUnit, endUnit - firstUnit);
   return takeString(executionContext, result);
 }
 

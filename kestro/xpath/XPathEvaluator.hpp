@@ -34,7 +34,7 @@ class XPathInit;
 /// Errors are exceptions: XPathParserException for syntax, KestroXPathException for
 /// evaluation errors (XPathExceptionFunctionNotAvailable for unknown extension
 /// functions). After one the evaluator is usable again. One evaluator serves one
-/// thread at a time; variables are not defined here (they evaluate to unknown values).
+/// thread at a time; variables are not defined here (a reference to one is an error).
 ///
 /// initialize() must run before the first evaluator is made, terminate() after the
 /// last one is gone.

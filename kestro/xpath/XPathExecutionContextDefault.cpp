@@ -292,14 +292,15 @@ void XPathExecutionContextDefault::getNodeSetByKey(KestroNode *, const KestroDOM
 
 XObjectPtr XPathExecutionContextDefault::getVariable(const KestroQName &name,
                                                      const Locator *locator) {
-  XObjectFactory *const factory = getXObjectFactory();
-  if (factory == nullptr) {
-    KestroDOMString text(getMemoryManager());
-    KestroMessageLoader::getMessage(text, KestroMessages::VariableNotDefined_1Param,
-                                    name.getLocalPart());
-    error(text, getCurrentNode(), locator);
-  }
-  return factory->createUnknown(name.getLocalPart());
+  // No variable is defined here. A value holding the message would let "$x + 1" be NaN
+  // and string($x) print the message, so the reference itself is the error.
+  KestroDOMString text(getMemoryManager());
+  KestroMessageLoader::getMessage(text, KestroMessages::VariableNotDefined_1Param,
+                                  name.getLocalPart());
+  error(text, getCurrentNode(), locator);
+  // error() may be overridden; even one that returns must not turn the reference
+  // into a value.
+  throw KestroXPathException(text, getMemoryManager(), locator);
 }
 
 const PrefixResolver *XPathExecutionContextDefault::getPrefixResolver() const {

@@ -99,6 +99,8 @@ public:
   void getNodeSetByKey(KestroNode *context, const KestroDOMString &name, const KestroDOMString &ref,
                        const Locator *locator, MutableNodeRefList &nodeList) override;
 
+  /// Reports "The variable '{0}' is not defined." as an XPath error and throws it: this
+  /// context defines no variables (a host that has some overrides this).
   XObjectPtr getVariable(const KestroQName &name, const Locator *locator = nullptr) override;
 
   const PrefixResolver *getPrefixResolver() const override;

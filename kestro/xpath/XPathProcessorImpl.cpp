@@ -681,19 +681,35 @@ void XPathProcessorImpl::MultiplicativeExpr() {
 }
 
 void XPathProcessorImpl::UnaryExpr() {
+  // A run of minus signs is one negation each: "- - 2" is -(-2). They are counted
+  // rather than parsed recursively, so a long run costs no stack here, and put in
+  // front of the operand in one go once its extent is known. Each one still nests the
+  // operand one level deeper for the evaluator, so each counts against the limit.
   const OpCodeMapPositionType start = m_expression->opCodeMapLength();
-  bool negate = false;
-  if (tokenIs(u'-')) {
+  int negations = 0;
+  while (tokenIs(u'-')) {
     nextToken();
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
-    m_expression->insertOpCode(XE::opNeg, start);
-    negate = true;
+    if (m_nestingDepth + ++negations > s_maxNestingDepth) {
+      errorTooDeep();
+    }
   }
+  if (negations == 0) {
+    UnionExpr();
+    return;
+  }
+  m_nestingDepth += negations;
   UnionExpr();
-  if (negate) {
-    m_expression->updateOpCodeLength(XE::opNeg, start);
+  m_nestingDepth -= negations;
+  const int slots = 2 * negations;
+  m_expression->insertOpCodeSlots(start, slots);
+  const OpCodeMapPositionType end = m_expression->opCodeMapLength();
+  for (int i = 0; i < negations; ++i) {
+    const OpCodeMapPositionType position = start + 2 * i;
+    m_expression->setOpCodeMapValue(position, XE::opNeg);
+    m_expression->setOpCodeMapValue(position + 1, end - position);
   }
 }
 
@@ -703,6 +719,7 @@ void XPathProcessorImpl::UnionExpr() {
   bool isUnion = false;
   while (tokenIs(u'|')) {
     if (!isUnion) {
+      requireNodeSet(start);
       m_expression->insertOpCode(XE::opUnion, start);
       isUnion = true;
     }
@@ -710,7 +727,9 @@ void XPathProcessorImpl::UnionExpr() {
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
+    const OpCodeMapPositionType operand = m_expression->opCodeMapLength();
     PathExpr();
+    requireNodeSet(operand);
   }
   if (isUnion) {
     m_expression->appendOpCode(XE::opEnd);
@@ -724,6 +743,7 @@ void XPathProcessorImpl::PathExpr() {
   if (!tokenIs(u'/')) {
     return;
   }
+  requireNodeSet(start);
   nextToken();
   m_expression->insertOpCode(XE::opLocationPath, start);
   RelativeLocationPath();
@@ -737,6 +757,7 @@ void XPathProcessorImpl::FilterExpr() {
   if (!tokenIs(u'[')) {
     return;
   }
+  requireNodeSet(start);
   m_expression->insertOpCode(XE::opLocationPath, start);
   Predicates();
   if (tokenIs(u'/')) {
@@ -781,6 +802,70 @@ void XPathProcessorImpl::PrimaryExpr() {
     FunctionCall();
   } else {
     LocationPath();
+  }
+}
+
+const KestroDOMChar *XPathProcessorImpl::knownValueType(OpCodeMapPositionType position) const {
+  // A group has the type of the expression inside it.
+  while (m_expression->getOpCodeMapValue(position) == XE::opGroup) {
+    position += 2;
+  }
+  switch (m_expression->getOpCodeMapValue(position)) {
+  case XE::opOr:
+  case XE::opAnd:
+  case XE::opNotEquals:
+  case XE::opEquals:
+  case XE::opLessOrEqual:
+  case XE::opLess:
+  case XE::opGreaterOrEqual:
+  case XE::opGreater:
+  case XE::opFuncNot:
+  case XE::opFuncTrue:
+  case XE::opFuncFalse:
+  case XE::opFuncBoolean:
+    return u"boolean";
+  case XE::opPlus:
+  case XE::opMinus:
+  case XE::opMult:
+  case XE::opDiv:
+  case XE::opMod:
+  case XE::opNeg:
+  case XE::opNumberLiteral:
+  case XE::opFuncPosition:
+  case XE::opFuncLast:
+  case XE::opFuncCount:
+  case XE::opFuncFloor:
+  case XE::opFuncCeiling:
+  case XE::opFuncRound:
+  case XE::opFuncNumber0:
+  case XE::opFuncNumber1:
+  case XE::opFuncStringLength0:
+  case XE::opFuncStringLength1:
+  case XE::opFuncSum:
+    return u"number";
+  case XE::opLiteral:
+  case XE::opFuncName0:
+  case XE::opFuncName1:
+  case XE::opFuncLocalName0:
+  case XE::opFuncLocalName1:
+  case XE::opFuncString0:
+  case XE::opFuncString1:
+  case XE::opFuncNamespaceUri0:
+  case XE::opFuncNamespaceUri1:
+    return u"string";
+  default:
+    // Node-sets, and values whose type is only known when they are evaluated:
+    // variables and function calls of the function table or of extensions.
+    return nullptr;
+  }
+}
+
+void XPathProcessorImpl::requireNodeSet(OpCodeMapPositionType position) {
+  const KestroDOMChar *const type = knownValueType(position);
+  if (type != nullptr) {
+    MemoryManager &manager = getMemoryManager();
+    error(KestroMessages::CannotConvert_2Param, KestroDOMString(type, manager),
+          KestroDOMString(u"node-set", manager));
   }
 }
 
@@ -1037,9 +1122,8 @@ void XPathProcessorImpl::Step() {
     Basis();
     Predicates();
     m_expression->updateOpCodeLength(start);
-  } else if (tokenIs(u')')) {
-    // An empty step: the caller's closing parenthesis follows.
   } else {
+    // A step is never empty: "a/)", "(a=)" and "()" lack an operand.
     error(KestroMessages::UnexpectedToken_1Param, m_token);
   }
 }

@@ -125,6 +125,12 @@ private:
   void NodeTest();
   void Predicates();
   void PredicateExpr();
+  /// The name of the value type the expression at `position` is known to have before
+  /// it is evaluated; null for a node-set or a type that only evaluation tells.
+  const KestroDOMChar *knownValueType(OpCodeMapPositionType position) const;
+  /// Paths, predicates and unions apply only to node-sets: an operand of another known
+  /// type ("'x'/a", "1[1]", "true()/a", "1 | a") is refused while compiling.
+  void requireNodeSet(OpCodeMapPositionType position);
   void QName();
   void Literal();
   void Number();

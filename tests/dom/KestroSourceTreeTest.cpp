@@ -7,7 +7,7 @@
 #include "kestro/dom/KestroSourceTreeInit.hpp"
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "tests/dom/KestroSourceTreeTestSupport.hpp"
-#include "tests/foundation/CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/framework/LocalFileInputSource.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/DocumentHandler.hpp"

@@ -95,9 +95,12 @@ const Case s_cases[] = {
     {"", "string-length('abc')", "3"},
     {"", "string-length('')", "0"},
     {"//e[1]", "string-length()", "1"},
-    // A character outside the Basic Multilingual Plane is two UTF-16 units.
-    {"", "string-length(//s)", "3"},
-    {"//s", "string-length()", "3"},
+    // A character outside the Basic Multilingual Plane is one character, though it
+    // takes two UTF-16 units.
+    {"", "string-length(//s)", "2"},
+    {"//s", "string-length()", "2"},
+    {"", "string-length(substring(//s, 1, 1))", "1"},
+    {"", "substring(//s, 2)", "x"},
     {"//g", "lang('fr')", "true"},
     {"//g", "lang('en')", "false"},
     {"//h", "lang('en')", "true"},

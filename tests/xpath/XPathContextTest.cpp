@@ -284,12 +284,21 @@ TEST_F(XPathContextTest, GuardsGiveBorrowedObjectsBack) {
 
 // --- variables, prefixes, functions, documents -----------------------------------------------
 
-TEST_F(XPathContextTest, VariablesAreUnknownValuesWithTheirName) {
+TEST_F(XPathContextTest, AVariableIsNeverDefinedHere) {
+  // The reference is reported and thrown, never handed out as a value holding the
+  // message.
+  KestroDOMString printed(m_manager);
+  DOMStringPrintWriter writer(printed);
+  m_env.setPrintWriter(&writer);
   const KestroQNameByValue name(KestroDOMString(u""), KestroDOMString(u"total"), m_manager);
-  const XObjectPtr value = m_context.getVariable(name);
-  ASSERT_FALSE(value.null());
-  EXPECT_EQ(value->getType(), XObject::eTypeUnknown);
-  EXPECT_EQ(u16(value->str(m_context)), u"The variable 'total' is not defined.");
+  try {
+    m_context.getVariable(name);
+    ADD_FAILURE() << "an undefined variable must throw";
+  } catch (const KestroXPathException &exception) {
+    EXPECT_EQ(u16(exception.getMessage()), u"The variable 'total' is not defined.");
+  }
+  EXPECT_NE(u16(printed).find(u"The variable 'total' is not defined."), std::u16string::npos);
+  m_env.setPrintWriter(nullptr);
 }
 
 /// A host that supplies its own variables by overriding the context.
@@ -366,7 +375,7 @@ TEST_F(XPathContextTest, WithoutEnvironmentNoFunctionOrDocumentIsFound) {
   EXPECT_THROW(bare.extFunction(KestroDOMString(u"urn:x"), KestroDOMString(u"f"), nullptr,
                                 XPathExecutionContext::XObjectArgVectorType(), nullptr),
                XPathExceptionFunctionNotAvailable);
-  // Without a value factory a variable cannot even be unknown: that is an error.
+  // Without an environment the reference is an error all the same.
   EXPECT_THROW(
       bare.getVariable(KestroQNameByValue(KestroDOMString(u""), KestroDOMString(u"v"), m_manager)),
       KestroXPathException);

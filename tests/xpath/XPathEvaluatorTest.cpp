@@ -203,10 +203,20 @@ TEST_F(XPathEvaluatorTest, ErrorsLeaveTheEvaluatorUsable) {
   EXPECT_EQ(m_evaluator.evaluate(m_domSupport, s_doc, u"count(//note)")->num(), 1.0);
 }
 
-TEST_F(XPathEvaluatorTest, VariablesAreUnknown) {
-  const XObjectPtr value = m_evaluator.evaluate(m_domSupport, s_doc, u"$limit");
-  EXPECT_EQ(value->getType(), XObject::eTypeUnknown);
-  EXPECT_EQ(u16(value->str()), u"The variable 'limit' is not defined.");
+TEST_F(XPathEvaluatorTest, AReferenceToAVariableIsAnError) {
+  // The evaluator defines no variables: a reference is an error, not a value that
+  // holds the message.
+  for (const std::string expression : {"$limit", "string($limit)", "$limit + 1"}) {
+    try {
+      const std::u16string text(expression.begin(), expression.end());
+      m_evaluator.evaluate(m_domSupport, s_doc, text.c_str());
+      ADD_FAILURE() << "no error for " << expression;
+    } catch (const KestroXPathException &exception) {
+      EXPECT_EQ(u16(exception.getMessage()), u"The variable 'limit' is not defined.");
+    }
+  }
+  // The evaluator is usable again afterwards.
+  EXPECT_EQ(m_evaluator.evaluate(m_domSupport, s_doc, u"count(//note)")->num(), 1.0);
 }
 
 TEST_F(XPathEvaluatorTest, ManyCallsOnOneEvaluatorRecycleTheirValues) {

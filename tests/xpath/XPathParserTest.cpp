@@ -58,6 +58,8 @@ const OpMapCase s_opMapCases[] = {
     {"string(.)", {1, 14, 24, 12, 14, 1, 25, 7, 45, 4, 4, 30, -1, -1}},
     {"@p:a | text()", {1, 21, 17, 19, 25, 9, 36, 6, 6, 31, 1, 3, -1, 25, 7, 37, 4, 4, 28, -1, -1}},
     {"-x div 2", {1, 19, 13, 17, 15, 11, 25, 9, 37, 6, 6, 31, -2, 1, -1, 21, 4, 0, 3}},
+    // A run of minus signs nests: --1 is -(-1), the outer negation covering the inner.
+    {"--1", {1, 10, 15, 8, 15, 6, 21, 4, 0, 2}},
     {"x[position() = last()]",
      {1, 22, 25, 20, 37, 17, 6, 31, -2, 0, 55, 11, 5, 8, 56, 3, -1, 57, 3, -1, -1, -1}},
     {"name(a)", {1, 14, 64, 12, 25, 9, 37, 6, 6, 31, -2, 2, -1, -1}},
@@ -246,7 +248,6 @@ const ErrorCase s_errorCases[] = {
     {"\"abc", "A string literal is not terminated. A '\"' or \"'\" is missing."},
     {"1.2.3", "Extra illegal token."},
     {"a b", "Extra illegal token."},
-    {"--1", "The token '-' was unexpected."},
     {".[1]", "Use 'self::node()[predicate]' instead of '.[predicate]'."},
     {"..[1]", "Use 'parent::node()[predicate]' instead of '..[predicate]'."},
     {"q:x", "The prefix 'q' is not declared."},
