@@ -148,9 +148,14 @@ RunnerResult StylesheetRunner::run(const std::string &stylesheet, const std::str
   guarded(result, [&]() {
     KestroDocument *document = parseSource(session, source);
     std::istringstream stylesheetStream(stylesheet);
-    XSLTInputSource stylesheetInput(&stylesheetStream, session.manager);
-    const std::string id = stylesheetURI.empty() ? std::string("stylesheet.xsl") : stylesheetURI;
-    stylesheetInput.setSystemId(fromUTF8(id).c_str());
+    // Without stylesheet text the source's xml-stylesheet instruction is followed.
+    XSLTInputSource stylesheetInput(session.manager);
+    if (!stylesheet.empty()) {
+      stylesheetInput.setStream(&stylesheetStream);
+      const std::string id =
+          stylesheetURI.empty() ? std::string("stylesheet.xsl") : stylesheetURI;
+      stylesheetInput.setSystemId(fromUTF8(id).c_str());
+    }
     const XSLTInputSource sourceInput(static_cast<KestroNode *>(document), session.manager);
     for (const auto &param : params) {
       session.engine.setStylesheetParam(fromUTF8(param.first), fromUTF8(param.second));

@@ -46,7 +46,8 @@ public:
 
   /// `stylesheetURI` is the stylesheet's system id (includes and imports resolve
   /// against it); empty means a name in the current directory. Parameters map names
-  /// to XPath expressions.
+  /// to XPath expressions. An empty stylesheet text means none: the source's
+  /// xml-stylesheet instruction names it.
   RunnerResult run(const std::string &stylesheet, const std::string &source,
                    const std::map<std::string, std::string> &params = {},
                    const std::string &stylesheetURI = std::string()) const;
