@@ -19,6 +19,8 @@
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObject.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
+#include "kestro/xpath/XPathEnvSupport.hpp"
+#include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/XPath.hpp"
 
 #include <algorithm>
@@ -69,7 +71,8 @@ StylesheetExecutionContextDefault::StylesheetExecutionContextDefault(
     const NodeRefListBase *contextNodeList, const PrefixResolver *prefixResolver)
     : StylesheetExecutionContext(manager, xobjectFactory),
       m_xpathContext(manager, contextNode, contextNodeList, prefixResolver), m_engine(engine),
-      m_variables(manager), m_emptyString(manager) {
+      m_variables(manager), m_emptyString(manager), m_outputBase(manager),
+      m_outputDirectoryLimit(manager) {
   m_xpathContext.setXPathEnvSupport(envSupport);
   m_xpathContext.setDOMSupport(domSupport);
   m_xpathContext.setXObjectFactory(xobjectFactory);
@@ -80,7 +83,7 @@ StylesheetExecutionContextDefault::StylesheetExecutionContextDefault(
     const PrefixResolver *prefixResolver)
     : StylesheetExecutionContext(manager, nullptr),
       m_xpathContext(manager, contextNode, contextNodeList, prefixResolver), m_variables(manager),
-      m_emptyString(manager) {}
+      m_emptyString(manager), m_outputBase(manager), m_outputDirectoryLimit(manager) {}
 
 StylesheetExecutionContextDefault::~StylesheetExecutionContextDefault() {
   m_variables.reset();
@@ -583,16 +586,33 @@ bool StylesheetExecutionContextDefault::elementAvailable(const KestroQName &name
       return true;
     }
   }
+  const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
+  if (extensions != nullptr && extensions->isInstructionAvailable(name.getNamespace(),
+                                                                  name.getLocalPart())) {
+    return true;
+  }
   return m_xpathContext.elementAvailable(name);
 }
 
 bool StylesheetExecutionContextDefault::functionAvailable(const KestroDOMString &qname,
                                                           const Locator *locator) const {
-  return m_xpathContext.functionAvailable(qname, locator);
+  const KestroQNameByValue name(qname, getMemoryManager(), getPrefixResolver(), locator);
+  return functionAvailable(name);
 }
 
 bool StylesheetExecutionContextDefault::functionAvailable(const KestroQName &name) const {
-  return m_xpathContext.functionAvailable(name);
+  return findStylesheetFunction(name.getNamespace(), name.getLocalPart()) != nullptr ||
+         m_xpathContext.functionAvailable(name);
+}
+
+const Function *
+StylesheetExecutionContextDefault::findStylesheetFunction(const KestroDOMString &theNamespace,
+                                                          const KestroDOMString &functionName) const {
+  const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
+  if (extensions == nullptr || m_stylesheetRoot == nullptr || theNamespace.empty()) {
+    return nullptr;
+  }
+  return extensions->findStylesheetFunction(*m_stylesheetRoot, theNamespace, functionName);
 }
 
 XObjectPtr StylesheetExecutionContextDefault::extFunction(const KestroDOMString &theNamespace,
@@ -600,6 +620,16 @@ XObjectPtr StylesheetExecutionContextDefault::extFunction(const KestroDOMString 
                                                           KestroNode *context,
                                                           const XObjectArgVectorType &args,
                                                           const Locator *locator) {
+  // Functions the stylesheet defines come before installed ones of the same name.
+  if (const Function *function = findStylesheetFunction(theNamespace, functionName)) {
+    return function->execute(*this, context, args, locator);
+  }
+  // The function must see this context (its variables, stylesheet and output), not
+  // the embedded XPath one.
+  XPathEnvSupport *envSupport = m_xpathContext.getXPathEnvSupport();
+  if (envSupport != nullptr) {
+    return envSupport->extFunction(*this, theNamespace, functionName, context, args, locator);
+  }
   return m_xpathContext.extFunction(theNamespace, functionName, context, args, locator);
 }
 

@@ -12,6 +12,7 @@ namespace kestro {
 
 class DOMSupport;
 class ElemTemplateElement;
+class Function;
 class XPathEnvSupport;
 
 /// The one StylesheetExecutionContext. It lives as long as the facade's transformer
@@ -206,7 +207,22 @@ public:
   void formatNumber(double number, const KestroDOMString &pattern, KestroDOMString &result,
                     const KestroNode *context = nullptr, const Locator *locator = nullptr) override;
 
+  // --- further result documents ------------------------------------------------------------
+  /// Where the main result goes (a path or a file: URL): further result documents
+  /// (exsl:document) resolve their names against it. Empty, the default: the current
+  /// directory, as when the main result goes to a stream.
+  const KestroDOMString &getOutputBase() const { return m_outputBase; }
+  void setOutputBase(const KestroDOMString &location) { m_outputBase = location; }
+  /// The directory further result documents must stay inside (with what lies below
+  /// it). Empty, the default: the directory of the output base.
+  const KestroDOMString &getOutputDirectoryLimit() const { return m_outputDirectoryLimit; }
+  void setOutputDirectoryLimit(const KestroDOMString &directory) {
+    m_outputDirectoryLimit = directory;
+  }
+
 private:
+  const Function *findStylesheetFunction(const KestroDOMString &theNamespace,
+                                         const KestroDOMString &functionName) const;
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
@@ -227,6 +243,8 @@ private:
   eOmitMETATag m_omitMETATag = eOmitMETATagDefault;
   bool m_usePerInstanceDocumentFactory = false;
   KestroDOMString m_emptyString;
+  KestroDOMString m_outputBase;
+  KestroDOMString m_outputDirectoryLimit;
 };
 
 } // namespace kestro
