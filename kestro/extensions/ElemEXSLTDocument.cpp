@@ -80,8 +80,8 @@ ElemEXSLTDocument::ElemEXSLTDocument(StylesheetConstructionContext &construction
         break;
       }
     }
-    // The list of elements written as CDATA sections is the stylesheet's: the
-    // engine applies xsl:output's list to every result.
+    // Elements written as CDATA sections are a setting of the main result only;
+    // the attribute is accepted and has no effect here.
     if (!known && !StylesheetText::equals(attribute, Constants::ATTRNAME_OUTPUT_CDATA_SECTION_ELEMENTS) &&
         !processSpaceAttr(constructionContext, attribute, value)) {
       checkUnknownAttribute(constructionContext, attribute, false);
@@ -192,7 +192,8 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
     } else {
       listener.reset(KestroXMLSerializerFactory::create(
           manager, writer, values[eVersion], indent, amount, values[eEncoding], values[eMediaType],
-          values[eDoctypeSystem], values[eDoctypePublic], !omitDeclaration, values[eStandalone]));
+          values[eDoctypeSystem], values[eDoctypePublic], !omitDeclaration,
+          omitDeclaration ? KestroDOMString(manager) : values[eStandalone]));
     }
     listener->setPrefixResolver(engine);
     {

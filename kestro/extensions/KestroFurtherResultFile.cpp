@@ -140,14 +140,19 @@ bool KestroFurtherResultFile::resolve(const std::string &href, const std::string
                                       const std::string &limit, std::string &path,
                                       std::string &error) {
   const std::string cwd = currentDirectory();
-  std::string basePath;
-  if (base.empty()) {
-    basePath = cwd + "/.";
-  } else if (!toPath(base, basePath)) {
-    error = "the main result's location '" + base + "' is not a local file";
+  if (cwd.empty()) {
+    error = "the current directory cannot be determined";
     return false;
   }
-  const std::string baseDirectory = parentOf(absolute(basePath, cwd));
+  std::string baseDirectory = normalise(cwd);
+  if (!base.empty()) {
+    std::string basePath;
+    if (!toPath(base, basePath)) {
+      error = "the main result's location '" + base + "' is not a local file";
+      return false;
+    }
+    baseDirectory = parentOf(absolute(basePath, cwd));
+  }
   std::string limitDirectory = baseDirectory;
   if (!limit.empty()) {
     std::string limitPath;
