@@ -224,6 +224,25 @@ TEST_F(SourceTreeTest, ParentsSiblingsAndOwnerDocument) {
   EXPECT_EQ(attr->getOwnerDocument(), doc);
 }
 
+TEST_F(SourceTreeTest, OwnerDocumentOfNodesOfDocumentsMadeAndDestroyedInTurn) {
+  // Every node kind that finds its document directly, in documents whose slots are
+  // given out, freed and given out again.
+  KestroDocument *first = parse("<r><a/></r>");
+  KestroDocument *second = parse("<s><?p d?><b><!--c--></b></s>");
+  m_liaison.destroyDocument(first);
+  KestroDocument *third = parse("<t><c/></t>");
+  const auto expectOwner = [](KestroDocument *document) {
+    const KestroNode *top = document->getDocumentElement();
+    for (const KestroNode *node = top; node != nullptr;
+         node = node->getFirstChild() != nullptr ? node->getFirstChild() : node->getNextSibling()) {
+      EXPECT_EQ(node->getOwnerDocument(), document) << narrow(node->getNodeName());
+    }
+  };
+  expectOwner(second);
+  expectOwner(third);
+  EXPECT_NE(third->getDocumentElement()->getOwnerDocument(), second);
+}
+
 TEST_F(SourceTreeTest, AttributeMapsAndNoNamespaceAttributes) {
   KestroDocument *doc = parse("<r xmlns:p='urn:p'><e/><f a='1' p:b='2'/>t<!--c--></r>");
   const KestroElement *r = doc->getDocumentElement();

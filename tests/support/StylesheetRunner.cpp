@@ -144,6 +144,7 @@ RunnerResult StylesheetRunner::run(const std::string &stylesheet, const std::str
   RunnerResult result;
   Session session(result.problems);
   session.executionContext.setMaxTemplateDepth(m_maxTemplateDepth);
+  session.engine.addTraceListener(m_traceListener);
   std::ostringstream out;
   guarded(result, [&]() {
     KestroDocument *document = parseSource(session, source);
