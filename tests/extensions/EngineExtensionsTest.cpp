@@ -161,6 +161,16 @@ TEST_F(EngineExtensionsTest, TheImplementedInstructionsAreAvailable) {
   EXPECT_FALSE(available(KestroExtensionNamespaces::s_exsltCommonNamespace, u"nope"));
 }
 
+TEST_F(EngineExtensionsTest, AvailabilityFunctionsAnswerInAStylesheet) {
+  EXPECT_EQ(output("<func:function name='my:f'><func:result select='1'/></func:function>"
+                   "<xsl:template match='/'><xsl:value-of select=\"concat("
+                   "function-available('str:tokenize'), function-available('k:distinct'), "
+                   "function-available('my:f'), function-available('exsl:nope'), ',', "
+                   "element-available('exsl:document'), element-available('func:result'), "
+                   "element-available('func:function'))\"/></xsl:template>"),
+            "truetruetruefalse,truetruefalse");
+}
+
 TEST_F(EngineExtensionsTest, UnknownExtensionFunctionFailsTheTransform) {
   const RunnerResult result = run("<xsl:template match='/'><xsl:value-of select='exsl:nope(1)'/>"
                                   "</xsl:template>");
