@@ -106,7 +106,9 @@ public:
         m_engine(m_manager, m_liaison, m_env, m_domSupport, *m_factory, *m_xpathFactory),
         m_executionContext(m_manager, &m_engine, &m_env, &m_domSupport, m_factory),
         m_listener(m_result.problems),
-        m_constructionContext(m_manager, m_engine, *m_stylesheetXPathFactory) {
+        m_constructionContextOwner(std::make_unique<StylesheetConstructionContextDefault>(
+            m_manager, m_engine, *m_stylesheetXPathFactory)),
+        m_constructionContext(*m_constructionContextOwner) {
     m_env.setProcessor(&m_engine);
     m_engine.setProblemListener(&m_listener);
   }
@@ -115,7 +117,8 @@ public:
       m_executionContext.reset();
     } catch (...) {
     }
-    m_constructionContext.reset();
+    // The compiled stylesheet goes before the factory of its expressions.
+    m_constructionContextOwner.reset();
     XPathFactoryDefault::destroy(m_stylesheetXPathFactory);
     XPathFactoryDefault::destroy(m_xpathFactory);
     XObjectFactoryDefault::destroy(m_factory);
@@ -196,7 +199,8 @@ private:
   XSLTEngineImpl m_engine;
   StylesheetExecutionContextDefault m_executionContext;
   Listener m_listener;
-  StylesheetConstructionContextDefault m_constructionContext;
+  std::unique_ptr<StylesheetConstructionContextDefault> m_constructionContextOwner;
+  StylesheetConstructionContextDefault &m_constructionContext;
 };
 
 /// A fresh directory under the system's temporary directory, removed with its
