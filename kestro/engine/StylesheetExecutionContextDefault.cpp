@@ -185,6 +185,7 @@ void StylesheetExecutionContextDefault::beginTransform() {
   const char *low = threadStackLow();
   m_stackLimit = low == nullptr ? nullptr : low + s_stackReserve;
   m_templateDepth = 0;
+  m_furtherResults.clear();
 }
 
 void StylesheetExecutionContextDefault::endTransform() { m_templateDepth = 0; }
@@ -545,6 +546,7 @@ bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &
 
 void StylesheetExecutionContextDefault::reset() {
   m_variables.reset();
+  m_furtherResults.clear();
   m_modes.clear();
   m_templates.clear();
   m_elementRecursionStack.clear();

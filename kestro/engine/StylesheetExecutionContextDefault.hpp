@@ -6,6 +6,8 @@
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace kestro {
@@ -234,6 +236,11 @@ public:
   void setOutputDirectoryLimit(const KestroDOMString &directory) {
     m_outputDirectoryLimit = directory;
   }
+  /// Records that this transform writes the further result document at `path`; false
+  /// when it already did (one file, one document per transform).
+  bool claimFurtherResult(const KestroDOMString &path) {
+    return m_furtherResults.emplace(path.c_str(), path.length()).second;
+  }
 
 private:
   const Function *findStylesheetFunction(const KestroDOMString &theNamespace,
@@ -267,6 +274,7 @@ private:
   KestroDOMString m_emptyString;
   KestroDOMString m_outputBase;
   KestroDOMString m_outputDirectoryLimit;
+  std::unordered_set<std::u16string> m_furtherResults;
 };
 
 } // namespace kestro

@@ -155,8 +155,8 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
   // Where it goes.
   std::string base;
   std::string limit;
-  if (const auto *defaults = dynamic_cast<const StylesheetExecutionContextDefault *>(
-          &executionContext)) {
+  auto *defaults = dynamic_cast<StylesheetExecutionContextDefault *>(&executionContext);
+  if (defaults != nullptr) {
     base = toUTF8(defaults->getOutputBase());
     limit = toUTF8(defaults->getOutputDirectoryLimit());
   }
@@ -168,8 +168,14 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
     message.append(u"; nothing was written.");
     EXSLTElementErrors::runError(executionContext, *this, message);
   }
-  KestroFurtherResultFile file(path);
   const KestroDOMString shownPath = fromUTF8(path, manager);
+  if (defaults != nullptr && !defaults->claimFurtherResult(shownPath)) {
+    KestroDOMString message(u"The result document '", manager);
+    message.append(shownPath);
+    message.append(u"' is written a second time in one transform.");
+    EXSLTElementErrors::runError(executionContext, *this, message);
+  }
+  KestroFurtherResultFile file(path);
   if (!file.isOpen()) {
     KestroDOMString message(manager);
     KestroMessageLoader::getMessage(message, KestroMessages::ErrorOpeningFile_1Param,

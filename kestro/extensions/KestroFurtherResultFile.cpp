@@ -145,13 +145,15 @@ bool KestroFurtherResultFile::resolve(const std::string &href, const std::string
     return false;
   }
   std::string baseDirectory = normalise(cwd);
+  std::string mainResult;
   if (!base.empty()) {
     std::string basePath;
     if (!toPath(base, basePath)) {
       error = "the main result's location '" + base + "' is not a local file";
       return false;
     }
-    baseDirectory = parentOf(absolute(basePath, cwd));
+    mainResult = absolute(basePath, cwd);
+    baseDirectory = parentOf(mainResult);
   }
   std::string limitDirectory = baseDirectory;
   if (!limit.empty()) {
@@ -176,6 +178,10 @@ bool KestroFurtherResultFile::resolve(const std::string &href, const std::string
   if (!inside(target, limitDirectory) || target == limitDirectory) {
     error = "'" + href + "' lies outside the directory '" + limitDirectory +
             "' that further result documents may be written to";
+    return false;
+  }
+  if (target == mainResult) {
+    error = "'" + href + "' is the main result's own file";
     return false;
   }
   // Symbolic links may lead out of the tree: the nearest existing directory on the

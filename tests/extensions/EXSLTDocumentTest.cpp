@@ -160,6 +160,34 @@ TEST_F(EXSLTDocumentTest, AFailedDocumentLeavesNoFile) {
   EXPECT_EQ(readFile(m_directory.file("old.xml")), "old");
 }
 
+TEST_F(EXSLTDocumentTest, AFileIsWrittenOnlyOncePerTransform) {
+  const RunnerResult twice =
+      run("<exsl:document href='same.xml'><first/></exsl:document>"
+          "<exsl:document href='./sub/../same.xml'><second/></exsl:document>",
+          m_directory.file("main.txt"));
+  EXPECT_FALSE(twice.ok);
+  EXPECT_NE(twice.failure.find("is written a second time in one transform"), std::string::npos)
+      << twice.failure;
+  EXPECT_EQ(readFile(m_directory.file("same.xml")), kDecl + "<first/>");
+  // The main result's own file is not a further document.
+  const RunnerResult main = run("<exsl:document href='main.txt'><x/></exsl:document>",
+                                m_directory.file("main.txt"));
+  EXPECT_FALSE(main.ok);
+  EXPECT_NE(main.failure.find("is the main result's own file"), std::string::npos)
+      << main.failure;
+  EXPECT_FALSE(fs::exists(m_directory.file("main.txt")));
+  // A new transform may write the file again.
+  ExtensionSession session;
+  session.executionContext().setOutputBase(KestroDOMString(m_directory.file("main.txt").c_str()));
+  const std::string sheet = documentSheet(
+      "<xsl:template match='/'><exsl:document href='again.xml'><n><xsl:value-of "
+      "select='count(//a)'/></n></exsl:document></xsl:template>");
+  ASSERT_TRUE(session.run(sheet, kSource).ok) << session.result().failure;
+  session.executionContext().reset();
+  ASSERT_TRUE(session.run(sheet, "<r><a/></r>").ok) << session.result().failure;
+  EXPECT_EQ(readFile(m_directory.file("again.xml")), kDecl + "<n>1</n>");
+}
+
 TEST_F(EXSLTDocumentTest, BadAttributesAreErrors) {
   const RunnerResult method = run("<exsl:document href='m.xml' method='pdf'><x/></exsl:document>",
                                   m_directory.file("main.txt"));
