@@ -352,6 +352,8 @@ XObjectPtr StylesheetExecutionContextDefault::evaluateGlobal(VariablesStack::Glo
     error(KestroMessages::CircularVariableDefinition, entry.element, nullptr, nullptr, locator);
   }
   const ElemVariable *element = entry.element;
+  // Globals that need globals recurse on the native stack too.
+  checkStackHeadroom(*element);
   entry.evaluating = true;
   struct Reset {
     VariablesStack &stack;
