@@ -43,7 +43,7 @@ public:
   enum eOmitMETATag { eOmitMETATagDefault = 0, eOmitMETATagNo = 1, eOmitMETATagYes = 2 };
 
   /// The template nesting depth allowed when the host sets none.
-  static constexpr std::size_t s_defaultMaxTemplateDepth = 100000;
+  static constexpr std::size_t s_defaultMaxTemplateDepth = 1000000;
   /// The native stack kept free below the deepest template call, in bytes.
   static constexpr std::size_t s_stackReserve = 128 * 1024;
 

@@ -116,6 +116,12 @@ unset KESTRO_TEST_VAR OTHER_VAR
 
 expect "deep recursion" 0 "bottom" -- "$books" "$data/deep.xsl"
 expect_error "tiny stack fails cleanly" 1 "." -- --stack-size 256K "$books" "$data/deep.xsl"
+# Deeper than 100 000 templates completes on the default stack; endless recursion ends with
+# an error naming the template, not a signal (on a smaller stack, so that the check stays
+# quick in instrumented builds).
+expect "recursion 150 000 deep" 0 "bottom" -- -p depth 150000 "$books" "$data/deep.xsl"
+expect_error "endless recursion" 1 "native stack is exhausted" -- --stack-size 16M "$books" \
+  "$data/endless.xsl"
 
 # --- -o: rename on success, nothing left behind on failure -------------------------------------
 

@@ -1,8 +1,9 @@
 <?xml version="1.0"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="text"/>
+  <xsl:param name="depth" select="20000"/>
   <xsl:template match="/">
-    <xsl:call-template name="down"><xsl:with-param name="n" select="20000"/></xsl:call-template>
+    <xsl:call-template name="down"><xsl:with-param name="n" select="$depth"/></xsl:call-template>
   </xsl:template>
   <xsl:template name="down">
     <xsl:param name="n"/>

@@ -1,0 +1,10 @@
+<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text"/>
+  <xsl:template match="/">
+    <xsl:call-template name="again"/>
+  </xsl:template>
+  <xsl:template name="again">
+    <xsl:call-template name="again"/>
+  </xsl:template>
+</xsl:stylesheet>
