@@ -19,15 +19,21 @@
 #include "kestro/engine/FunctionSystemProperty.hpp"
 #include "kestro/engine/FunctionUnparsedEntityURI.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/engine/GenerateEvent.hpp"
+#include "kestro/engine/SelectionEvent.hpp"
+#include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/XSLTProcessorException.hpp"
 #include "kestro/parser/XMLParserLiaison.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
 #include "kestro/serializer/FormatterToHTML.hpp"
 #include "kestro/serializer/FormatterTreeWalker.hpp"
+#include "kestro/serializer/PrintWriter.hpp"
+#include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetHandler.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
@@ -590,11 +596,48 @@ void XSLTEngineImpl::addTraceListener(TraceListener *listener) {
   }
 }
 
-void XSLTEngineImpl::fireTraceEvent(const ElemTemplateElement &element,
-                                    const KestroNode *node) const {
+void XSLTEngineImpl::fireTraceEvent(const TracerEvent &event) const {
   for (TraceListener *listener : m_traceListeners) {
-    listener->trace(element, node);
+    listener->trace(event);
   }
+}
+
+void XSLTEngineImpl::fireSelectEvent(const SelectionEvent &event) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->selected(event);
+  }
+}
+
+void XSLTEngineImpl::fireGenerateEvent(const GenerateEvent &event) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->generated(event);
+  }
+}
+
+void XSLTEngineImpl::traceSelect(StylesheetExecutionContext &executionContext,
+                                 const ElemTemplateElement &element,
+                                 const NodeRefListBase &nodeList, const XPath *xpath) const {
+  if (m_diagnosticsPrintWriter == nullptr) {
+    return;
+  }
+  KestroDOMString line(element.getElementName(), m_memoryManager);
+  line.append(u": ");
+  if (xpath != nullptr) {
+    line.append(xpath->getExpression().getCurrentPattern());
+    line.append(u", ");
+  } else {
+    line.append(u"*|text(), (default select), ");
+  }
+  NumberToDOMString(static_cast<unsigned long long>(nodeList.getLength()), line);
+  line.append(u" selected");
+  const KestroQName *const mode = executionContext.getCurrentMode();
+  if (mode != nullptr && !mode->isEmpty()) {
+    line.append(u", mode = {");
+    line.append(mode->getNamespace());
+    line.append(u"}");
+    line.append(mode->getLocalPart());
+  }
+  m_diagnosticsPrintWriter->println(line);
 }
 
 void XSLTEngineImpl::removeTraceListener(TraceListener *listener) {
@@ -637,6 +680,9 @@ void XSLTEngineImpl::startDocument() {
     context.m_hasPendingStartDocument = false;
     if (context.m_flistener != nullptr) {
       context.m_flistener->startDocument();
+    }
+    if (!m_traceListeners.empty()) {
+      fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_STARTDOCUMENT, m_memoryManager));
     }
   }
 }
@@ -685,6 +731,11 @@ void XSLTEngineImpl::flushPending() {
       context.m_flistener->startElement(context.m_pendingElementName.c_str(),
                                         context.m_pendingAttributes);
     }
+    if (!m_traceListeners.empty()) {
+      fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, m_memoryManager,
+                                      context.m_pendingElementName,
+                                      &context.m_pendingAttributes));
+    }
     context.m_pendingAttributes.clear();
     context.m_pendingElementName.clear();
   }
@@ -729,6 +780,10 @@ void XSLTEngineImpl::endElement(const KestroDOMString &name) {
   if (context.m_flistener != nullptr) {
     context.m_flistener->endElement(name.c_str());
   }
+  if (!m_traceListeners.empty()) {
+    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_ENDELEMENT, m_memoryManager, name,
+                                    &context.m_pendingAttributes));
+  }
   context.m_namespaces.popContext();
   if (m_hasCDATASectionElements && !m_cdataStack.empty()) {
     m_cdataStack.pop_back();
@@ -741,6 +796,9 @@ void XSLTEngineImpl::endDocument() {
   flushPending();
   if (context.m_flistener != nullptr) {
     context.m_flistener->endDocument();
+  }
+  if (!m_traceListeners.empty()) {
+    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_ENDDOCUMENT, m_memoryManager));
   }
   if (m_hasCDATASectionElements && !m_cdataStack.empty()) {
     m_cdataStack.pop_back();
@@ -909,18 +967,32 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
   if (listener == nullptr) {
     return;
   }
-  if (m_hasCDATASectionElements && !m_cdataStack.empty() && m_cdataStack.back() &&
-      m_outputContexts.size() == 1) {
+  const bool asCDATA = m_hasCDATASectionElements && !m_cdataStack.empty() &&
+                       m_cdataStack.back() && m_outputContexts.size() == 1;
+  if (asCDATA) {
     listener->cdata(text, length);
   } else {
     listener->characters(text, length);
   }
+  if (!m_traceListeners.empty()) {
+    fireCharactersEvent(text, length, asCDATA);
+  }
+}
+
+void XSLTEngineImpl::fireCharactersEvent(const KestroDOMChar *text,
+                                         KestroDOMString::size_type length, bool isCDATA) const {
+  fireGenerateEvent(GenerateEvent(isCDATA ? GenerateEvent::EVENTTYPE_CDATA
+                                          : GenerateEvent::EVENTTYPE_CHARACTERS,
+                                  m_memoryManager, text, 0, static_cast<std::uint32_t>(length)));
 }
 
 void XSLTEngineImpl::charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->charactersRaw(text, length);
+  }
+  if (!m_traceListeners.empty()) {
+    fireCharactersEvent(text, length, false);
   }
 }
 
@@ -929,12 +1001,18 @@ void XSLTEngineImpl::cdata(const KestroDOMChar *text, KestroDOMString::size_type
   if (top().m_flistener != nullptr) {
     top().m_flistener->cdata(text, length);
   }
+  if (!m_traceListeners.empty()) {
+    fireCharactersEvent(text, length, true);
+  }
 }
 
 void XSLTEngineImpl::comment(const KestroDOMChar *text) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->comment(text);
+  }
+  if (!m_traceListeners.empty()) {
+    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_COMMENT, m_memoryManager, text));
   }
 }
 
@@ -943,12 +1021,19 @@ void XSLTEngineImpl::processingInstruction(const KestroDOMChar *target, const Ke
   if (top().m_flistener != nullptr) {
     top().m_flistener->processingInstruction(target, data);
   }
+  if (!m_traceListeners.empty()) {
+    fireGenerateEvent(
+        GenerateEvent(GenerateEvent::EVENTTYPE_PI, m_memoryManager, target, data));
+  }
 }
 
 void XSLTEngineImpl::entityReference(const KestroDOMChar *name) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->entityReference(name);
+  }
+  if (!m_traceListeners.empty()) {
+    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_ENTITYREF, m_memoryManager, name));
   }
 }
 

@@ -23,7 +23,11 @@ namespace kestro {
 
 class DOMSupport;
 class ElemTemplateElement;
+class GenerateEvent;
 class KestroDocumentFragment;
+class NodeRefListBase;
+class SelectionEvent;
+class TracerEvent;
 class ProblemListener;
 class XObject;
 class XObjectFactory;
@@ -102,8 +106,14 @@ public:
   void addTraceListener(TraceListener *listener) override;
   void removeTraceListener(TraceListener *listener) override;
   bool getTraceSelects() const override { return m_traceSelects; }
-  /// Tells every trace listener, in the order added, that `element` runs for `node`.
-  void fireTraceEvent(const ElemTemplateElement &element, const KestroNode *node) const;
+  /// Each fire operation tells every trace listener, in the order added.
+  void fireTraceEvent(const TracerEvent &event) const;
+  void fireSelectEvent(const SelectionEvent &event) const;
+  void fireGenerateEvent(const GenerateEvent &event) const;
+  /// Writes one line about a selection to the diagnostics writer, when there is one.
+  void traceSelect(StylesheetExecutionContext &executionContext,
+                   const ElemTemplateElement &element, const NodeRefListBase &nodeList,
+                   const XPath *xpath) const;
   void setTraceSelects(bool value) override { m_traceSelects = value; }
   void setQuietConflictWarnings(bool value) override { m_quietConflictWarnings = value; }
   bool getQuietConflictWarnings() const { return m_quietConflictWarnings; }
@@ -221,6 +231,9 @@ private:
   OutputContext &top() { return *m_outputContexts.back(); }
   const OutputContext &top() const { return *m_outputContexts.back(); }
   void switchToHTMLIfNeeded();
+  /// A generate event for text sent as characters, or as a CDATA section.
+  void fireCharactersEvent(const KestroDOMChar *text, KestroDOMString::size_type length,
+                           bool isCDATA) const;
   bool isCDataResultElem(const KestroDOMString &name);
   void checkDefaultNamespace(const KestroNode &element);
   KestroNode *findStylesheetPI(KestroNode &sourceTree, KestroDOMString &href) const;
