@@ -1,9 +1,9 @@
 #include "kestro/stylesheet/ElemApplyTemplates.hpp"
 
-#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroNode.hpp"
 #include "kestro/dom/KestroText.hpp"
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemTemplate.hpp"

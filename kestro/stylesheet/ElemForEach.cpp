@@ -1,7 +1,7 @@
 #include "kestro/stylesheet/ElemForEach.hpp"
 
-#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/NodeSorter.hpp"
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemSort.hpp"
