@@ -594,6 +594,7 @@ void XSLTEngineImpl::addTraceListener(TraceListener *listener) {
   if (listener != nullptr) {
     m_traceListeners.push_back(listener);
   }
+  m_tracing = !m_traceListeners.empty();
 }
 
 void XSLTEngineImpl::fireTraceEvent(const TracerEvent &event) const {
@@ -643,6 +644,7 @@ void XSLTEngineImpl::traceSelect(StylesheetExecutionContext &executionContext,
 void XSLTEngineImpl::removeTraceListener(TraceListener *listener) {
   m_traceListeners.erase(std::remove(m_traceListeners.begin(), m_traceListeners.end(), listener),
                          m_traceListeners.end());
+  m_tracing = !m_traceListeners.empty();
 }
 
 const KestroDOMString *XSLTEngineImpl::getNamespaceForPrefix(const KestroDOMString &prefix) const {
@@ -681,8 +683,8 @@ void XSLTEngineImpl::startDocument() {
     if (context.m_flistener != nullptr) {
       context.m_flistener->startDocument();
     }
-    if (!m_traceListeners.empty()) {
-      fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_STARTDOCUMENT, m_memoryManager));
+    if (m_tracing) {
+      fireResultEvent(GenerateEvent::EVENTTYPE_STARTDOCUMENT);
     }
   }
 }
@@ -731,10 +733,9 @@ void XSLTEngineImpl::flushPending() {
       context.m_flistener->startElement(context.m_pendingElementName.c_str(),
                                         context.m_pendingAttributes);
     }
-    if (!m_traceListeners.empty()) {
-      fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, m_memoryManager,
-                                      context.m_pendingElementName,
-                                      &context.m_pendingAttributes));
+    if (m_tracing) {
+      fireResultEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, context.m_pendingElementName,
+                      context.m_pendingAttributes);
     }
     context.m_pendingAttributes.clear();
     context.m_pendingElementName.clear();
@@ -780,9 +781,8 @@ void XSLTEngineImpl::endElement(const KestroDOMString &name) {
   if (context.m_flistener != nullptr) {
     context.m_flistener->endElement(name.c_str());
   }
-  if (!m_traceListeners.empty()) {
-    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_ENDELEMENT, m_memoryManager, name,
-                                    &context.m_pendingAttributes));
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_ENDELEMENT, name, context.m_pendingAttributes);
   }
   context.m_namespaces.popContext();
   if (m_hasCDATASectionElements && !m_cdataStack.empty()) {
@@ -797,8 +797,8 @@ void XSLTEngineImpl::endDocument() {
   if (context.m_flistener != nullptr) {
     context.m_flistener->endDocument();
   }
-  if (!m_traceListeners.empty()) {
-    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_ENDDOCUMENT, m_memoryManager));
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_ENDDOCUMENT);
   }
   if (m_hasCDATASectionElements && !m_cdataStack.empty()) {
     m_cdataStack.pop_back();
@@ -967,16 +967,29 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
   if (listener == nullptr) {
     return;
   }
-  const bool asCDATA = m_hasCDATASectionElements && !m_cdataStack.empty() &&
-                       m_cdataStack.back() && m_outputContexts.size() == 1;
-  if (asCDATA) {
+  if (m_tracing) {
+    // Apart, so that the usual path ends in a tail call to the listener.
+    tracedCharacters(*listener, text, length);
+    return;
+  }
+  if (m_hasCDATASectionElements && !m_cdataStack.empty() && m_cdataStack.back() &&
+      m_outputContexts.size() == 1) {
     listener->cdata(text, length);
   } else {
     listener->characters(text, length);
   }
-  if (!m_traceListeners.empty()) {
-    fireCharactersEvent(text, length, asCDATA);
+}
+
+void XSLTEngineImpl::tracedCharacters(FormatterListener &listener, const KestroDOMChar *text,
+                                      KestroDOMString::size_type length) {
+  const bool asCDATA = m_hasCDATASectionElements && !m_cdataStack.empty() &&
+                       m_cdataStack.back() && m_outputContexts.size() == 1;
+  if (asCDATA) {
+    listener.cdata(text, length);
+  } else {
+    listener.characters(text, length);
   }
+  fireCharactersEvent(text, length, asCDATA);
 }
 
 void XSLTEngineImpl::fireCharactersEvent(const KestroDOMChar *text,
@@ -986,12 +999,26 @@ void XSLTEngineImpl::fireCharactersEvent(const KestroDOMChar *text,
                                   m_memoryManager, text, 0, static_cast<std::uint32_t>(length)));
 }
 
+void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type) const {
+  fireGenerateEvent(GenerateEvent(type, m_memoryManager));
+}
+
+void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type, const KestroDOMString &name,
+                                     const ResultAttributeList &attributes) const {
+  fireGenerateEvent(GenerateEvent(type, m_memoryManager, name, &attributes));
+}
+
+void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type, const KestroDOMChar *name,
+                                     const KestroDOMChar *data) const {
+  fireGenerateEvent(GenerateEvent(type, m_memoryManager, name, data));
+}
+
 void XSLTEngineImpl::charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->charactersRaw(text, length);
   }
-  if (!m_traceListeners.empty()) {
+  if (m_tracing) {
     fireCharactersEvent(text, length, false);
   }
 }
@@ -1001,7 +1028,7 @@ void XSLTEngineImpl::cdata(const KestroDOMChar *text, KestroDOMString::size_type
   if (top().m_flistener != nullptr) {
     top().m_flistener->cdata(text, length);
   }
-  if (!m_traceListeners.empty()) {
+  if (m_tracing) {
     fireCharactersEvent(text, length, true);
   }
 }
@@ -1011,8 +1038,8 @@ void XSLTEngineImpl::comment(const KestroDOMChar *text) {
   if (top().m_flistener != nullptr) {
     top().m_flistener->comment(text);
   }
-  if (!m_traceListeners.empty()) {
-    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_COMMENT, m_memoryManager, text));
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_COMMENT, nullptr, text);
   }
 }
 
@@ -1021,9 +1048,8 @@ void XSLTEngineImpl::processingInstruction(const KestroDOMChar *target, const Ke
   if (top().m_flistener != nullptr) {
     top().m_flistener->processingInstruction(target, data);
   }
-  if (!m_traceListeners.empty()) {
-    fireGenerateEvent(
-        GenerateEvent(GenerateEvent::EVENTTYPE_PI, m_memoryManager, target, data));
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_PI, target, data);
   }
 }
 
@@ -1032,8 +1058,8 @@ void XSLTEngineImpl::entityReference(const KestroDOMChar *name) {
   if (top().m_flistener != nullptr) {
     top().m_flistener->entityReference(name);
   }
-  if (!m_traceListeners.empty()) {
-    fireGenerateEvent(GenerateEvent(GenerateEvent::EVENTTYPE_ENTITYREF, m_memoryManager, name));
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_ENTITYREF, nullptr, name);
   }
 }
 

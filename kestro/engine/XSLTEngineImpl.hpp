@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/dom/KestroNamespacesStack.hpp"
+#include "kestro/engine/GenerateEvent.hpp"
 #include "kestro/engine/ResultAttributeList.hpp"
 #include "kestro/engine/TopLevelArg.hpp"
 #include "kestro/engine/XSLTProcessor.hpp"
@@ -23,7 +24,6 @@ namespace kestro {
 
 class DOMSupport;
 class ElemTemplateElement;
-class GenerateEvent;
 class KestroDocumentFragment;
 class NodeRefListBase;
 class SelectionEvent;
@@ -231,9 +231,25 @@ private:
   OutputContext &top() { return *m_outputContexts.back(); }
   const OutputContext &top() const { return *m_outputContexts.back(); }
   void switchToHTMLIfNeeded();
-  /// A generate event for text sent as characters, or as a CDATA section.
-  void fireCharactersEvent(const KestroDOMChar *text, KestroDOMString::size_type length,
-                           bool isCDATA) const;
+  // Generate events, built out of line so that without listeners the result events
+  // pay only the test of m_tracing.
+  /// characters() with listeners: the text goes out, then its event.
+  [[gnu::cold, gnu::noinline]] void tracedCharacters(FormatterListener &listener,
+                                                     const KestroDOMChar *text,
+                                                     KestroDOMString::size_type length);
+  /// Text sent as characters, or as a CDATA section.
+  [[gnu::cold, gnu::noinline]] void fireCharactersEvent(const KestroDOMChar *text,
+                                                        KestroDOMString::size_type length,
+                                                        bool isCDATA) const;
+  [[gnu::cold, gnu::noinline]] void fireResultEvent(GenerateEvent::EventType type) const;
+  [[gnu::cold, gnu::noinline]] void fireResultEvent(GenerateEvent::EventType type,
+                                                    const KestroDOMString &name,
+                                                    const ResultAttributeList &attributes) const;
+  /// A processing instruction (target and data), a comment or an entity reference
+  /// (data only, no name).
+  [[gnu::cold, gnu::noinline]] void fireResultEvent(GenerateEvent::EventType type,
+                                                    const KestroDOMChar *name,
+                                                    const KestroDOMChar *data) const;
   bool isCDataResultElem(const KestroDOMString &name);
   void checkDefaultNamespace(const KestroNode &element);
   KestroNode *findStylesheetPI(KestroNode &sourceTree, KestroDOMString &href) const;
@@ -258,6 +274,8 @@ private:
   bool m_quietConflictWarnings = true;
   PrintWriter *m_diagnosticsPrintWriter = nullptr;
   std::vector<TraceListener *> m_traceListeners;
+  /// Whether there are trace listeners: the one test the result events make.
+  bool m_tracing = false;
   unsigned long m_uniqueNSValue = 0;
   ParamMapType m_stylesheetParams;
   TopLevelArgVectorType m_topLevelParams;
