@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,6 +266,44 @@ TEST(TraceTest, AnEmptyCharacterRangeReadsNothing) {
   const GenerateEvent middle(GenerateEvent::EVENTTYPE_CHARACTERS, KestroMemMgrs::getDefault(),
                              units.data(), 1, 1);
   EXPECT_EQ(narrow(middle.m_characters), "b");
+}
+
+// Prints each selected node-set as TracerEvent does.
+class PrintingListener : public TraceListener {
+public:
+  void trace(const TracerEvent &) override {}
+  void selected(const SelectionEvent &event) override {
+    if (event.m_type == SelectionEvent::eValue &&
+        event.m_selection->getType() == XObject::eTypeNodeSet) {
+      KestroDOMString text;
+      TracerEvent::printNodeList(event.m_selection->nodeset(), text);
+      printed.push_back(narrow(text));
+    }
+  }
+  void generated(const GenerateEvent &) override {}
+  std::vector<std::string> printed;
+};
+
+TEST(TraceTest, NodeListsPrintAddressesNamesAndAttributeValues) {
+  PrintingListener listener;
+  StylesheetRunner runner;
+  runner.setTraceListener(&listener);
+  const RunnerResult result = runner.run(
+      sheet("<xsl:template match='/'><xsl:for-each select='doc/b | doc/b/@id | doc/text()'>"
+            "<xsl:value-of select='.'/></xsl:for-each>"
+            "<xsl:for-each select='doc/none'><xsl:value-of select='.'/></xsl:for-each>"
+            "</xsl:template>",
+            "<xsl:output method='text'/>"),
+      "<doc>t<b id='x'>1</b></doc>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  ASSERT_GE(listener.printed.size(), 2u);
+  const std::string address = "0x[0-9a-f]+";
+  EXPECT_TRUE(std::regex_match(listener.printed[0],
+                               std::regex(address + "\\[" + address + " #text, " + address +
+                                          " <b>, " + address + " id=x\\]")))
+      << listener.printed[0];
+  EXPECT_TRUE(std::regex_match(listener.printed.back(), std::regex(address + "\\[\\]")))
+      << listener.printed.back();
 }
 
 class KestroTransformerTraceTest : public ::testing::Test {
