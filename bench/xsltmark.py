@@ -10,7 +10,7 @@ peak resident memory count. Cases whose input is a generated table (dbN.xml) run
 N * --scale rows (default 100), capped at --cap rows (default 100000); the other cases
 run on their own small inputs. A run that fails or passes --limit seconds is shown as
 "fail" or ">LIMIT". The "same" column says whether kestro's output equals xsltproc's
-after whitespace normalisation (a quick check that the fast answer is also the right
+after whitespace around tags is dropped (a quick check that the fast answer is also the right
 one; "-" when either failed).
 
 The summary gives, per group (table inputs, small inputs), the geometric mean of
@@ -59,6 +59,10 @@ def normalised(path):
     except OSError:
         return None
     data = re.sub(r'^\s*<\?xml[^>]*\?>', '', data)
+    # Indentation between tags and the case of HTML's META tag differ between processors
+    # without changing the result.
+    data = re.sub(r'\s*(<[^>]*>)\s*', r'\1', data)
+    data = re.sub(r'<(/?)META\b', r'<\1meta', data)
     return ' '.join(data.split())
 
 

@@ -39,8 +39,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,11 +103,11 @@ std::string catalogue(kestro::KestroMessages::Codes code) {
 void printUsage(std::ostream &out) {
   using kestro::KestroMessages;
   static const KestroMessages::Codes lines[] = {
-      KestroMessages::Usage,          KestroMessages::UsageOptions,
-      KestroMessages::UsageOptionA,   KestroMessages::UsageOptionE,
-      KestroMessages::UsageOptionI,   KestroMessages::UsageOptionM,
-      KestroMessages::UsageOptionO,   KestroMessages::UsageOptionP,
-      KestroMessages::UsageOptionT,   KestroMessages::UsageOptionU,
+      KestroMessages::Usage,           KestroMessages::UsageOptions,
+      KestroMessages::UsageOptionA,    KestroMessages::UsageOptionE,
+      KestroMessages::UsageOptionI,    KestroMessages::UsageOptionM,
+      KestroMessages::UsageOptionO,    KestroMessages::UsageOptionP,
+      KestroMessages::UsageOptionT,    KestroMessages::UsageOptionU,
       KestroMessages::UsageOptionHelp, KestroMessages::UsageOptionV,
       KestroMessages::UsageOptionDash, KestroMessages::UsageOptionDashNote,
   };
@@ -156,8 +156,8 @@ public:
   void warning(const tovra::SAXParseException &exception) override {
     KestroDOMString report;
     kestro::XSLException::defaultFormat(exception.getMessage(), exception.getSystemId(),
-                                        exception.getLineNumber(), exception.getColumnNumber(),
-                                        u"", report);
+                                        exception.getLineNumber(), exception.getColumnNumber(), u"",
+                                        report);
     std::cerr << "kestro: warning: " << utf8(report) << '\n';
   }
   void error(const tovra::SAXParseException &exception) override { throw exception; }
@@ -379,7 +379,8 @@ bool writeAll(int fd, const std::string &bytes) {
 // the temporary file is removed on any failure. An empty text when it worked.
 std::string writeFile(const std::string &target, const std::string &bytes) {
   const std::size_t slash = target.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string directory =
+      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temporary = directory + "." + base + ".kestro-XXXXXX";
   std::vector<char> name(temporary.begin(), temporary.end());
@@ -441,6 +442,11 @@ int run(const Options &options) {
     transformer.setStylesheetParam(param.first.c_str(), param.second.c_str());
   }
   transformer.setAllowedEnvironmentVariables(options.allowedEnvironment);
+  // The result is written through a temporary file; further result documents are placed
+  // beside the real target.
+  if (!options.outFile.empty()) {
+    transformer.setMainResultLocation(options.outFile);
+  }
   // The trace goes to standard error as it happens, so that it shows how far a
   // failing transform got.
   kestro::KestroStdOutputStream traceStream(std::cerr, transformer.getMemoryManager());
@@ -454,8 +460,8 @@ int run(const Options &options) {
   std::string result;
   int code = 0;
   try {
-    if (!kestro::cli::TransformThread::run(options.stackSize,
-                                           [&] { code = transform(transformer, options, result); })) {
+    if (!kestro::cli::TransformThread::run(
+            options.stackSize, [&] { code = transform(transformer, options, result); })) {
       std::cerr << "kestro: cannot start a transform thread with a stack of " << options.stackSize
                 << " bytes\n";
       return eStartFailed;

@@ -20,6 +20,7 @@
 #include "kestro/extensions/KestroEXSLTCommonFunctionsInstaller.hpp"
 #include "kestro/extensions/KestroEXSLTDateTimeFunctionsInstaller.hpp"
 #include "kestro/extensions/KestroEXSLTDynamicFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroEXSLTElements.hpp"
 #include "kestro/extensions/KestroEXSLTMathFunctionsInstaller.hpp"
 #include "kestro/extensions/KestroEXSLTSetFunctionsInstaller.hpp"
 #include "kestro/extensions/KestroEXSLTStringFunctionsInstaller.hpp"
@@ -42,7 +43,6 @@
 
 #include <algorithm>
 #include <iostream>
-
 
 namespace kestro {
 
@@ -70,6 +70,7 @@ void installExtensions(MemoryManager &manager, bool install) {
     KestroEXSLTSetFunctionsInstaller::installGlobal(manager);
     KestroEXSLTStringFunctionsInstaller::installGlobal(manager);
     KestroEXSLTDateTimeFunctionsInstaller::installGlobal(manager);
+    KestroEXSLTElements::installGlobal();
   } else {
     KestroExtensionsInstaller::uninstallGlobal(manager);
     KestroEXSLTCommonFunctionsInstaller::uninstallGlobal(manager);
@@ -78,6 +79,7 @@ void installExtensions(MemoryManager &manager, bool install) {
     KestroEXSLTSetFunctionsInstaller::uninstallGlobal(manager);
     KestroEXSLTStringFunctionsInstaller::uninstallGlobal(manager);
     KestroEXSLTDateTimeFunctionsInstaller::uninstallGlobal(manager);
+    KestroEXSLTElements::uninstallGlobal();
   }
 }
 
@@ -89,10 +91,9 @@ KestroDOMString message(MemoryManager &manager, KestroMessages::Codes code) {
 // Gives the per-call objects of one transform or compile back on every way out.
 struct PerCallObjects {
   explicit PerCallObjects(MemoryManager &manager)
-      : problemText(manager), printWriter(problemText), valueFactory(manager, eValueBlockSize,
-                                                                      eValueBlockSize,
-                                                                      eValueBlockSize,
-                                                                      eNodeSetProxyBlockSize),
+      : problemText(manager), printWriter(problemText),
+        valueFactory(manager, eValueBlockSize, eValueBlockSize, eValueBlockSize,
+                     eNodeSetProxyBlockSize),
         xpathFactory(manager, eXPathBlockSize), envSupport(manager) {}
 
   KestroDOMString problemText;
@@ -135,7 +136,6 @@ private:
 
 enum class Operation { eTransform, eCompile, eParse };
 
-
 // Runs `body` and turns what it throws into a code and the failure text. With a problem
 // text collected during the call (transform and compile) that text is the message.
 template <class Body>
@@ -164,10 +164,12 @@ int guarded(Operation operation, const KestroDOMString *problemText, KestroDOMSt
     }
     return -2;
   } catch (const tovra::SAXException &e) {
-    error = useProblemText ? *problemText : KestroDOMString(e.getMessage(), error.getMemoryManager());
+    error =
+        useProblemText ? *problemText : KestroDOMString(e.getMessage(), error.getMemoryManager());
     return -2;
   } catch (const tovra::XMLException &e) {
-    error = useProblemText ? *problemText : KestroDOMString(e.getMessage(), error.getMemoryManager());
+    error =
+        useProblemText ? *problemText : KestroDOMString(e.getMessage(), error.getMemoryManager());
     return -3;
   } catch (const KestroDOMException &e) {
     if (useProblemText) {
@@ -261,7 +263,8 @@ KestroTransformer::~KestroTransformer() {
 
 // --- transforms ---------------------------------------------------------------------------
 
-template <class Run> int KestroTransformer::withParsedSource(const XSLTInputSource &source, Run run) {
+template <class Run>
+int KestroTransformer::withParsedSource(const XSLTInputSource &source, Run run) {
   const KestroParsedSource *parsed = nullptr;
   if (const int code = parseSource(source, parsed, false)) {
     return code;
@@ -271,8 +274,8 @@ template <class Run> int KestroTransformer::withParsedSource(const XSLTInputSour
     const KestroParsedSource *parsed;
     ~Release() {
       // Keeps the transform's failure text: destroying a source we made cannot fail.
-      const auto found = std::find(transformer.m_parsedSources.begin(),
-                                   transformer.m_parsedSources.end(), parsed);
+      const auto found =
+          std::find(transformer.m_parsedSources.begin(), transformer.m_parsedSources.end(), parsed);
       if (found != transformer.m_parsedSources.end()) {
         transformer.m_parsedSources.erase(found);
         delete parsed;
@@ -298,9 +301,8 @@ int KestroTransformer::transform(const XSLTInputSource &source,
 }
 
 int KestroTransformer::transform(const XSLTInputSource &source, const XSLTResultTarget &target) {
-  return withParsedSource(source, [&](const KestroParsedSource &parsed) {
-    return transform(parsed, target);
-  });
+  return withParsedSource(
+      source, [&](const KestroParsedSource &parsed) { return transform(parsed, target); });
 }
 
 int KestroTransformer::transform(const KestroParsedSource &source,
@@ -360,8 +362,8 @@ int KestroTransformer::transform(const XSLTInputSource &source, void *handle,
 
 int KestroTransformer::doTransformToCallbacks(const KestroParsedSource &source,
                                               const KestroCompiledStylesheet *compiled,
-                                              const XSLTInputSource *stylesheetSource,
-                                              void *handle, OutputCallback outputCallback,
+                                              const XSLTInputSource *stylesheetSource, void *handle,
+                                              OutputCallback outputCallback,
                                               FlushCallback flushCallback) {
   KestroTransformerOutputStream stream(m_memoryManager, handle, outputCallback, flushCallback);
   KestroOutputStreamPrintWriter writer(stream);
@@ -463,6 +465,13 @@ int KestroTransformer::doTransform(const KestroParsedSource &source,
       resultTarget.setEncoding(m_outputEncoding);
     }
 
+    m_executionContext->setOutputBase(
+        m_mainResultLocation.empty()
+            ? resultTarget.getFileName()
+            : KestroDOMString(m_mainResultLocation.c_str(), m_memoryManager));
+    m_executionContext->setOutputDirectoryLimit(
+        KestroDOMString(m_furtherResultDirectory.c_str(), m_memoryManager));
+
     if (compiled != nullptr) {
       m_executionContext->setStylesheetRoot(compiled->getStylesheetRoot());
       engine.process(documentSource, resultTarget, *m_executionContext);
@@ -536,20 +545,19 @@ int KestroTransformer::parseSource(const XSLTInputSource &source, const KestroPa
   const int code = guarded(Operation::eParse, nullptr, error, [&] {
     const KestroDOMChar *const schema =
         m_externalSchemaLocation.empty() ? nullptr : m_externalSchemaLocation.c_str();
-    const KestroDOMChar *const noNamespaceSchema = m_externalNoNamespaceSchemaLocation.empty()
-                                                       ? nullptr
-                                                       : m_externalNoNamespaceSchemaLocation.c_str();
+    const KestroDOMChar *const noNamespaceSchema =
+        m_externalNoNamespaceSchemaLocation.empty() ? nullptr
+                                                    : m_externalNoNamespaceSchemaLocation.c_str();
     m_parsedSources.reserve(m_parsedSources.size() + 1);
     KestroParsedSource *made = nullptr;
     if (useTovraDOM) {
-      made = TovraDOMParsedSource::create(m_memoryManager, source, m_useValidation,
-                                          m_errorHandler, m_entityResolver, m_xmlEntityResolver,
-                                          schema, noNamespaceSchema);
+      made = TovraDOMParsedSource::create(m_memoryManager, source, m_useValidation, m_errorHandler,
+                                          m_entityResolver, m_xmlEntityResolver, schema,
+                                          noNamespaceSchema);
     } else {
-      made = KestroDefaultParsedSource::create(m_memoryManager, source, m_useValidation,
-                                               m_errorHandler, m_entityResolver,
-                                               m_xmlEntityResolver, schema, noNamespaceSchema,
-                                               m_poolAllTextNodes);
+      made = KestroDefaultParsedSource::create(
+          m_memoryManager, source, m_useValidation, m_errorHandler, m_entityResolver,
+          m_xmlEntityResolver, schema, noNamespaceSchema, m_poolAllTextNodes);
     }
     m_parsedSources.push_back(made);
     result = made;
@@ -589,9 +597,9 @@ KestroTransformer::ParamPair &KestroTransformer::paramFor(const KestroDOMString 
   const std::u16string key(name.c_str(), name.length());
   auto found = m_stylesheetParams.find(key);
   if (found == m_stylesheetParams.end()) {
-    found = m_stylesheetParams
-                .emplace(key, ParamPair{KestroDOMString(m_memoryManager), XObjectPtr()})
-                .first;
+    found =
+        m_stylesheetParams.emplace(key, ParamPair{KestroDOMString(m_memoryManager), XObjectPtr()})
+            .first;
   }
   return found->second;
 }

@@ -154,6 +154,19 @@ public:
     return m_allowedEnvironmentVariables;
   }
 
+  // --- further result documents (exsl:document) --------------------------------------------
+
+  /// Where the main result lives, for resolving and confining the further result documents
+  /// a stylesheet writes. By default the result target's file name, or the current
+  /// directory when the result goes to a stream, a writer or a handler; a host that writes
+  /// the main result itself (through a temporary file, say) names its real place here.
+  void setMainResultLocation(const std::string &path) { m_mainResultLocation = path; }
+  /// The directory further result documents must stay inside; empty for the main
+  /// result's own directory.
+  void setFurtherResultDirectory(const std::string &directory) {
+    m_furtherResultDirectory = directory;
+  }
+
   // --- options -------------------------------------------------------------------------------
 
   bool getUseValidation() const { return m_useValidation; }
@@ -239,6 +252,8 @@ private:
   KestroDOMString m_outputEncoding;
   bool m_poolAllTextNodes = false;
   std::vector<std::string> m_allowedEnvironmentVariables;
+  std::string m_mainResultLocation;
+  std::string m_furtherResultDirectory;
   std::unique_ptr<XObjectFactoryDefault> m_topLevelFactory;
   std::unique_ptr<StylesheetExecutionContextDefault> m_executionContext;
 };

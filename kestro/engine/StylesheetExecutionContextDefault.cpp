@@ -24,6 +24,8 @@
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObject.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
+#include "kestro/xpath/XPathEnvSupport.hpp"
+#include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/XPath.hpp"
 
 #include <algorithm>
@@ -74,7 +76,8 @@ StylesheetExecutionContextDefault::StylesheetExecutionContextDefault(
     const NodeRefListBase *contextNodeList, const PrefixResolver *prefixResolver)
     : StylesheetExecutionContext(manager, xobjectFactory),
       m_xpathContext(manager, contextNode, contextNodeList, prefixResolver), m_engine(engine),
-      m_variables(manager), m_emptyString(manager) {
+      m_variables(manager), m_emptyString(manager), m_outputBase(manager),
+      m_outputDirectoryLimit(manager) {
   m_xpathContext.setXPathEnvSupport(envSupport);
   m_xpathContext.setDOMSupport(domSupport);
   m_xpathContext.setXObjectFactory(xobjectFactory);
@@ -85,7 +88,7 @@ StylesheetExecutionContextDefault::StylesheetExecutionContextDefault(
     const PrefixResolver *prefixResolver)
     : StylesheetExecutionContext(manager, nullptr),
       m_xpathContext(manager, contextNode, contextNodeList, prefixResolver), m_variables(manager),
-      m_emptyString(manager) {}
+      m_emptyString(manager), m_outputBase(manager), m_outputDirectoryLimit(manager) {}
 
 const FormatNumberFunctor *
 StylesheetExecutionContextDefault::installFormatNumberFunctor(const FormatNumberFunctor *functor) {
@@ -186,6 +189,7 @@ void StylesheetExecutionContextDefault::beginTransform() {
   // Tables and counts refer to the nodes of one run; a new source may reuse storage.
   m_keyTables.clear();
   m_countersTable.clear();
+  m_furtherResults.clear();
 }
 
 void StylesheetExecutionContextDefault::endTransform() { m_templateDepth = 0; }
@@ -561,6 +565,7 @@ bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &
 
 void StylesheetExecutionContextDefault::reset() {
   m_variables.reset();
+  m_furtherResults.clear();
   m_modes.clear();
   m_templates.clear();
   m_elementRecursionStack.clear();
@@ -571,6 +576,7 @@ void StylesheetExecutionContextDefault::reset() {
   m_keyTables.clear();
   m_countersTable.clear();
   setStylesheetRoot(nullptr);
+  m_loadedDocuments.clear();
   m_xpathContext.reset();
   if (m_engine != nullptr) {
     m_engine->reset();
@@ -636,16 +642,33 @@ bool StylesheetExecutionContextDefault::elementAvailable(const KestroQName &name
       return true;
     }
   }
+  const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
+  if (extensions != nullptr && extensions->isInstructionAvailable(name.getNamespace(),
+                                                                  name.getLocalPart())) {
+    return true;
+  }
   return m_xpathContext.elementAvailable(name);
 }
 
 bool StylesheetExecutionContextDefault::functionAvailable(const KestroDOMString &qname,
                                                           const Locator *locator) const {
-  return m_xpathContext.functionAvailable(qname, locator);
+  const KestroQNameByValue name(qname, getMemoryManager(), getPrefixResolver(), locator);
+  return functionAvailable(name);
 }
 
 bool StylesheetExecutionContextDefault::functionAvailable(const KestroQName &name) const {
-  return m_xpathContext.functionAvailable(name);
+  return findStylesheetFunction(name.getNamespace(), name.getLocalPart()) != nullptr ||
+         m_xpathContext.functionAvailable(name);
+}
+
+const Function *
+StylesheetExecutionContextDefault::findStylesheetFunction(const KestroDOMString &theNamespace,
+                                                          const KestroDOMString &functionName) const {
+  const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
+  if (extensions == nullptr || m_stylesheetRoot == nullptr || theNamespace.empty()) {
+    return nullptr;
+  }
+  return extensions->findStylesheetFunction(*m_stylesheetRoot, theNamespace, functionName);
 }
 
 XObjectPtr StylesheetExecutionContextDefault::extFunction(const KestroDOMString &theNamespace,
@@ -653,6 +676,16 @@ XObjectPtr StylesheetExecutionContextDefault::extFunction(const KestroDOMString 
                                                           KestroNode *context,
                                                           const XObjectArgVectorType &args,
                                                           const Locator *locator) {
+  // Functions the stylesheet defines come before installed ones of the same name.
+  if (const Function *function = findStylesheetFunction(theNamespace, functionName)) {
+    return function->execute(*this, context, args, locator);
+  }
+  // The function must see this context (its variables, stylesheet and output), not
+  // the embedded XPath one.
+  XPathEnvSupport *envSupport = m_xpathContext.getXPathEnvSupport();
+  if (envSupport != nullptr) {
+    return envSupport->extFunction(*this, theNamespace, functionName, context, args, locator);
+  }
   return m_xpathContext.extFunction(theNamespace, functionName, context, args, locator);
 }
 
@@ -660,6 +693,9 @@ KestroDocument *StylesheetExecutionContextDefault::parseXML(MemoryManager &manag
                                                             const KestroDOMString &urlString,
                                                             const KestroDOMString &base,
                                                             ErrorHandler *errorHandler) const {
+  if (m_engine != nullptr && base.empty()) {
+    return SourceDocumentCache::load(m_engine->getXMLParserLiaison(), urlString, errorHandler);
+  }
   return m_xpathContext.parseXML(manager, urlString, base, errorHandler);
 }
 
@@ -719,7 +755,8 @@ StylesheetExecutionContextDefault::getNamespaceForPrefix(const KestroDOMString &
 
 const KestroDOMString &
 StylesheetExecutionContextDefault::findURIFromDoc(const KestroDocument *document) const {
-  return m_xpathContext.findURIFromDoc(document);
+  const KestroDOMString *loaded = m_loadedDocuments.findURL(document);
+  return loaded != nullptr ? *loaded : m_xpathContext.findURIFromDoc(document);
 }
 
 const KestroDOMString &
@@ -730,12 +767,16 @@ StylesheetExecutionContextDefault::getUnparsedEntityURI(const KestroDOMString &n
 
 KestroDocument *
 StylesheetExecutionContextDefault::getSourceDocument(const KestroDOMString &uri) const {
-  return m_xpathContext.getSourceDocument(uri);
+  if (uri.empty()) {
+    return nullptr;
+  }
+  KestroDocument *loaded = m_loadedDocuments.find(uri);
+  return loaded != nullptr ? loaded : m_xpathContext.getSourceDocument(uri);
 }
 
 void StylesheetExecutionContextDefault::setSourceDocument(const KestroDOMString &uri,
                                                           KestroDocument *document) {
-  m_xpathContext.setSourceDocument(uri, document);
+  m_loadedDocuments.add(uri, document);
 }
 
 void StylesheetExecutionContextDefault::formatNumber(double number, const KestroDOMString &pattern,

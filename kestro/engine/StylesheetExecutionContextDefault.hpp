@@ -3,11 +3,13 @@
 
 #include "kestro/engine/CountersTable.hpp"
 #include "kestro/engine/KeyTables.hpp"
+#include "kestro/engine/SourceDocumentCache.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
 
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +19,7 @@ class DOMSupport;
 class FormatNumberFunctor;
 class KestroDecimalFormatter;
 class ElemTemplateElement;
+class Function;
 class XPathEnvSupport;
 
 /// The one StylesheetExecutionContext. It lives as long as the facade's transformer
@@ -227,7 +230,27 @@ public:
   void formatNumber(double number, const KestroDOMString &pattern, KestroDOMString &result,
                     const KestroNode *context = nullptr, const Locator *locator = nullptr) override;
 
+  // --- further result documents ------------------------------------------------------------
+  /// Where the main result goes (a path or a file: URL): further result documents
+  /// (exsl:document) resolve their names against it. Empty, the default: the current
+  /// directory, as when the main result goes to a stream.
+  const KestroDOMString &getOutputBase() const { return m_outputBase; }
+  void setOutputBase(const KestroDOMString &location) { m_outputBase = location; }
+  /// The directory further result documents must stay inside (with what lies below
+  /// it). Empty, the default: the directory of the output base.
+  const KestroDOMString &getOutputDirectoryLimit() const { return m_outputDirectoryLimit; }
+  void setOutputDirectoryLimit(const KestroDOMString &directory) {
+    m_outputDirectoryLimit = directory;
+  }
+  /// Records that this transform writes the further result document at `path`; false
+  /// when it already did (one file, one document per transform).
+  bool claimFurtherResult(const KestroDOMString &path) {
+    return m_furtherResults.emplace(path.c_str(), path.length()).second;
+  }
+
 private:
+  const Function *findStylesheetFunction(const KestroDOMString &theNamespace,
+                                         const KestroDOMString &functionName) const;
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
@@ -259,6 +282,11 @@ private:
   KestroDOMString m_emptyString;
   KeyTables m_keyTables;
   CountersTable m_countersTable;
+  /// What document() loaded in this transform, by absolute URL.
+  SourceDocumentCache m_loadedDocuments{getMemoryManager()};
+  KestroDOMString m_outputBase;
+  KestroDOMString m_outputDirectoryLimit;
+  std::unordered_set<std::u16string> m_furtherResults;
 };
 
 } // namespace kestro

@@ -12,7 +12,9 @@
 #include "kestro/dom/KestroProcessingInstruction.hpp"
 #include "kestro/dom/KestroText.hpp"
 #include "kestro/engine/FunctionCurrent.hpp"
+#include "kestro/engine/FunctionDocument.hpp"
 #include "kestro/engine/FunctionElementAvailable.hpp"
+#include "kestro/engine/FunctionFormatNumber.hpp"
 #include "kestro/engine/FunctionFunctionAvailable.hpp"
 #include "kestro/engine/FunctionGenerateID.hpp"
 #include "kestro/engine/FunctionKey.hpp"
@@ -176,8 +178,10 @@ void XSLTEngineImpl::initialize(MemoryManager &manager) {
 
 void XSLTEngineImpl::installFunctions(MemoryManager &) {
   XPath::installFunction(u"current", FunctionCurrent());
+  XPath::installFunction(u"document", FunctionDocument());
   XPath::installFunction(u"element-available", FunctionElementAvailable());
   XPath::installFunction(u"function-available", FunctionFunctionAvailable());
+  XPath::installFunction(u"format-number", FunctionFormatNumber());
   XPath::installFunction(u"generate-id", FunctionGenerateID());
   XPath::installFunction(u"key", FunctionKey());
   XPath::installFunction(u"system-property", FunctionSystemProperty());
@@ -186,8 +190,10 @@ void XSLTEngineImpl::installFunctions(MemoryManager &) {
 
 void XSLTEngineImpl::uninstallFunctions() {
   XPath::uninstallFunction(u"current");
+  XPath::uninstallFunction(u"document");
   XPath::uninstallFunction(u"element-available");
   XPath::uninstallFunction(u"function-available");
+  XPath::uninstallFunction(u"format-number");
   XPath::uninstallFunction(u"generate-id");
   XPath::uninstallFunction(u"key");
   XPath::uninstallFunction(u"system-property");

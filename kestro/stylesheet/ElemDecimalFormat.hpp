@@ -8,8 +8,11 @@
 namespace kestro {
 
 /// A decimal-format declaration: its name (empty for the default format) and the
-/// symbols format-number uses with it. Every single-character symbol is checked to
-/// be one character.
+/// symbols format-number uses with it. A symbol attribute that is not one character
+/// is a warning and keeps the default; an empty infinity or NaN text means the
+/// default text. Declaring a name (or the default format) again with any different
+/// symbol is an error wherever the earlier declaration is, whatever its import
+/// precedence; an identical redeclaration is accepted.
 class ElemDecimalFormat : public ElemTemplateElement {
 public:
   ElemDecimalFormat(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,

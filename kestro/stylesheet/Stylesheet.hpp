@@ -13,6 +13,8 @@ class ElemDecimalFormat;
 class ElemKey;
 class ElemTemplate;
 class ElemVariable;
+class KestroDecimalFormatSymbols;
+class KestroQName;
 class NamespacesHandler;
 class StylesheetRoot;
 
@@ -65,6 +67,12 @@ public:
   const std::vector<ElemKey *> &getKeys() const { return m_keys; }
   void addDecimalFormat(ElemDecimalFormat *format) { m_decimalFormats.push_back(format); }
   const std::vector<ElemDecimalFormat *> &getDecimalFormats() const { return m_decimalFormats; }
+  /// The symbols of the decimal format with this expanded name (the empty name for
+  /// the unnamed one): this module's own, the last declared first, then its imports'
+  /// in import order. Null when none has the name. Usable while the stylesheet is
+  /// still being read; the root hides it with the table it builds afterwards, which
+  /// gives the same symbols.
+  const KestroDecimalFormatSymbols *getDecimalFormatSymbols(const KestroQName &name) const;
 
   /// Stylesheet documents whose reading is under way, for include cycles.
   std::vector<KestroDOMString> &getIncludeStack() { return m_includeStack; }

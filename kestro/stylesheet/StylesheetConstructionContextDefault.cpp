@@ -250,6 +250,11 @@ const std::unordered_map<std::u16string, int> &elementTokens() {
 
 } // namespace
 
+const StylesheetConstructionContextDefault::ExtensionElements
+    *StylesheetConstructionContextDefault::s_extensionElements = nullptr;
+
+StylesheetConstructionContextDefault::ExtensionElements::~ExtensionElements() = default;
+
 StylesheetConstructionContextDefault::StylesheetConstructionContextDefault(
     MemoryManager &manager, XSLTEngineImpl &processor, XPathFactory &xpathFactory, std::size_t,
     std::size_t, std::size_t, std::size_t, std::size_t, std::size_t)

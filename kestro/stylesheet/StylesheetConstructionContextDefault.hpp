@@ -8,8 +8,15 @@
 #include <memory>
 #include <vector>
 
+namespace tovra {
+class AttributeList;
+}
+
 namespace kestro {
 
+class ElemTemplate;
+class Function;
+class Stylesheet;
 class XPathFactory;
 class XPathProcessorImpl;
 class XSLTEngineImpl;
@@ -88,7 +95,43 @@ public:
 
   XSLTEngineImpl &getProcessor() const { return m_processor; }
 
+  /// The elements of extension namespaces the library implements (exsl:document,
+  /// func:function, func:result), made by a layer above this one. One set serves the
+  /// whole process; it is installed at start-up, like the global extension functions,
+  /// and a process without it treats every extension element as unsupported.
+  class ExtensionElements {
+  public:
+    virtual ~ExtensionElements();
+    /// An instruction in the extension namespace `uri`, or null when it is not one
+    /// the library implements (the reader then makes an unsupported-extension call).
+    virtual std::unique_ptr<ElemTemplateElement>
+    createInstruction(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
+                      const KestroDOMString &uri, const KestroDOMString &localName,
+                      const KestroDOMString &name, const tovra::AttributeList &attributes,
+                      const Locator *locator) const = 0;
+    /// A top-level element whose content is a template body and which is filed with
+    /// the module's templates (so that it is finished with them), or null.
+    virtual std::unique_ptr<ElemTemplate>
+    createTopLevel(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
+                   const KestroDOMString &uri, const KestroDOMString &localName,
+                   const tovra::AttributeList &attributes, const Locator *locator) const = 0;
+    /// Whether element-available() is true for the instruction.
+    virtual bool isInstructionAvailable(const KestroDOMString &uri,
+                                        const KestroDOMString &localName) const = 0;
+    /// A function the compiled stylesheet `root` defines, or null.
+    virtual const Function *findStylesheetFunction(const StylesheetRoot &root,
+                                                   const KestroDOMString &uri,
+                                                   const KestroDOMString &localName) const = 0;
+  };
+  /// Not synchronised: install while no stylesheet is compiled or run; null removes.
+  static void setExtensionElements(const ExtensionElements *elements) {
+    s_extensionElements = elements;
+  }
+  static const ExtensionElements *getExtensionElements() { return s_extensionElements; }
+
 private:
+  static const ExtensionElements *s_extensionElements;
+
   XSLTEngineImpl &m_processor;
   XPathFactory &m_xpathFactory;
   std::unique_ptr<XPathProcessorImpl> m_xpathProcessor;

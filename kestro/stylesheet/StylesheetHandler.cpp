@@ -34,6 +34,7 @@
 #include "kestro/stylesheet/ElemWithParam.hpp"
 #include "kestro/stylesheet/NamespacesHandler.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
+#include "kestro/stylesheet/StylesheetConstructionContextDefault.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
 #include "kestro/stylesheet/StylesheetText.hpp"
 #include "kestro/xpath/KestroQName.hpp"
@@ -336,8 +337,16 @@ void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
     }
     std::unique_ptr<ElemTemplateElement> element;
     if (!namespaceURI.empty() && frame.scope != nullptr && frame.scope->isExtensionURI(namespaceURI)) {
-      element = std::make_unique<ElemExtensionCall>(m_constructionContext, m_stylesheet, name,
-                                                    attributes, currentLocator());
+      // An extension the library implements, else one that only runs its fallback.
+      const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
+      if (extensions != nullptr) {
+        element = extensions->createInstruction(m_constructionContext, m_stylesheet, namespaceURI,
+                                                local, name, attributes, currentLocator());
+      }
+      if (element == nullptr) {
+        element = std::make_unique<ElemExtensionCall>(m_constructionContext, m_stylesheet, name,
+                                                      attributes, currentLocator());
+      }
     } else {
       // The element's own namespace scope must be in place before its attributes are read.
       element = std::unique_ptr<ElemTemplateElement>(nullptr);
@@ -358,6 +367,11 @@ void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
     frame.kind = eIgnored;
   } else if (namespaceURI.empty() && !m_frames.empty() && m_frames.back().kind == eStylesheet) {
     notAllowedHere(name);
+  } else if (ElemTemplateElement *made = startTopLevelExtension(namespaceURI, local, attributes,
+                                                               frame)) {
+    // A top-level extension element with a template body (func:function).
+    frame.kind = eContainer;
+    frame.element = made;
   } else {
     // A foreign top-level element, ignored with all it contains (declarations too).
     m_ignoreDepth = 1;
@@ -365,6 +379,25 @@ void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
   }
   frame.preserveSpace = readSpace(name, attributes, frame.preserveSpace);
   m_frames.push_back(frame);
+}
+
+ElemTemplateElement *StylesheetHandler::startTopLevelExtension(const KestroDOMString &namespaceURI,
+                                                              const KestroDOMString &local,
+                                                              AttributeListType &attributes,
+                                                              const Frame &frame) {
+  const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
+  if (extensions == nullptr || namespaceURI.empty() || m_frames.empty() ||
+      m_frames.back().kind != eStylesheet) {
+    return nullptr;
+  }
+  std::unique_ptr<ElemTemplate> element = extensions->createTopLevel(
+      m_constructionContext, m_stylesheet, namespaceURI, local, attributes, currentLocator());
+  if (element == nullptr) {
+    return nullptr;
+  }
+  auto *made = static_cast<ElemTemplate *>(adopt(std::move(element), frame.scope));
+  m_stylesheet.addTemplate(made);
+  return made;
 }
 
 void StylesheetHandler::startWrapperless(const KestroDOMString &name,

@@ -89,6 +89,9 @@ private:
                         Frame &frame);
   void startStylesheetElement(const KestroDOMString &name, AttributeListType &attributes,
                               Frame &frame);
+  ElemTemplateElement *startTopLevelExtension(const KestroDOMString &namespaceURI,
+                                              const KestroDOMString &local,
+                                              AttributeListType &attributes, const Frame &frame);
   void startWrapperless(const KestroDOMString &name, AttributeListType &attributes,
                         Frame &frame);
   void processImportInclude(const KestroDOMString &name, AttributeListType &attributes,

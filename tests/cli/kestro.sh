@@ -139,6 +139,31 @@ status="${PIPESTATUS[0]}"
 [[ "$status" == 4 ]] || fail "closed pipe: exit status $status, expected 4"
 grep -q "cannot write the result" "$work/stderr" || fail "closed pipe: no reason given: $(cat "$work/stderr")"
 
+# --- further result documents ---------------------------------------------------------------------
+# exsl:document places its files beside the real -o target (not the temporary file the main
+# result is written through) and refuses a name outside that directory, writing nothing.
+cat >"$work/further.xsl" <<'EOF'
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:exsl="http://exslt.org/common" extension-element-prefixes="exsl">
+  <xsl:param name="href" select="'parts/one.xml'"/>
+  <xsl:template match="/">
+    <main/>
+    <exsl:document href="{$href}" omit-xml-declaration="yes"><part/></exsl:document>
+  </xsl:template>
+</xsl:stylesheet>
+EOF
+mkdir -p "$work/further/out"
+"$bin" -o "$work/further/out/main.xml" "$books" "$work/further.xsl" 2>"$work/stderr" ||
+  fail "exsl:document: exit status $?: $(cat "$work/stderr")"
+[[ "$(cat "$work/further/out/parts/one.xml" 2>/dev/null)" == "<part/>" ]] ||
+  fail "exsl:document: no parts/one.xml beside the -o target"
+"$bin" -o "$work/further/out/second.xml" -p href "'../outside.xml'" "$books" "$work/further.xsl" \
+  >/dev/null 2>"$work/stderr" && fail "exsl:document outside the output directory: exit status 0"
+[[ -e "$work/further/outside.xml" || -e "$work/further/out/second.xml" ]] &&
+  fail "exsl:document outside the output directory: a file was written"
+grep -q "lies outside the directory" "$work/stderr" ||
+  fail "exsl:document outside the output directory: no reason given: $(cat "$work/stderr")"
+
 # --- command line ----------------------------------------------------------------------------------
 
 help="$("$bin" -? 2>&1)"; rc=$?

@@ -128,11 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
              sheet("<xsl:decimal-format name='d' minus-sign='~'/>\n<xsl:decimal-format "
                    "name='d' minus-sign='_'/>"),
              "Duplicate definition of xsl:decimal-format element.", 3},
-        Case{"DecimalFormatSymbolOfTwoCharacters",
-             sheet("<xsl:decimal-format\n percent='%%'/>"),
-             "The element 'xsl:decimal-format' has an attribute 'percent' with an illegal value "
-             "of '%%'.",
-             3},
+        // A symbol of two characters is only a warning (the default is kept).
+        Case{"DecimalFormatUnknownAttribute", sheet("<xsl:decimal-format\n colour='red'/>"),
+             "'xsl:decimal-format' has an invalid 'colour' attribute.", 3},
         Case{"LocalShadowsLocal",
              sheet("<xsl:template match='/'><xsl:param name='v'/><a>\n<xsl:variable "
                    "name='v'/></a></xsl:template>"),
