@@ -1000,22 +1000,34 @@ void XSLTEngineImpl::tracedCharacters(FormatterListener &listener, const KestroD
 
 void XSLTEngineImpl::fireCharactersEvent(const KestroDOMChar *text,
                                          KestroDOMString::size_type length, bool isCDATA) const {
+  if (!writesTheResult()) {
+    return;
+  }
   fireGenerateEvent(GenerateEvent(isCDATA ? GenerateEvent::EVENTTYPE_CDATA
                                           : GenerateEvent::EVENTTYPE_CHARACTERS,
                                   m_memoryManager, text, 0, static_cast<std::uint32_t>(length)));
 }
 
 void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type) const {
+  if (!writesTheResult()) {
+    return;
+  }
   fireGenerateEvent(GenerateEvent(type, m_memoryManager));
 }
 
 void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type, const KestroDOMString &name,
                                      const ResultAttributeList &attributes) const {
+  if (!writesTheResult()) {
+    return;
+  }
   fireGenerateEvent(GenerateEvent(type, m_memoryManager, name, &attributes));
 }
 
 void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type, const KestroDOMChar *name,
                                      const KestroDOMChar *data) const {
+  if (!writesTheResult()) {
+    return;
+  }
   fireGenerateEvent(GenerateEvent(type, m_memoryManager, name, data));
 }
 

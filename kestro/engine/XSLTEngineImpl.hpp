@@ -233,6 +233,9 @@ private:
   void switchToHTMLIfNeeded();
   // Generate events, built out of line so that without listeners the result events
   // pay only the test of m_tracing.
+  /// Whether events now go to the transform's result, not into a result tree
+  /// fragment or collected text (those are not reported as generated).
+  bool writesTheResult() const { return m_outputContexts.size() == 1; }
   /// characters() with listeners: the text goes out, then its event.
   [[gnu::cold, gnu::noinline]] void tracedCharacters(FormatterListener &listener,
                                                      const KestroDOMChar *text,

@@ -240,7 +240,8 @@ TEST(TraceTest, GenerateEventsCarryTheCharactersAndTheElements) {
   StylesheetRunner runner;
   runner.setTraceListener(&listener);
   const RunnerResult result = runner.run(
-      sheet("<xsl:template match='/'><r a='1'><xsl:value-of select='doc'/><xsl:text/>"
+      sheet("<xsl:template match='/'><xsl:variable name='frag'><f>not the result</f>"
+            "</xsl:variable><r a='1'><xsl:value-of select='doc'/><xsl:text/>"
             "<xsl:comment>c</xsl:comment></r></xsl:template>"),
       "<doc>text</doc>");
   ASSERT_TRUE(result.ok) << result.failure;
@@ -248,6 +249,7 @@ TEST(TraceTest, GenerateEventsCarryTheCharactersAndTheElements) {
   EXPECT_EQ(listener.generations,
             (std::vector<std::string>{"1", "3 name=r atts=1", "5 chars=text 0+4", "8 data=c",
                                       "4 name=r", "2"}));
+  // The fragment built for the variable is not the result: no events for it.
   EXPECT_EQ(listener.traces.front(), "xsl:template@#document");
 }
 
