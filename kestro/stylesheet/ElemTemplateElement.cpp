@@ -21,13 +21,27 @@ bool startsWith(const KestroDOMChar *text, const KestroDOMChar *prefix) {
   return StylesheetText::startsWith(text, prefix);
 }
 
+// The absolute URL of the document an element was read from: for an included module
+// that is not the including module's base, so it comes from the parser's locator.
+KestroDOMString documentURL(StylesheetConstructionContext &constructionContext,
+                            const Stylesheet &stylesheet, const Locator *locator) {
+  if (locator == nullptr || locator->getSystemId() == nullptr) {
+    return stylesheet.getBaseIdentifier();
+  }
+  MemoryManager &manager = constructionContext.getMemoryManager();
+  KestroDOMString url(manager);
+  constructionContext.getURLStringFromString(KestroDOMString(locator->getSystemId(), manager),
+                                             KestroDOMString(manager), url);
+  return url;
+}
+
 } // namespace
 
 ElemTemplateElement::ElemTemplateElement(StylesheetConstructionContext &constructionContext,
                                          Stylesheet &stylesheet, int token, const Locator *locator,
                                          const KestroDOMChar *elementName)
     : m_stylesheet(stylesheet), m_token(token),
-      m_locator(locator, stylesheet.getBaseIdentifier()),
+      m_locator(locator, documentURL(constructionContext, stylesheet, locator)),
       m_elementName(elementName == nullptr ? u"" : elementName,
                     constructionContext.getMemoryManager()) {
   m_forwardsCompatible = stylesheet.isForwardsCompatible();

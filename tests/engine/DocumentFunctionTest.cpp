@@ -159,7 +159,7 @@ TEST(DocumentFunction, DocumentOfTheStylesheetModule) {
 // Disabled until the locators of elements read from an included file carry that file's
 // system id: today they carry the including module's, so the included module's
 // relative references and document('') resolve against the includer.
-TEST(DocumentFunction, DISABLED_IncludedModuleIsItsOwnBaseAndDocument) {
+TEST(DocumentFunction, IncludedModuleIsItsOwnBaseAndDocument) {
   const RunnerResult result = runner().runFile(kData + "including.xsl", "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "one/C/1/name");
