@@ -22,6 +22,7 @@
 #include "kestro/api/KestroCompiledStylesheet.hpp"
 #include "kestro/api/KestroParsedSource.hpp"
 #include "kestro/api/KestroTransformer.hpp"
+#include "kestro/engine/TraceListenerDefault.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
@@ -29,6 +30,7 @@
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/XSLException.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
+#include "kestro/serializer/KestroStdOutputStream.hpp"
 #include "tovra/sax/ErrorHandler.hpp"
 #include "tovra/sax/SAXParseException.hpp"
 #include "tovra/util/PlatformUtils.hpp"
@@ -71,6 +73,7 @@ const char s_stdinName[] = "-";
 struct Options {
   bool usePI = false;
   bool timing = false;
+  bool trace = false;
   bool validate = false;
   bool omitMETA = false;
   bool noEscapeURLs = false;
@@ -112,7 +115,9 @@ void printUsage(std::ostream &out) {
     out << catalogue(code) << '\n';
   }
   out << "  --stack-size bytes    Stack of the transform thread (suffix K, M or G; default 1G).\n"
-      << "  --allow-env name,...  Environment variables system-property() may read.\n";
+      << "  --allow-env name,...  Environment variables system-property() may read.\n"
+      << "  --trace               Log templates, instructions, selections and result events to\n"
+      << "                        standard error.\n";
 }
 
 // Parses "512M", "1G", "65536"; 0 for anything else.
@@ -189,6 +194,8 @@ std::string parseArguments(int argc, char **argv, Options &options) {
       options.usePI = true;
     } else if (arg == "-t") {
       options.timing = true;
+    } else if (arg == "--trace") {
+      options.trace = true;
     } else if (arg == "-v") {
       options.validate = true;
     } else if (arg == "-m") {
@@ -439,6 +446,15 @@ int run(const Options &options) {
   // beside the real target.
   if (!options.outFile.empty()) {
     transformer.setMainResultLocation(options.outFile);
+  }
+  // The trace goes to standard error as it happens, so that it shows how far a
+  // failing transform got.
+  kestro::KestroStdOutputStream traceStream(std::cerr, transformer.getMemoryManager());
+  kestro::KestroOutputStreamPrintWriter traceWriter(traceStream, true);
+  kestro::TraceListenerDefault traceListener(traceWriter, transformer.getMemoryManager(), true,
+                                             true, true, true);
+  if (options.trace) {
+    transformer.addTraceListener(&traceListener);
   }
 
   std::string result;

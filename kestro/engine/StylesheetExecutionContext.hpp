@@ -15,8 +15,10 @@ class ElemTemplateElement;
 class ElemTemplate;
 class ElemVariable;
 class FormatterListener;
+class GenerateEvent;
 class KestroDocumentFragment;
 class KestroQName;
+class SelectionEvent;
 class StylesheetRoot;
 class XObject;
 class XPath;
@@ -139,6 +141,8 @@ public:
 
   virtual void fireTraceEvent(const ElemTemplateElement &element) = 0;
   virtual bool hasTraceListeners() const = 0;
+  virtual void fireSelectEvent(const SelectionEvent &event) = 0;
+  virtual void fireGenerateEvent(const GenerateEvent &event) = 0;
 
   /// The positions xsl:number has counted in this transform.
   virtual CountersTable &getCountersTable() = 0;

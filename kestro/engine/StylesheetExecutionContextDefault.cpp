@@ -9,6 +9,7 @@
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/engine/TraceListener.hpp"
+#include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/XResultTreeFrag.hpp"
 #include "kestro/engine/XSLTEngineImpl.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
@@ -525,7 +526,19 @@ void StylesheetExecutionContextDefault::childrenToString(const ElemTemplateEleme
 
 void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &element) {
   if (m_engine != nullptr) {
-    m_engine->fireTraceEvent(element, getCurrentNode());
+    m_engine->fireTraceEvent(TracerEvent(*this, element));
+  }
+}
+
+void StylesheetExecutionContextDefault::fireSelectEvent(const SelectionEvent &event) {
+  if (m_engine != nullptr) {
+    m_engine->fireSelectEvent(event);
+  }
+}
+
+void StylesheetExecutionContextDefault::fireGenerateEvent(const GenerateEvent &event) {
+  if (m_engine != nullptr) {
+    m_engine->fireGenerateEvent(event);
   }
 }
 

@@ -174,6 +174,8 @@ public:
   void popElementRecursionStack() override;
   void fireTraceEvent(const ElemTemplateElement &element) override;
   bool hasTraceListeners() const override;
+  void fireSelectEvent(const SelectionEvent &event) override;
+  void fireGenerateEvent(const GenerateEvent &event) override;
   CountersTable &getCountersTable() override { return m_countersTable; }
   XObjectPtr selectNodes(const XPath &path, const ElemTemplateElement &element,
                          KestroNode *contextNode) override;

@@ -21,15 +21,21 @@
 #include "kestro/engine/FunctionSystemProperty.hpp"
 #include "kestro/engine/FunctionUnparsedEntityURI.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/engine/GenerateEvent.hpp"
+#include "kestro/engine/SelectionEvent.hpp"
+#include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/XSLTProcessorException.hpp"
 #include "kestro/parser/XMLParserLiaison.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
 #include "kestro/serializer/FormatterToHTML.hpp"
 #include "kestro/serializer/FormatterTreeWalker.hpp"
+#include "kestro/serializer/PrintWriter.hpp"
+#include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetHandler.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
@@ -594,18 +600,57 @@ void XSLTEngineImpl::addTraceListener(TraceListener *listener) {
   if (listener != nullptr) {
     m_traceListeners.push_back(listener);
   }
+  m_tracing = !m_traceListeners.empty();
 }
 
-void XSLTEngineImpl::fireTraceEvent(const ElemTemplateElement &element,
-                                    const KestroNode *node) const {
+void XSLTEngineImpl::fireTraceEvent(const TracerEvent &event) const {
   for (TraceListener *listener : m_traceListeners) {
-    listener->trace(element, node);
+    listener->trace(event);
   }
+}
+
+void XSLTEngineImpl::fireSelectEvent(const SelectionEvent &event) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->selected(event);
+  }
+}
+
+void XSLTEngineImpl::fireGenerateEvent(const GenerateEvent &event) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->generated(event);
+  }
+}
+
+void XSLTEngineImpl::traceSelect(StylesheetExecutionContext &executionContext,
+                                 const ElemTemplateElement &element,
+                                 const NodeRefListBase &nodeList, const XPath *xpath) const {
+  if (m_diagnosticsPrintWriter == nullptr) {
+    return;
+  }
+  KestroDOMString line(element.getElementName(), m_memoryManager);
+  line.append(u": ");
+  if (xpath != nullptr) {
+    line.append(xpath->getExpression().getCurrentPattern());
+    line.append(u", ");
+  } else {
+    line.append(u"*|text(), (default select), ");
+  }
+  NumberToDOMString(static_cast<unsigned long long>(nodeList.getLength()), line);
+  line.append(u" selected");
+  const KestroQName *const mode = executionContext.getCurrentMode();
+  if (mode != nullptr && !mode->isEmpty()) {
+    line.append(u", mode = {");
+    line.append(mode->getNamespace());
+    line.append(u"}");
+    line.append(mode->getLocalPart());
+  }
+  m_diagnosticsPrintWriter->println(line);
 }
 
 void XSLTEngineImpl::removeTraceListener(TraceListener *listener) {
   m_traceListeners.erase(std::remove(m_traceListeners.begin(), m_traceListeners.end(), listener),
                          m_traceListeners.end());
+  m_tracing = !m_traceListeners.empty();
 }
 
 const KestroDOMString *XSLTEngineImpl::getNamespaceForPrefix(const KestroDOMString &prefix) const {
@@ -643,6 +688,9 @@ void XSLTEngineImpl::startDocument() {
     context.m_hasPendingStartDocument = false;
     if (context.m_flistener != nullptr) {
       context.m_flistener->startDocument();
+    }
+    if (m_tracing) {
+      fireResultEvent(GenerateEvent::EVENTTYPE_STARTDOCUMENT);
     }
   }
 }
@@ -691,6 +739,10 @@ void XSLTEngineImpl::flushPending() {
       context.m_flistener->startElement(context.m_pendingElementName.c_str(),
                                         context.m_pendingAttributes);
     }
+    if (m_tracing) {
+      fireResultEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, context.m_pendingElementName,
+                      context.m_pendingAttributes);
+    }
     context.m_pendingAttributes.clear();
     context.m_pendingElementName.clear();
   }
@@ -735,6 +787,9 @@ void XSLTEngineImpl::endElement(const KestroDOMString &name) {
   if (context.m_flistener != nullptr) {
     context.m_flistener->endElement(name.c_str());
   }
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_ENDELEMENT, name, context.m_pendingAttributes);
+  }
   context.m_namespaces.popContext();
   if (m_hasCDATASectionElements && !m_cdataStack.empty()) {
     m_cdataStack.pop_back();
@@ -747,6 +802,9 @@ void XSLTEngineImpl::endDocument() {
   flushPending();
   if (context.m_flistener != nullptr) {
     context.m_flistener->endDocument();
+  }
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_ENDDOCUMENT);
   }
   if (m_hasCDATASectionElements && !m_cdataStack.empty()) {
     m_cdataStack.pop_back();
@@ -915,6 +973,11 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
   if (listener == nullptr) {
     return;
   }
+  if (m_tracing) {
+    // Apart, so that the usual path ends in a tail call to the listener.
+    tracedCharacters(*listener, text, length);
+    return;
+  }
   if (m_hasCDATASectionElements && !m_cdataStack.empty() && m_cdataStack.back() &&
       m_outputContexts.size() == 1) {
     listener->cdata(text, length);
@@ -923,10 +986,58 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
   }
 }
 
+void XSLTEngineImpl::tracedCharacters(FormatterListener &listener, const KestroDOMChar *text,
+                                      KestroDOMString::size_type length) {
+  const bool asCDATA = m_hasCDATASectionElements && !m_cdataStack.empty() &&
+                       m_cdataStack.back() && m_outputContexts.size() == 1;
+  if (asCDATA) {
+    listener.cdata(text, length);
+  } else {
+    listener.characters(text, length);
+  }
+  fireCharactersEvent(text, length, asCDATA);
+}
+
+void XSLTEngineImpl::fireCharactersEvent(const KestroDOMChar *text,
+                                         KestroDOMString::size_type length, bool isCDATA) const {
+  if (!writesTheResult()) {
+    return;
+  }
+  fireGenerateEvent(GenerateEvent(isCDATA ? GenerateEvent::EVENTTYPE_CDATA
+                                          : GenerateEvent::EVENTTYPE_CHARACTERS,
+                                  m_memoryManager, text, 0, static_cast<std::uint32_t>(length)));
+}
+
+void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type) const {
+  if (!writesTheResult()) {
+    return;
+  }
+  fireGenerateEvent(GenerateEvent(type, m_memoryManager));
+}
+
+void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type, const KestroDOMString &name,
+                                     const ResultAttributeList &attributes) const {
+  if (!writesTheResult()) {
+    return;
+  }
+  fireGenerateEvent(GenerateEvent(type, m_memoryManager, name, &attributes));
+}
+
+void XSLTEngineImpl::fireResultEvent(GenerateEvent::EventType type, const KestroDOMChar *name,
+                                     const KestroDOMChar *data) const {
+  if (!writesTheResult()) {
+    return;
+  }
+  fireGenerateEvent(GenerateEvent(type, m_memoryManager, name, data));
+}
+
 void XSLTEngineImpl::charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->charactersRaw(text, length);
+  }
+  if (m_tracing) {
+    fireCharactersEvent(text, length, false);
   }
 }
 
@@ -935,12 +1046,18 @@ void XSLTEngineImpl::cdata(const KestroDOMChar *text, KestroDOMString::size_type
   if (top().m_flistener != nullptr) {
     top().m_flistener->cdata(text, length);
   }
+  if (m_tracing) {
+    fireCharactersEvent(text, length, true);
+  }
 }
 
 void XSLTEngineImpl::comment(const KestroDOMChar *text) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->comment(text);
+  }
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_COMMENT, nullptr, text);
   }
 }
 
@@ -949,12 +1066,18 @@ void XSLTEngineImpl::processingInstruction(const KestroDOMChar *target, const Ke
   if (top().m_flistener != nullptr) {
     top().m_flistener->processingInstruction(target, data);
   }
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_PI, target, data);
+  }
 }
 
 void XSLTEngineImpl::entityReference(const KestroDOMChar *name) {
   doFlushPending();
   if (top().m_flistener != nullptr) {
     top().m_flistener->entityReference(name);
+  }
+  if (m_tracing) {
+    fireResultEvent(GenerateEvent::EVENTTYPE_ENTITYREF, nullptr, name);
   }
 }
 

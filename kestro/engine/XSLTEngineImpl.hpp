@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/dom/KestroNamespacesStack.hpp"
+#include "kestro/engine/GenerateEvent.hpp"
 #include "kestro/engine/ResultAttributeList.hpp"
 #include "kestro/engine/TopLevelArg.hpp"
 #include "kestro/engine/XSLTProcessor.hpp"
@@ -24,6 +25,9 @@ namespace kestro {
 class DOMSupport;
 class ElemTemplateElement;
 class KestroDocumentFragment;
+class NodeRefListBase;
+class SelectionEvent;
+class TracerEvent;
 class ProblemListener;
 class XObject;
 class XObjectFactory;
@@ -102,8 +106,14 @@ public:
   void addTraceListener(TraceListener *listener) override;
   void removeTraceListener(TraceListener *listener) override;
   bool getTraceSelects() const override { return m_traceSelects; }
-  /// Tells every trace listener, in the order added, that `element` runs for `node`.
-  void fireTraceEvent(const ElemTemplateElement &element, const KestroNode *node) const;
+  /// Each fire operation tells every trace listener, in the order added.
+  void fireTraceEvent(const TracerEvent &event) const;
+  void fireSelectEvent(const SelectionEvent &event) const;
+  void fireGenerateEvent(const GenerateEvent &event) const;
+  /// Writes one line about a selection to the diagnostics writer, when there is one.
+  void traceSelect(StylesheetExecutionContext &executionContext,
+                   const ElemTemplateElement &element, const NodeRefListBase &nodeList,
+                   const XPath *xpath) const;
   void setTraceSelects(bool value) override { m_traceSelects = value; }
   void setQuietConflictWarnings(bool value) override { m_quietConflictWarnings = value; }
   bool getQuietConflictWarnings() const { return m_quietConflictWarnings; }
@@ -221,6 +231,28 @@ private:
   OutputContext &top() { return *m_outputContexts.back(); }
   const OutputContext &top() const { return *m_outputContexts.back(); }
   void switchToHTMLIfNeeded();
+  // Generate events, built out of line so that without listeners the result events
+  // pay only the test of m_tracing.
+  /// Whether events now go to the transform's result, not into a result tree
+  /// fragment or collected text (those are not reported as generated).
+  bool writesTheResult() const { return m_outputContexts.size() == 1; }
+  /// characters() with listeners: the text goes out, then its event.
+  [[gnu::cold, gnu::noinline]] void tracedCharacters(FormatterListener &listener,
+                                                     const KestroDOMChar *text,
+                                                     KestroDOMString::size_type length);
+  /// Text sent as characters, or as a CDATA section.
+  [[gnu::cold, gnu::noinline]] void fireCharactersEvent(const KestroDOMChar *text,
+                                                        KestroDOMString::size_type length,
+                                                        bool isCDATA) const;
+  [[gnu::cold, gnu::noinline]] void fireResultEvent(GenerateEvent::EventType type) const;
+  [[gnu::cold, gnu::noinline]] void fireResultEvent(GenerateEvent::EventType type,
+                                                    const KestroDOMString &name,
+                                                    const ResultAttributeList &attributes) const;
+  /// A processing instruction (target and data), a comment or an entity reference
+  /// (data only, no name).
+  [[gnu::cold, gnu::noinline]] void fireResultEvent(GenerateEvent::EventType type,
+                                                    const KestroDOMChar *name,
+                                                    const KestroDOMChar *data) const;
   bool isCDataResultElem(const KestroDOMString &name);
   void checkDefaultNamespace(const KestroNode &element);
   KestroNode *findStylesheetPI(KestroNode &sourceTree, KestroDOMString &href) const;
@@ -245,6 +277,8 @@ private:
   bool m_quietConflictWarnings = true;
   PrintWriter *m_diagnosticsPrintWriter = nullptr;
   std::vector<TraceListener *> m_traceListeners;
+  /// Whether there are trace listeners: the one test the result events make.
+  bool m_tracing = false;
   unsigned long m_uniqueNSValue = 0;
   ParamMapType m_stylesheetParams;
   TopLevelArgVectorType m_topLevelParams;

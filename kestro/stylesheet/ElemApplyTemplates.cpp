@@ -3,6 +3,7 @@
 #include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroNode.hpp"
 #include "kestro/dom/KestroText.hpp"
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemTemplate.hpp"
@@ -60,6 +61,11 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
     return;
   }
   const XObjectPtr selected = executionContext.selectNodes(*m_select, *this, current);
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireSelectEvent(SelectionEvent(
+        executionContext, current, *this,
+        KestroDOMString(u"select", executionContext.getMemoryManager()), *m_select, selected));
+  }
   XPathExecutionContext::GetCachedNodeList sorted(executionContext);
   transformNodes(executionContext, this,
                  sortedNodes(executionContext, selected->nodeset(), sorted.get()), &m_mode,

@@ -1,5 +1,6 @@
 #include "kestro/stylesheet/ElemCopyOf.hpp"
 
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -40,6 +41,11 @@ void ElemCopyOf::execute(StylesheetExecutionContext &executionContext) const {
   }
   const XObjectPtr value = m_select->execute(executionContext.getCurrentNode(), *this,
                                              executionContext);
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireSelectEvent(SelectionEvent(
+        executionContext, executionContext.getCurrentNode(), *this,
+        KestroDOMString(u"select", executionContext.getMemoryManager()), *m_select, value));
+  }
   executionContext.outputToResultTree(*value, getLocator());
 }
 

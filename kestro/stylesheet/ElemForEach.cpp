@@ -1,6 +1,7 @@
 #include "kestro/stylesheet/ElemForEach.hpp"
 
 #include "kestro/engine/NodeSorter.hpp"
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemSort.hpp"
@@ -76,6 +77,11 @@ void ElemForEach::execute(StylesheetExecutionContext &executionContext) const {
   }
   const XObjectPtr selected =
       executionContext.selectNodes(*m_select, *this, executionContext.getCurrentNode());
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireSelectEvent(SelectionEvent(
+        executionContext, executionContext.getCurrentNode(), *this,
+        KestroDOMString(u"select", executionContext.getMemoryManager()), *m_select, selected));
+  }
   const NodeRefListBase::size_type length = selected->nodeset().getLength();
   if (length == 0) {
     return;

@@ -24,6 +24,9 @@ ElemTextLiteral::~ElemTextLiteral() = default;
 bool ElemTextLiteral::childTypeAllowed(int) const { return false; }
 
 void ElemTextLiteral::execute(StylesheetExecutionContext &executionContext) const {
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireTraceEvent(*this);
+  }
   if (m_text.empty()) {
     // An empty xsl:text writes nothing (and so does not close the start tag).
     return;

@@ -1,5 +1,6 @@
 #include "kestro/stylesheet/ElemValueOf.hpp"
 
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -42,6 +43,12 @@ void ElemValueOf::execute(StylesheetExecutionContext &executionContext) const {
   XPathExecutionContext::GetCachedString text(executionContext);
   text.get().clear();
   m_select->execute(executionContext.getCurrentNode(), *this, executionContext, text.get());
+  // The text went out without a value object; listeners are given one of their own.
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireSelectEvent(SelectionEvent(
+        executionContext, executionContext.getCurrentNode(), *this,
+        KestroDOMString(u"select", executionContext.getMemoryManager()), *m_select, m_select->execute(executionContext.getCurrentNode(), *this, executionContext)));
+  }
   if (text.get().empty()) {
     return;
   }

@@ -1,5 +1,6 @@
 #include "kestro/stylesheet/ElemVariable.hpp"
 
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -64,7 +65,13 @@ XObjectPtr ElemVariable::computeValue(StylesheetExecutionContext &executionConte
                                       const ElemTemplateElement &element, const XPath *select,
                                       KestroNode *contextNode) {
   if (select != nullptr) {
-    return select->execute(contextNode, element, executionContext);
+    XObjectPtr value = select->execute(contextNode, element, executionContext);
+    if (executionContext.hasTraceListeners()) {
+      executionContext.fireSelectEvent(SelectionEvent(
+          executionContext, contextNode, element,
+          KestroDOMString(u"select", executionContext.getMemoryManager()), *select, value));
+    }
+    return value;
   }
   if (element.getFirstChildElem() != nullptr) {
     return executionContext.createXResultTreeFrag(element, contextNode);

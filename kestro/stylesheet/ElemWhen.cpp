@@ -1,5 +1,6 @@
 #include "kestro/stylesheet/ElemWhen.hpp"
 
+#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -33,6 +34,11 @@ ElemWhen::~ElemWhen() = default;
 bool ElemWhen::evaluateTest(StylesheetExecutionContext &executionContext) const {
   bool result = false;
   m_test->execute(executionContext.getCurrentNode(), *this, executionContext, result);
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireSelectEvent(SelectionEvent(
+        executionContext, executionContext.getCurrentNode(), *this,
+        KestroDOMString(u"test", executionContext.getMemoryManager()), *m_test, result));
+  }
   return result;
 }
 

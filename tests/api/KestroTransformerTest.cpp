@@ -14,6 +14,7 @@
 #include "tovra/parsers/TovraDOMParser.hpp"
 #include "kestro/dom/KestroDocument.hpp"
 #include "kestro/engine/TraceListener.hpp"
+#include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/KestroMemMgrs.hpp"
@@ -564,10 +565,12 @@ TEST_F(KestroTransformerTest, TransformersOnDifferentThreadsRunIndependently) {
 // Notes the name of every instruction that runs.
 class NamingTraceListener : public TraceListener {
 public:
-  void trace(const ElemTemplateElement &element, const KestroNode *) override {
-    const KestroDOMString &name = element.getElementName();
+  void trace(const TracerEvent &event) override {
+    const KestroDOMString &name = event.m_styleNode.getElementName();
     names += std::string(name.begin(), name.end()) + " ";
   }
+  void selected(const SelectionEvent &) override {}
+  void generated(const GenerateEvent &) override {}
   std::string names;
 };
 

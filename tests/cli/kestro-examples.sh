@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix, builds the C host examples of docs/examples/c
 # against it twice (through pkg-config, and through find_package(Kestro) with the C
-# compiler in C99 mode) and checks what they print.
+# compiler in C99 mode), and the C++ example of docs/examples/cpp the same two ways, and
+# checks what they print.
 # $1 is the directory the programs are built in.
 set -u
 
 build="${1:?usage: kestro-examples.sh BUILD-DIR}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 examples="$root/docs/examples/c"
+cpp_examples="$root/docs/examples/cpp"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -42,6 +44,19 @@ for example in transform_many xpath_eval; do
   fi
 done
 
+cxx=${CXX:-c++}
+# shellcheck disable=SC2046
+if ! $cxx -std=c++17 -Wall -Wextra -Werror $sanitize "$cpp_examples/trace_and_handler.cpp" \
+    $(pkg-config --cflags --libs kestro) -o "$work/pc/trace_and_handler" 2>"$work/cxx.log"; then
+  fail "pkg-config build of trace_and_handler: $(head -5 "$work/cxx.log")"
+fi
+if ! cmake -S "$cpp_examples" -B "$work/cm-cpp" -DCMAKE_PREFIX_PATH="$work/prefix" \
+    -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror $sanitize" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >"$work/cm-cpp.log" 2>&1 ||
+   ! cmake --build "$work/cm-cpp" >>"$work/cm-cpp.log" 2>&1; then
+  fail "find_package build of the C++ example: $(tail -8 "$work/cm-cpp.log")"
+fi
+
 if ! cmake -S "$examples" -B "$work/cm" -DCMAKE_PREFIX_PATH="$work/prefix" \
     -DCMAKE_C_FLAGS="-Wall -Wextra -pedantic -Werror $sanitize" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >"$work/cm.log" 2>&1 ||
@@ -57,6 +72,31 @@ expected_xpath="count(//item) = 2 -> true
 //item[@count = 0] -> true
 sum(//item/@count) > 10 -> false
 //item[@sku = 'zz'] -> false"
+
+expected_trace='expressions:
+  xsl:apply-templates select="orders/order[@qty > 0]" -> 2 nodes
+result:
+  menu
+  xsl:value-of select="concat(@dish, "!")" -> '"'soup!'"'
+    dish qty=1
+      "soup!"
+  xsl:if test="@qty > 2" -> false
+  xsl:value-of select="concat(@dish, "!")" -> '"'bread!'"'
+    dish qty=3
+      "bread!"
+  xsl:if test="@qty > 2" -> true
+    comment a big order
+end of result
+12 instructions ran, 11 result events'
+for program in "$work/pc/trace_and_handler" "$work/cm-cpp/trace_and_handler"; do
+  if [[ -x "$program" ]]; then
+    actual="$("$program" 2>&1)"
+    [[ "$actual" == "$expected_trace" ]] ||
+      { fail "$program printed:"; diff <(printf '%s\n' "$expected_trace") <(printf '%s\n' "$actual"); }
+  else
+    fail "$program was not built"
+  fi
+done
 
 for dir in pc cm; do
   if [[ -x "$work/$dir/transform_many" ]]; then

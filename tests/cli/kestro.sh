@@ -179,6 +179,13 @@ for option in "-a" "-e encoding" "-i integer" "-m" "-o filename" "-p name expres
 done
 [[ "$help" == "Usage: Kestro [options] source stylesheet"* ]] || fail "-?: usage heading: $(head -1 <<<"$help")"
 
+[[ "$help" == *"  --trace "* ]] || fail "-?: usage lacks '--trace'"
+expect "trace" 0 "Tide,Stone" -- --trace "$books" "$data/titles.xsl"
+grep -qx 'Line 6, Column 39,xsl:for-each, select="books/book": ' "$work/stderr" ||
+  fail "--trace: no selection line for xsl:for-each: $(head -5 "$work/stderr")"
+grep -qx 'CHARACTERS: Stone' "$work/stderr" || fail "--trace: no generate line for the text"
+[[ "$(tail -2 "$work/stderr")" == $'\nENDDOCUMENT' ]] || fail "--trace: log does not end the document"
+
 expect_error "unknown option" 2 "unknown option -z" -- -z "$books" "$data/titles.xsl"
 expect_error "one argument" 2 "expected a source and a stylesheet" -- "$books"
 expect_error "three arguments" 2 "expected a source and a stylesheet" -- "$books" "$data/titles.xsl" extra

@@ -4,7 +4,9 @@
 #include "../support/TestStrings.hpp"
 
 #include "kestro/dom/KestroNode.hpp"
+#include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/engine/TraceListener.hpp"
+#include "kestro/engine/TracerEvent.hpp"
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
 
 #include <gtest/gtest.h>
@@ -452,7 +454,9 @@ namespace {
 
 class RecordingTraceListener : public TraceListener {
 public:
-  void trace(const ElemTemplateElement &element, const KestroNode *node) override {
+  void trace(const TracerEvent &event) override {
+    const ElemTemplateElement &element = event.m_styleNode;
+    const KestroNode *node = event.m_executionContext.getCurrentNode();
     std::string name = narrow(
         std::u16string(element.getElementName().c_str(), element.getElementName().length()));
     if (node != nullptr) {
@@ -461,6 +465,8 @@ public:
     }
     names.push_back(name);
   }
+  void selected(const SelectionEvent &) override {}
+  void generated(const GenerateEvent &) override {}
   std::vector<std::string> names;
 };
 
