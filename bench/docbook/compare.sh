@@ -31,7 +31,7 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 kestro_ids="${KESTRO_IDS:-kestro}"
-book="$(book_path "$work" "${2:-}")"
+book="$(book_path "$work" "${2:-}")" || exit 2
 mkdir -p "$work/kestro" "$work/xsltproc"
 
 # excerpt A B : where two normalised files first differ, with a little context.
