@@ -1,0 +1,7 @@
+#include "kestro/api/KestroCompiledStylesheet.hpp"
+
+namespace kestro {
+
+KestroCompiledStylesheet::~KestroCompiledStylesheet() = default;
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/api/KestroDocumentBuilder.hpp"
+
+namespace kestro {
+
+KestroDocumentBuilder::~KestroDocumentBuilder() = default;
+
+} // namespace kestro

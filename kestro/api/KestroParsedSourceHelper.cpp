@@ -1,0 +1,7 @@
+#include "kestro/api/KestroParsedSourceHelper.hpp"
+
+namespace kestro {
+
+KestroParsedSourceHelper::~KestroParsedSourceHelper() = default;
+
+} // namespace kestro

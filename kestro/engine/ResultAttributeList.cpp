@@ -1,0 +1,105 @@
+#include "kestro/engine/ResultAttributeList.hpp"
+
+#include <algorithm>
+
+namespace kestro {
+
+const KestroDOMChar ResultAttributeList::s_cdataString[] = u"CDATA";
+
+ResultAttributeList::ResultAttributeList(MemoryManager &manager) : m_memoryManager(&manager) {}
+
+ResultAttributeList::ResultAttributeList(const ResultAttributeList &other)
+    : tovra::AttributeList(), m_memoryManager(other.m_memoryManager) {
+  copyFrom(other);
+}
+
+ResultAttributeList &ResultAttributeList::operator=(const ResultAttributeList &other) {
+  if (this != &other) {
+    copyFrom(other);
+  }
+  return *this;
+}
+
+ResultAttributeList::~ResultAttributeList() = default;
+
+const KestroDOMChar *ResultAttributeList::getName(tovra::XMLSize_t index) const {
+  return index < m_used ? m_entries[index].name.c_str() : nullptr;
+}
+
+const KestroDOMChar *ResultAttributeList::getType(tovra::XMLSize_t index) const {
+  return index < m_used ? m_entries[index].type.c_str() : nullptr;
+}
+
+const KestroDOMChar *ResultAttributeList::getValue(tovra::XMLSize_t index) const {
+  return index < m_used ? m_entries[index].value.c_str() : nullptr;
+}
+
+long ResultAttributeList::indexOf(const KestroDOMChar *name) const {
+  for (std::size_t i = 0; i < m_used; ++i) {
+    if (m_entries[i].name == name) {
+      return static_cast<long>(i);
+    }
+  }
+  return -1;
+}
+
+const KestroDOMChar *ResultAttributeList::getType(const KestroDOMChar *name) const {
+  const long index = indexOf(name);
+  return index < 0 ? nullptr : m_entries[static_cast<std::size_t>(index)].type.c_str();
+}
+
+const KestroDOMChar *ResultAttributeList::getValue(const KestroDOMChar *name) const {
+  const long index = indexOf(name);
+  return index < 0 ? nullptr : m_entries[static_cast<std::size_t>(index)].value.c_str();
+}
+
+const KestroDOMChar *ResultAttributeList::getValue(const char *name) const {
+  const KestroDOMString wide(name, *m_memoryManager);
+  return getValue(wide.c_str());
+}
+
+void ResultAttributeList::addAttribute(const KestroDOMChar *name, const KestroDOMChar *type,
+                                       const KestroDOMChar *value,
+                                       KestroDOMString::size_type valueLength) {
+  const long index = indexOf(name);
+  Entry *entry = nullptr;
+  if (index >= 0) {
+    entry = &m_entries[static_cast<std::size_t>(index)];
+  } else {
+    if (m_used == m_entries.size()) {
+      m_entries.push_back(Entry{KestroDOMString(*m_memoryManager),
+                                KestroDOMString(*m_memoryManager),
+                                KestroDOMString(*m_memoryManager)});
+    }
+    entry = &m_entries[m_used++];
+    entry->name.assign(name);
+  }
+  entry->type.assign(type == nullptr ? s_cdataString : type);
+  entry->value.assign(value, valueLength);
+}
+
+void ResultAttributeList::copyFrom(const tovra::AttributeList &list) {
+  if (&list == this) {
+    return;
+  }
+  clear();
+  const tovra::XMLSize_t length = list.getLength();
+  for (tovra::XMLSize_t i = 0; i < length; ++i) {
+    const KestroDOMChar *const value = list.getValue(i);
+    addAttribute(list.getName(i), list.getType(i), value, KestroDOMString::length(value));
+  }
+}
+
+bool ResultAttributeList::removeAttribute(const KestroDOMChar *name) {
+  const long index = indexOf(name);
+  if (index < 0) {
+    return false;
+  }
+  // Keep the order of the others: rotate the removed entry behind the used ones.
+  auto first = m_entries.begin() + index;
+  std::rotate(first, first + 1, m_entries.begin() + static_cast<long>(m_used));
+  --m_used;
+  return true;
+}
+
+} // namespace kestro

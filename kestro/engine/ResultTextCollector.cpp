@@ -1,0 +1,1 @@
+#include "kestro/engine/ResultTextCollector.hpp"

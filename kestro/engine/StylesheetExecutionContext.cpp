@@ -1,0 +1,7 @@
+#include "kestro/engine/StylesheetExecutionContext.hpp"
+
+namespace kestro {
+
+StylesheetExecutionContext::~StylesheetExecutionContext() = default;
+
+} // namespace kestro

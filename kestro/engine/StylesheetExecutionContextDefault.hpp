@@ -1,0 +1,232 @@
+// The execution context of a transform.
+#pragma once
+
+#include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/engine/VariablesStack.hpp"
+#include "kestro/xpath/XPathExecutionContextDefault.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace kestro {
+
+class DOMSupport;
+class ElemTemplateElement;
+class XPathEnvSupport;
+
+/// The one StylesheetExecutionContext. It lives as long as the facade's transformer
+/// and is bound to the per-transform engine, environment support, DOM support and
+/// value factory around each transform; reset() after a transform drops every
+/// per-run state (bindings, stacks, fragments) and keeps the settings (indent, URL
+/// escaping, META tag, depth limit).
+///
+/// The XPath side (current node, context node lists, scratch strings and lists,
+/// documents and extension functions) is delegated to an embedded
+/// XPathExecutionContextDefault; variables, keys and whitespace stripping are the
+/// transform's.
+///
+/// Native stack: templates recurse on the native stack, so at the start of a
+/// transform the context learns where the calling thread's stack ends, and every
+/// template call checks the depth limit and the headroom left, failing with a clear
+/// error before the stack runs out.
+class StylesheetExecutionContextDefault : public StylesheetExecutionContext {
+public:
+  enum eEscapeURLs { eEscapeURLsDefault = 0, eEscapeURLsNo = 1, eEscapeURLsYes = 2 };
+  enum eOmitMETATag { eOmitMETATagDefault = 0, eOmitMETATagNo = 1, eOmitMETATagYes = 2 };
+
+  /// The template nesting depth allowed when the host sets none.
+  static constexpr std::size_t s_defaultMaxTemplateDepth = 100000;
+  /// The native stack kept free below the deepest template call, in bytes.
+  static constexpr std::size_t s_stackReserve = 128 * 1024;
+
+  StylesheetExecutionContextDefault(MemoryManager &manager, XSLTEngineImpl *engine,
+                                    XPathEnvSupport *envSupport, DOMSupport *domSupport,
+                                    XObjectFactory *xobjectFactory,
+                                    KestroNode *contextNode = nullptr,
+                                    const NodeRefListBase *contextNodeList = nullptr,
+                                    const PrefixResolver *prefixResolver = nullptr);
+  explicit StylesheetExecutionContextDefault(
+      MemoryManager &manager = KestroMemMgrs::getDefault(), KestroNode *contextNode = nullptr,
+      const NodeRefListBase *contextNodeList = nullptr,
+      const PrefixResolver *prefixResolver = nullptr);
+  ~StylesheetExecutionContextDefault() override;
+
+  static StylesheetExecutionContextDefault *
+  create(MemoryManager &manager, KestroNode *contextNode = nullptr,
+         const NodeRefListBase *contextNodeList = nullptr,
+         const PrefixResolver *prefixResolver = nullptr);
+  static void destroy(StylesheetExecutionContextDefault *context) noexcept;
+
+  // --- binding ------------------------------------------------------------------------------
+  void setXPathEnvSupport(XPathEnvSupport *envSupport);
+  void setDOMSupport(DOMSupport *domSupport);
+  void setXObjectFactory(XObjectFactory *factory);
+  void setXSLTProcessor(XSLTEngineImpl *engine) { m_engine = engine; }
+
+  // --- settings ---------------------------------------------------------------------------------
+  /// The set amount; without one, the engine's parser liaison's, and -1 when no engine
+  /// is bound.
+  int getIndent() const;
+  void setIndent(int indent) { m_indent = indent; }
+  eEscapeURLs getEscapeURLs() const { return m_escapeURLs; }
+  void setEscapeURLs(eEscapeURLs value);
+  eOmitMETATag getOmitMETATag() const { return m_omitMETATag; }
+  void setOmitMETATag(eOmitMETATag value);
+  bool getUsePerInstanceDocumentFactory() const { return m_usePerInstanceDocumentFactory; }
+  void setUsePerInstanceDocumentFactory(bool value) { m_usePerInstanceDocumentFactory = value; }
+  std::size_t getMaxTemplateDepth() const { return m_maxTemplateDepth; }
+  /// 0 restores the default.
+  void setMaxTemplateDepth(std::size_t depth) {
+    m_maxTemplateDepth = depth == 0 ? s_defaultMaxTemplateDepth : depth;
+  }
+
+  void beginTransform() override;
+  void endTransform() override;
+  void pushTopLevelVariables(const StylesheetRoot &root) override;
+  int getIndentAmount() const override { return getIndent(); }
+  bool getEscapeURLsSetting(bool stylesheetValue) const override;
+  bool getOmitMETATagSetting(bool stylesheetValue) const override;
+
+  // --- StylesheetExecutionContext ---------------------------------------------------------------
+  XSLTEngineImpl *getXSLTEngine() const override { return m_engine; }
+  const StylesheetRoot *getStylesheetRoot() const override { return m_stylesheetRoot; }
+  void setStylesheetRoot(const StylesheetRoot *root) override;
+  KestroNode *getRootDocument() const override { return m_rootDocument; }
+  void setRootDocument(KestroNode *root) override { m_rootDocument = root; }
+
+  [[noreturn]] void error(KestroMessages::Codes code, const ElemTemplateElement *element,
+                          const KestroDOMString *text1 = nullptr,
+                          const KestroDOMString *text2 = nullptr,
+                          const Locator *locator = nullptr) override;
+  void warn(KestroMessages::Codes code, const ElemTemplateElement *element,
+            const KestroDOMString *text1 = nullptr,
+            const KestroDOMString *text2 = nullptr) override;
+  void message(const KestroDOMString &text, const ElemTemplateElement &element) override;
+
+  const KestroQName *getCurrentMode() const override;
+  void pushCurrentMode(const KestroQName *mode) override { m_modes.push_back(mode); }
+  void popCurrentMode() override { m_modes.pop_back(); }
+  const ElemTemplate *getCurrentTemplate() const override;
+  void pushCurrentTemplate(const ElemTemplate *tmpl) override { m_templates.push_back(tmpl); }
+  void popCurrentTemplate() override { m_templates.pop_back(); }
+
+  void pushContextMarker() override { m_variables.pushContextMarker(); }
+  void popContextMarker() override { m_variables.popContextMarker(); }
+  void pushVariable(const KestroQName &name, const XObjectPtr &value,
+                    const ElemTemplateElement *element) override {
+    m_variables.pushVariable(name, value, element);
+  }
+  void pushParam(const KestroQName &name, const XObjectPtr &value) override {
+    m_variables.pushParam(name, value);
+  }
+  XObjectPtr getParamVariable(const KestroQName &name) override {
+    return m_variables.claimParam(name);
+  }
+  std::size_t getVariablesStackSize() const override { return m_variables.size(); }
+  void popVariablesTo(std::size_t size) override { m_variables.popTo(size); }
+  VariablesStack &getVariablesStack() { return m_variables; }
+
+  void startElement(const KestroDOMString &name) override;
+  void endElement(const KestroDOMString &name) override;
+  void characters(const KestroDOMChar *text, KestroDOMString::size_type length) override;
+  void charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length) override;
+  void comment(const KestroDOMChar *text) override;
+  void processingInstruction(const KestroDOMChar *target, const KestroDOMChar *data) override;
+  void addResultAttribute(const KestroDOMString &name, const KestroDOMString &value) override;
+  bool isElementPending() const override;
+  const KestroDOMString *getResultNamespaceForPrefix(const KestroDOMString &prefix) const override;
+  const KestroDOMString *getResultPrefixForNamespace(const KestroDOMString &uri) const override;
+  bool isPendingResultPrefix(const KestroDOMString &prefix) const override;
+  void getUniqueNamespaceValue(KestroDOMString &result) override;
+  void copyNamespaceAttributes(const KestroNode &node) override;
+  void cloneToResultTree(const KestroNode &node, const Locator *locator) override;
+  void outputToResultTree(const XObject &value, const Locator *locator) override;
+  void copyTextNode(const KestroNode &node) override;
+  XObjectPtr createXResultTreeFrag(const ElemTemplateElement &element,
+                                   KestroNode *contextNode) override;
+  void childrenToString(const ElemTemplateElement &element, KestroDOMString &result) override;
+
+  void enterTemplate(const ElemTemplateElement &tmpl) override;
+  void leaveTemplate() override;
+  void checkStackHeadroom(const ElemTemplateElement &element) override;
+  void pushOnElementRecursionStack(const ElemTemplateElement &element) override;
+  void popElementRecursionStack() override;
+  void fireTraceEvent(const ElemTemplateElement &element) override;
+  bool hasTraceListeners() const override;
+  XObjectPtr selectNodes(const XPath &path, const ElemTemplateElement &element,
+                         KestroNode *contextNode) override;
+
+  // --- XPathExecutionContext ---------------------------------------------------------------------
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const KestroNode *sourceNode) override;
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const Locator *locator, const KestroNode *sourceNode) override;
+  bool shouldStripSourceNode(const KestroText &node) override;
+  void reset() override;
+  KestroNode *getCurrentNode() const override { return m_xpathContext.getCurrentNode(); }
+  void pushCurrentNode(KestroNode *node) override { m_xpathContext.pushCurrentNode(node); }
+  void popCurrentNode() override { m_xpathContext.popCurrentNode(); }
+  bool isNodeAfter(const KestroNode &node1, const KestroNode &node2) const override;
+  void pushContextNodeList(const NodeRefListBase &list) override;
+  void popContextNodeList() override;
+  const NodeRefListBase &getContextNodeList() const override;
+  size_type getContextNodeListLength() const override;
+  size_type getContextNodeListPosition(const KestroNode &node) const override;
+  bool elementAvailable(const KestroDOMString &qname, const Locator *locator) const override;
+  bool elementAvailable(const KestroQName &name) const override;
+  bool functionAvailable(const KestroDOMString &qname, const Locator *locator) const override;
+  bool functionAvailable(const KestroQName &name) const override;
+  XObjectPtr extFunction(const KestroDOMString &theNamespace, const KestroDOMString &functionName,
+                         KestroNode *context, const XObjectArgVectorType &args,
+                         const Locator *locator) override;
+  KestroDocument *parseXML(MemoryManager &manager, const KestroDOMString &urlString,
+                           const KestroDOMString &base,
+                           ErrorHandler *errorHandler = nullptr) const override;
+  MutableNodeRefList *borrowMutableNodeRefList() override;
+  bool returnMutableNodeRefList(MutableNodeRefList *list) override;
+  KestroDOMString &getCachedString() override;
+  bool releaseCachedString(KestroDOMString &text) override;
+  MutableNodeRefList *createMutableNodeRefList(MemoryManager &manager) const override;
+  void getNodeSetByKey(KestroNode *context, const KestroQName &qname, const KestroDOMString &ref,
+                       const Locator *locator, MutableNodeRefList &nodeList) override;
+  void getNodeSetByKey(KestroNode *context, const KestroDOMString &name, const KestroDOMString &ref,
+                       const Locator *locator, MutableNodeRefList &nodeList) override;
+  XObjectPtr getVariable(const KestroQName &name, const Locator *locator = nullptr) override;
+  const PrefixResolver *getPrefixResolver() const override;
+  void setPrefixResolver(const PrefixResolver *resolver) override;
+  const KestroDOMString *getNamespaceForPrefix(const KestroDOMString &prefix) const override;
+  const KestroDOMString &findURIFromDoc(const KestroDocument *document) const override;
+  const KestroDOMString &getUnparsedEntityURI(const KestroDOMString &name,
+                                              const KestroDocument &document) const override;
+  KestroDocument *getSourceDocument(const KestroDOMString &uri) const override;
+  void setSourceDocument(const KestroDOMString &uri, KestroDocument *document) override;
+  void formatNumber(double number, const KestroDOMString &pattern,
+                    const KestroDOMString &decimalFormatName, KestroDOMString &result,
+                    const KestroNode *context = nullptr, const Locator *locator = nullptr) override;
+  void formatNumber(double number, const KestroDOMString &pattern, KestroDOMString &result,
+                    const KestroNode *context = nullptr, const Locator *locator = nullptr) override;
+
+private:
+  XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
+                            const Locator *locator);
+  [[noreturn]] void noEngine() const;
+
+  XPathExecutionContextDefault m_xpathContext;
+  XSLTEngineImpl *m_engine = nullptr;
+  const StylesheetRoot *m_stylesheetRoot = nullptr;
+  KestroNode *m_rootDocument = nullptr;
+  VariablesStack m_variables;
+  std::vector<const KestroQName *> m_modes;
+  std::vector<const ElemTemplate *> m_templates;
+  std::vector<const ElemTemplateElement *> m_elementRecursionStack;
+  std::size_t m_templateDepth = 0;
+  std::size_t m_maxTemplateDepth = s_defaultMaxTemplateDepth;
+  const char *m_stackLimit = nullptr;
+  int m_indent = -1;
+  eEscapeURLs m_escapeURLs = eEscapeURLsDefault;
+  eOmitMETATag m_omitMETATag = eOmitMETATagDefault;
+  bool m_usePerInstanceDocumentFactory = false;
+  KestroDOMString m_emptyString;
+};
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/engine/TraceListener.hpp"
+
+namespace kestro {
+
+TraceListener::~TraceListener() = default;
+
+} // namespace kestro

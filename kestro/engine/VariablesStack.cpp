@@ -1,0 +1,98 @@
+#include "kestro/engine/VariablesStack.hpp"
+
+namespace kestro {
+
+VariablesStack::VariablesStack(MemoryManager &manager) : m_memoryManager(manager) {}
+
+VariablesStack::~VariablesStack() = default;
+
+void VariablesStack::reset() {
+  m_stack.clear();
+  m_markers.clear();
+  m_globals.clear();
+}
+
+void VariablesStack::pushContextMarker() {
+  m_markers.push_back(m_stack.size());
+  m_stack.push_back(StackEntry{eContextMarker, nullptr, XObjectPtr(), nullptr});
+}
+
+void VariablesStack::popContextMarker() {
+  if (m_markers.empty()) {
+    return;
+  }
+  const std::size_t marker = m_markers.back();
+  m_markers.pop_back();
+  popTo(marker);
+}
+
+void VariablesStack::pushVariable(const KestroQName &name, const XObjectPtr &value,
+                                  const ElemTemplateElement *element) {
+  m_stack.push_back(StackEntry{eVariable, &name, value, element});
+}
+
+void VariablesStack::pushParam(const KestroQName &name, const XObjectPtr &value) {
+  m_stack.push_back(StackEntry{eParam, &name, value, nullptr});
+}
+
+XObjectPtr VariablesStack::claimParam(const KestroQName &name) {
+  const std::size_t bottom = m_markers.empty() ? 0 : m_markers.back();
+  for (std::size_t i = m_stack.size(); i > bottom; --i) {
+    StackEntry &entry = m_stack[i - 1];
+    if (entry.type == eParam && entry.name->equals(name)) {
+      entry.type = eActiveParam;
+      return entry.value;
+    }
+  }
+  return XObjectPtr();
+}
+
+void VariablesStack::popTo(std::size_t size) {
+  while (m_stack.size() > size) {
+    m_stack.pop_back();
+  }
+  while (!m_markers.empty() && m_markers.back() >= m_stack.size()) {
+    m_markers.pop_back();
+  }
+}
+
+const XObjectPtr *VariablesStack::findLocal(const KestroQName &name) const {
+  for (std::size_t i = m_stack.size(); i > 0; --i) {
+    const StackEntry &entry = m_stack[i - 1];
+    if (entry.type == eContextMarker) {
+      return nullptr;
+    }
+    if ((entry.type == eVariable || entry.type == eActiveParam) && entry.name->equals(name)) {
+      return &entry.value;
+    }
+  }
+  return nullptr;
+}
+
+std::u16string VariablesStack::key(const KestroQName &name) {
+  std::u16string result(name.getNamespace().c_str(), name.getNamespace().length());
+  result.push_back(u'\x1');
+  result.append(name.getLocalPart().c_str(), name.getLocalPart().length());
+  return result;
+}
+
+void VariablesStack::addGlobal(const KestroQName &name, const ElemVariable *element) {
+  GlobalEntry &entry = m_globals[key(name)];
+  entry.element = element;
+  entry.value = XObjectPtr();
+  entry.evaluating = false;
+}
+
+void VariablesStack::addGlobalValue(const KestroQName &name, const XObjectPtr &value) {
+  GlobalEntry &entry = m_globals[key(name)];
+  entry.element = nullptr;
+  entry.value = value;
+  entry.evaluating = false;
+}
+
+VariablesStack::GlobalEntry *VariablesStack::findGlobal(const KestroQName &name) {
+  const auto found = m_globals.find(key(name));
+  return found == m_globals.end() ? nullptr : &found->second;
+}
+
+} // namespace kestro

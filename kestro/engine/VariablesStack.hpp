@@ -1,0 +1,80 @@
+// Variable and parameter bindings of a running transform.
+#pragma once
+
+#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/XObjectPtr.hpp"
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kestro {
+
+class ElemTemplateElement;
+class ElemVariable;
+
+/// Every local binding of a transform in one vector used as a stack, with context
+/// markers that stand where a template was called: a lookup walks down from the top
+/// and stops at the nearest marker, so a template sees its own locals and parameters
+/// and then the globals, never its caller's locals. Parameters passed by a caller
+/// sit above the marker unclaimed until the template's xsl:param claims them.
+///
+/// Globals are filed apart by expanded name. Those given by elements are evaluated
+/// on first use (lazily, once); a global whose evaluation needs itself is a circular
+/// definition. No reference into the local vector is held while anything is
+/// evaluated, because evaluation may push.
+class VariablesStack {
+public:
+  enum eType { eContextMarker = 0, eVariable = 1, eParam = 2, eActiveParam = 3 };
+
+  struct StackEntry {
+    eType type;
+    const KestroQName *name;
+    XObjectPtr value;
+    const ElemTemplateElement *element;
+  };
+
+  /// The state of one global.
+  struct GlobalEntry {
+    const ElemVariable *element = nullptr;
+    XObjectPtr value;
+    bool evaluating = false;
+  };
+
+  explicit VariablesStack(MemoryManager &manager);
+  ~VariablesStack();
+
+  void reset();
+
+  void pushContextMarker();
+  /// Pops everything above and including the topmost context marker.
+  void popContextMarker();
+  void pushVariable(const KestroQName &name, const XObjectPtr &value,
+                    const ElemTemplateElement *element);
+  void pushParam(const KestroQName &name, const XObjectPtr &value);
+  /// The value of an unclaimed parameter named `name` above the topmost marker,
+  /// which becomes visible as a variable; null when the caller passed none.
+  XObjectPtr claimParam(const KestroQName &name);
+  std::size_t size() const { return m_stack.size(); }
+  void popTo(std::size_t size);
+
+  /// A visible local binding, or null.
+  const XObjectPtr *findLocal(const KestroQName &name) const;
+
+  /// Files a global given by an element (evaluated on first use).
+  void addGlobal(const KestroQName &name, const ElemVariable *element);
+  /// Files a global with a ready value (a host parameter).
+  void addGlobalValue(const KestroQName &name, const XObjectPtr &value);
+  GlobalEntry *findGlobal(const KestroQName &name);
+
+private:
+  static std::u16string key(const KestroQName &name);
+
+  MemoryManager &m_memoryManager;
+  std::vector<StackEntry> m_stack;
+  std::vector<std::size_t> m_markers;
+  std::map<std::u16string, GlobalEntry> m_globals;
+};
+
+} // namespace kestro

@@ -1,0 +1,256 @@
+// The processor: drives a transform and turns instruction output into result events.
+#pragma once
+
+#include "kestro/dom/KestroNamespacesStack.hpp"
+#include "kestro/engine/ResultAttributeList.hpp"
+#include "kestro/engine/TopLevelArg.hpp"
+#include "kestro/engine/XSLTProcessor.hpp"
+#include "kestro/foundation/KestroMessages.hpp"
+#include "kestro/foundation/ProblemListenerDefault.hpp"
+#include "kestro/xpath/PrefixResolver.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tovra {
+class Locator;
+}
+
+namespace kestro {
+
+class DOMSupport;
+class KestroDocumentFragment;
+class ProblemListener;
+class XObject;
+class XObjectFactory;
+class XPath;
+class XPathConstructionContextDefault;
+class XPathEnvSupport;
+class XPathFactory;
+class XPathProcessorImpl;
+
+/// The processor of one transform, and the result-event layer between the
+/// instructions and the FormatterListener that receives the result.
+///
+/// As the event layer it keeps the start tag of the current result element open
+/// ("pending") while attributes and namespace declarations are added, sends
+/// startDocument only when the first real output comes, keeps the namespace
+/// declarations in scope in the result, sends text of cdata-section-elements as
+/// CDATA, switches to HTML output for an `html` document element when the stylesheet
+/// names no method, and copies source nodes into the result.
+///
+/// Lifetime: one engine serves one transform at a time (the facade makes one per
+/// call). The supports, factories and parser liaison are borrowed. As a prefix
+/// resolver it answers from the namespaces in scope in the result.
+class XSLTEngineImpl : public XSLTProcessor, public PrefixResolver {
+public:
+  using Locator = tovra::Locator;
+  using ParamMapType = std::map<std::u16string, std::pair<KestroDOMString, XObjectPtr>>;
+  using TopLevelArgVectorType = std::vector<TopLevelArg>;
+
+  XSLTEngineImpl(MemoryManager &manager, XMLParserLiaison &parserLiaison,
+                 XPathEnvSupport &envSupport, DOMSupport &domSupport,
+                 XObjectFactory &xobjectFactory, XPathFactory &xpathFactory);
+  ~XSLTEngineImpl() override;
+
+  XSLTEngineImpl(const XSLTEngineImpl &) = delete;
+  XSLTEngineImpl &operator=(const XSLTEngineImpl &) = delete;
+
+  /// The engine's static texts and the XSLT functions in the core function table.
+  static void initialize(MemoryManager &manager);
+  static void terminate();
+
+  // --- ProblemListenerBase ------------------------------------------------------------
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const KestroNode *sourceNode) override;
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const Locator *locator, const KestroNode *sourceNode) override;
+
+  // --- XSLTProcessor ---------------------------------------------------------------------
+  void process(const XSLTInputSource &sourceInput, XSLTResultTarget &resultTarget,
+               StylesheetExecutionContext &executionContext) override;
+  void process(const XSLTInputSource &sourceInput, const XSLTInputSource &stylesheetInput,
+               XSLTResultTarget &resultTarget, StylesheetConstructionContext &constructionContext,
+               StylesheetExecutionContext &executionContext) override;
+  StylesheetRoot *processStylesheet(const KestroDOMString &uri,
+                                    StylesheetConstructionContext &constructionContext) override;
+  StylesheetRoot *processStylesheet(const XSLTInputSource &stylesheetInput,
+                                    StylesheetConstructionContext &constructionContext) override;
+  void reset() override;
+  KestroNode *getSourceTreeFromInput(const XSLTInputSource &inputSource) override;
+  const StylesheetRoot *getStylesheetRoot() const override { return m_stylesheetRoot; }
+  void setStylesheetRoot(const StylesheetRoot *root) override { m_stylesheetRoot = root; }
+  void setExecutionContext(StylesheetExecutionContext *context) override {
+    m_executionContext = context;
+  }
+  void resolveTopLevelParams(StylesheetExecutionContext &executionContext) override;
+  XMLParserLiaison &getXMLParserLiaison() const override { return m_parserLiaison; }
+  void getUniqueNamespaceValue(KestroDOMString &result) override;
+  void setStylesheetParam(const KestroDOMString &name, const KestroDOMString &expression) override;
+  void setStylesheetParam(const KestroDOMString &name, XObjectPtr value) override;
+  void clearStylesheetParams() override { m_stylesheetParams.clear(); }
+  FormatterListener *getFormatterListener() const override;
+  void setFormatterListener(FormatterListener *listener) override;
+  std::size_t getTraceListeners() const override { return m_traceListeners.size(); }
+  void addTraceListener(TraceListener *listener) override;
+  void removeTraceListener(TraceListener *listener) override;
+  bool getTraceSelects() const override { return m_traceSelects; }
+  void setTraceSelects(bool value) override { m_traceSelects = value; }
+  void setQuietConflictWarnings(bool value) override { m_quietConflictWarnings = value; }
+  bool getQuietConflictWarnings() const { return m_quietConflictWarnings; }
+  void setDiagnosticsOutput(PrintWriter *writer) override;
+
+  // --- PrefixResolver ----------------------------------------------------------------------
+  const KestroDOMString *getNamespaceForPrefix(const KestroDOMString &prefix) const override;
+  const KestroDOMString &getURI() const override;
+
+  // --- problems ------------------------------------------------------------------------------
+  ProblemListener *getProblemListener() const { return m_problemListener; }
+  void setProblemListener(ProblemListener *listener);
+  /// Reports an XSLT error with the message of `code` and throws.
+  [[noreturn]] void error(KestroMessages::Codes code, const KestroDOMString *text1 = nullptr,
+                          const Locator *locator = nullptr, const KestroNode *node = nullptr);
+  void warn(KestroMessages::Codes code, const KestroDOMString *text1 = nullptr,
+            const Locator *locator = nullptr, const KestroNode *node = nullptr);
+  void pushLocatorOnStack(const Locator *locator) { m_locatorStack.push_back(locator); }
+  void popLocatorStack() {
+    if (!m_locatorStack.empty()) {
+      m_locatorStack.pop_back();
+    }
+  }
+  const Locator *getLocatorFromStack() const {
+    return m_locatorStack.empty() ? nullptr : m_locatorStack.back();
+  }
+
+  // --- output contexts ---------------------------------------------------------------------
+  void pushOutputContext(FormatterListener *listener);
+  void popOutputContext();
+  std::size_t getOutputContextDepth() const { return m_outputContexts.size(); }
+
+  // --- result events -------------------------------------------------------------------------
+  void startDocument();
+  void endDocument();
+  void startElement(const KestroDOMString &name);
+  void endElement(const KestroDOMString &name);
+  bool isElementPending() const;
+  const KestroDOMString &getPendingElementName() const;
+  const ResultAttributeList &getPendingAttributes() const;
+  void flushPending();
+  /// Sets the must-flush flag, then flushes.
+  void doFlushPending();
+
+  void addResultAttribute(const KestroDOMString &name, const KestroDOMString &value, bool isCopy,
+                          const Locator *locator = nullptr);
+  void addResultAttribute(const KestroDOMString &name, const KestroDOMChar *value,
+                          KestroDOMString::size_type length, bool isCopy,
+                          const Locator *locator = nullptr);
+  void addResultNamespaceDecl(const KestroDOMString &prefix, const KestroDOMString &uri);
+  const KestroDOMString *getResultNamespaceForPrefix(const KestroDOMString &prefix) const;
+  const KestroDOMString *getResultPrefixForNamespace(const KestroDOMString &uri) const;
+  bool isPendingResultPrefix(const KestroDOMString &prefix) const;
+  /// Declares on the pending element every namespace in scope at `node` (an element),
+  /// inner declarations winning over outer ones.
+  void copyNamespaceAttributes(const KestroNode &node);
+
+  void characters(const KestroDOMChar *text, KestroDOMString::size_type length);
+  void characters(const KestroDOMString &text) { characters(text.c_str(), text.length()); }
+  void charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length);
+  void cdata(const KestroDOMChar *text, KestroDOMString::size_type length);
+  void comment(const KestroDOMChar *text);
+  void processingInstruction(const KestroDOMChar *target, const KestroDOMChar *data);
+  void entityReference(const KestroDOMChar *name);
+
+  /// Copies one node (not its children): elements start (with their attributes and
+  /// namespaces when asked), attributes join the pending element, text is written.
+  void cloneToResultTree(const KestroNode &node, bool ignoreStripping, bool withAttributes,
+                         bool textOnly, const Locator *locator);
+  /// Copies a node with its whole subtree (xsl:copy-of of a node).
+  void cloneSubtreeToResultTree(const KestroNode &node, bool ignoreStripping, bool textOnly,
+                                const Locator *locator);
+  /// xsl:copy-of of a value: node-sets node by node with their subtrees and
+  /// attributes, fragments child by child, other values as text.
+  void outputToResultTree(const XObject &value, bool textOnly, const Locator *locator);
+  void outputResultTreeFragment(const KestroDocumentFragment &fragment, bool textOnly,
+                                const Locator *locator);
+
+  // --- expressions -----------------------------------------------------------------------------
+  XPathFactory &getXPathFactory() const { return m_xpathFactory; }
+  XPathEnvSupport &getXPathEnvSupport() const { return m_envSupport; }
+  DOMSupport &getDOMSupport() const { return m_domSupport; }
+  XObjectFactory &getXObjectFactory() const { return m_xobjectFactory; }
+  MemoryManager &getMemoryManager() const { return m_memoryManager; }
+  /// Compiles a match pattern given as text; give it back with returnXPath.
+  XPath *createMatchPattern(const KestroDOMString &text, const PrefixResolver &resolver);
+  void returnXPath(const XPath *path);
+  /// Compiles and evaluates `expression` at `contextNode`.
+  XObjectPtr evalXPathStr(const KestroDOMString &expression, KestroNode *contextNode,
+                          const PrefixResolver &resolver,
+                          StylesheetExecutionContext &executionContext);
+
+  const TopLevelArgVectorType &getTopLevelParams() const { return m_topLevelParams; }
+  void clearTopLevelParams() { m_topLevelParams.clear(); }
+
+  bool hasCDATASectionElements() const { return m_hasCDATASectionElements; }
+
+  static const KestroDOMString &getXSLNameSpaceURL();
+  static const KestroDOMString &getKestroXSLNameSpaceURL();
+
+private:
+  struct OutputContext {
+    explicit OutputContext(FormatterListener *listener, MemoryManager &manager)
+        : m_flistener(listener), m_pendingAttributes(manager), m_pendingElementName(manager),
+          m_namespaces(manager) {}
+    FormatterListener *m_flistener;
+    ResultAttributeList m_pendingAttributes;
+    KestroDOMString m_pendingElementName;
+    bool m_hasPendingStartDocument = false;
+    bool m_mustFlushPendingStartDocument = false;
+    /// The namespaces in scope in this result (each fragment has its own).
+    KestroNamespacesStack m_namespaces;
+  };
+
+  OutputContext &top() { return *m_outputContexts.back(); }
+  const OutputContext &top() const { return *m_outputContexts.back(); }
+  void switchToHTMLIfNeeded();
+  bool isCDataResultElem(const KestroDOMString &name);
+  void checkDefaultNamespace(const KestroNode &element);
+  KestroNode *findStylesheetPI(KestroNode &sourceTree, KestroDOMString &href) const;
+  StylesheetRoot *getStylesheetFromPIURL(const KestroDOMString &href, KestroNode &sourceTree,
+                                         const KestroDOMString &base,
+                                         StylesheetConstructionContext &constructionContext);
+  void prepareAndRun(KestroNode &sourceTree, XSLTResultTarget &resultTarget,
+                     StylesheetExecutionContext &executionContext);
+
+  MemoryManager &m_memoryManager;
+  XMLParserLiaison &m_parserLiaison;
+  XPathEnvSupport &m_envSupport;
+  DOMSupport &m_domSupport;
+  XObjectFactory &m_xobjectFactory;
+  XPathFactory &m_xpathFactory;
+  std::unique_ptr<XPathProcessorImpl> m_xpathProcessor;
+  std::unique_ptr<XPathConstructionContextDefault> m_xpathConstructionContext;
+  ProblemListenerDefault m_defaultProblemListener;
+  ProblemListener *m_problemListener;
+  const StylesheetRoot *m_stylesheetRoot = nullptr;
+  bool m_traceSelects = false;
+  bool m_quietConflictWarnings = true;
+  PrintWriter *m_diagnosticsPrintWriter = nullptr;
+  std::vector<TraceListener *> m_traceListeners;
+  unsigned long m_uniqueNSValue = 0;
+  ParamMapType m_stylesheetParams;
+  TopLevelArgVectorType m_topLevelParams;
+  StylesheetExecutionContext *m_executionContext = nullptr;
+  std::vector<std::unique_ptr<OutputContext>> m_outputContexts;
+  KestroNamespacesStack m_resultNamespaces;
+  std::unique_ptr<FormatterListener> m_htmlListener;
+  std::vector<bool> m_cdataStack;
+  bool m_hasCDATASectionElements = false;
+  bool m_htmlSwitchDone = false;
+  std::vector<const Locator *> m_locatorStack;
+  KestroDOMString m_emptyString;
+};
+
+} // namespace kestro

@@ -1,0 +1,7 @@
+#include "kestro/engine/XSLTProcessor.hpp"
+
+namespace kestro {
+
+XSLTProcessor::~XSLTProcessor() = default;
+
+} // namespace kestro

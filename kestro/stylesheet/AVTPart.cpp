@@ -1,0 +1,7 @@
+#include "kestro/stylesheet/AVTPart.hpp"
+
+namespace kestro {
+
+AVTPart::~AVTPart() = default;
+
+} // namespace kestro

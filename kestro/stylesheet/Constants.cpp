@@ -1,0 +1,113 @@
+#include "kestro/stylesheet/Constants.hpp"
+
+namespace kestro {
+
+void Constants::initialize(MemoryManager &) {}
+
+void Constants::terminate() {}
+
+const KestroDOMChar Constants::ATTRNAME_CASEORDER[] = u"case-order";
+const KestroDOMChar Constants::ATTRNAME_COUNT[] = u"count";
+const KestroDOMChar Constants::ATTRNAME_DATATYPE[] = u"data-type";
+const KestroDOMChar Constants::ATTRNAME_DECIMALSEPARATOR[] = u"decimal-separator";
+const KestroDOMChar Constants::ATTRNAME_DEFAULT[] = u"default";
+const KestroDOMChar Constants::ATTRNAME_DIGIT[] = u"digit";
+const KestroDOMChar Constants::ATTRNAME_DISABLE_OUTPUT_ESCAPING[] = u"disable-output-escaping";
+const KestroDOMChar Constants::ATTRNAME_ELEMENTS[] = u"elements";
+const KestroDOMChar Constants::ATTRNAME_EXCLUDE_RESULT_PREFIXES[] = u"exclude-result-prefixes";
+const KestroDOMChar Constants::ATTRNAME_EXTENSIONELEMENTPREFIXES[] = u"extension-element-prefixes";
+const KestroDOMChar Constants::ATTRNAME_FORMAT[] = u"format";
+const KestroDOMChar Constants::ATTRNAME_FROM[] = u"from";
+const KestroDOMChar Constants::ATTRNAME_GROUPINGSEPARATOR[] = u"grouping-separator";
+const KestroDOMChar Constants::ATTRNAME_GROUPINGSIZE[] = u"grouping-size";
+const KestroDOMChar Constants::ATTRNAME_HREF[] = u"href";
+const KestroDOMChar Constants::ATTRNAME_ID[] = u"id";
+const KestroDOMChar Constants::ATTRNAME_INFINITY[] = u"infinity";
+const KestroDOMChar Constants::ATTRNAME_LANG[] = u"lang";
+const KestroDOMChar Constants::ATTRNAME_LETTERVALUE[] = u"letter-value";
+const KestroDOMChar Constants::ATTRNAME_LEVEL[] = u"level";
+const KestroDOMChar Constants::ATTRNAME_MATCH[] = u"match";
+const KestroDOMChar Constants::ATTRNAME_MINUSSIGN[] = u"minus-sign";
+const KestroDOMChar Constants::ATTRNAME_MODE[] = u"mode";
+const KestroDOMChar Constants::ATTRNAME_NAME[] = u"name";
+const KestroDOMChar Constants::ATTRNAME_NAMESPACE[] = u"namespace";
+const KestroDOMChar Constants::ATTRNAME_NAN[] = u"NaN";
+const KestroDOMChar Constants::ATTRNAME_ORDER[] = u"order";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_CDATA_SECTION_ELEMENTS[] = u"cdata-section-elements";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_DOCTYPE_PUBLIC[] = u"doctype-public";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_DOCTYPE_SYSTEM[] = u"doctype-system";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_ENCODING[] = u"encoding";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_INDENT[] = u"indent";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_MEDIATYPE[] = u"media-type";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_METHOD[] = u"method";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_OMITXMLDECL[] = u"omit-xml-declaration";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_STANDALONE[] = u"standalone";
+const KestroDOMChar Constants::ATTRNAME_OUTPUT_VERSION[] = u"version";
+const KestroDOMChar Constants::ATTRNAME_PATTERNSEPARATOR[] = u"pattern-separator";
+const KestroDOMChar Constants::ATTRNAME_PERCENT[] = u"percent";
+const KestroDOMChar Constants::ATTRNAME_PERMILLE[] = u"per-mille";
+const KestroDOMChar Constants::ATTRNAME_PRIORITY[] = u"priority";
+const KestroDOMChar Constants::ATTRNAME_RESULT_PREFIX[] = u"result-prefix";
+const KestroDOMChar Constants::ATTRNAME_SELECT[] = u"select";
+const KestroDOMChar Constants::ATTRNAME_STYLESHEET_PREFIX[] = u"stylesheet-prefix";
+const KestroDOMChar Constants::ATTRNAME_TERMINATE[] = u"terminate";
+const KestroDOMChar Constants::ATTRNAME_TEST[] = u"test";
+const KestroDOMChar Constants::ATTRNAME_USE[] = u"use";
+const KestroDOMChar Constants::ATTRNAME_USEATTRIBUTESETS[] = u"use-attribute-sets";
+const KestroDOMChar Constants::ATTRNAME_VALUE[] = u"value";
+const KestroDOMChar Constants::ATTRNAME_VERSION[] = u"version";
+const KestroDOMChar Constants::ATTRNAME_XMLSPACE[] = u"xml:space";
+const KestroDOMChar Constants::ATTRNAME_ZERODIGIT[] = u"zero-digit";
+const KestroDOMChar Constants::ATTRVAL_CASEORDER_LOWER[] = u"lower-first";
+const KestroDOMChar Constants::ATTRVAL_CASEORDER_UPPER[] = u"upper-first";
+const KestroDOMChar Constants::ATTRVAL_DATATYPE_NUMBER[] = u"number";
+const KestroDOMChar Constants::ATTRVAL_DATATYPE_TEXT[] = u"text";
+const KestroDOMChar Constants::ATTRVAL_DEFAULT[] = u"default";
+const KestroDOMChar Constants::ATTRVAL_DEFAULT_PREFIX[] = u"#default";
+const KestroDOMChar Constants::ATTRVAL_NO[] = u"no";
+const KestroDOMChar Constants::ATTRVAL_ORDER_ASCENDING[] = u"ascending";
+const KestroDOMChar Constants::ATTRVAL_ORDER_DESCENDING[] = u"descending";
+const KestroDOMChar Constants::ATTRVAL_OUTPUT_METHOD_HTML[] = u"html";
+const KestroDOMChar Constants::ATTRVAL_OUTPUT_METHOD_TEXT[] = u"text";
+const KestroDOMChar Constants::ATTRVAL_OUTPUT_METHOD_XML[] = u"xml";
+const KestroDOMChar Constants::ATTRVAL_PRESERVE[] = u"preserve";
+const KestroDOMChar Constants::ATTRVAL_YES[] = u"yes";
+const KestroDOMChar Constants::ELEMNAME_APPLY_IMPORTS_WITH_PREFIX_STRING[] = u"xsl:apply-imports";
+const KestroDOMChar Constants::ELEMNAME_APPLY_TEMPLATES_WITH_PREFIX_STRING[] = u"xsl:apply-templates";
+const KestroDOMChar Constants::ELEMNAME_ATTRIBUTESET_WITH_PREFIX_STRING[] = u"xsl:attribute-set";
+const KestroDOMChar Constants::ELEMNAME_ATTRIBUTE_WITH_PREFIX_STRING[] = u"xsl:attribute";
+const KestroDOMChar Constants::ELEMNAME_CALLTEMPLATE_WITH_PREFIX_STRING[] = u"xsl:call-template";
+const KestroDOMChar Constants::ELEMNAME_CHOOSE_WITH_PREFIX_STRING[] = u"xsl:choose";
+const KestroDOMChar Constants::ELEMNAME_COMMENT_WITH_PREFIX_STRING[] = u"xsl:comment";
+const KestroDOMChar Constants::ELEMNAME_COPY_OF_WITH_PREFIX_STRING[] = u"xsl:copy-of";
+const KestroDOMChar Constants::ELEMNAME_COPY_WITH_PREFIX_STRING[] = u"xsl:copy";
+const KestroDOMChar Constants::ELEMNAME_DECIMALFORMAT_WITH_PREFIX_STRING[] = u"xsl:decimal-format";
+const KestroDOMChar Constants::ELEMNAME_ELEMENT_WITH_PREFIX_STRING[] = u"xsl:element";
+const KestroDOMChar Constants::ELEMNAME_FALLBACK_WITH_PREFIX_STRING[] = u"xsl:fallback";
+const KestroDOMChar Constants::ELEMNAME_FOREACH_WITH_PREFIX_STRING[] = u"xsl:for-each";
+const KestroDOMChar Constants::ELEMNAME_IF_WITH_PREFIX_STRING[] = u"xsl:if";
+const KestroDOMChar Constants::ELEMNAME_IMPORT_WITH_PREFIX_STRING[] = u"xsl:import";
+const KestroDOMChar Constants::ELEMNAME_INCLUDE_WITH_PREFIX_STRING[] = u"xsl:include";
+const KestroDOMChar Constants::ELEMNAME_KEY_WITH_PREFIX_STRING[] = u"xsl:key";
+const KestroDOMChar Constants::ELEMNAME_MESSAGE_WITH_PREFIX_STRING[] = u"xsl:message";
+const KestroDOMChar Constants::ELEMNAME_NAMESPACEALIAS_WITH_PREFIX_STRING[] = u"xsl:namespace-alias";
+const KestroDOMChar Constants::ELEMNAME_NUMBER_WITH_PREFIX_STRING[] = u"xsl:number";
+const KestroDOMChar Constants::ELEMNAME_OTHERWISE_WITH_PREFIX_STRING[] = u"xsl:otherwise";
+const KestroDOMChar Constants::ELEMNAME_OUTPUT_WITH_PREFIX_STRING[] = u"xsl:output";
+const KestroDOMChar Constants::ELEMNAME_PARAM_WITH_PREFIX_STRING[] = u"xsl:param";
+const KestroDOMChar Constants::ELEMNAME_PI_WITH_PREFIX_STRING[] = u"xsl:processing-instruction";
+const KestroDOMChar Constants::ELEMNAME_PRESERVESPACE_WITH_PREFIX_STRING[] = u"xsl:preserve-space";
+const KestroDOMChar Constants::ELEMNAME_SORT_WITH_PREFIX_STRING[] = u"xsl:sort";
+const KestroDOMChar Constants::ELEMNAME_STRIPSPACE_WITH_PREFIX_STRING[] = u"xsl:strip-space";
+const KestroDOMChar Constants::ELEMNAME_STYLESHEET_WITH_PREFIX_STRING[] = u"xsl:stylesheet";
+const KestroDOMChar Constants::ELEMNAME_TEMPLATE_WITH_PREFIX_STRING[] = u"xsl:template";
+const KestroDOMChar Constants::ELEMNAME_TEXT_WITH_PREFIX_STRING[] = u"xsl:text";
+const KestroDOMChar Constants::ELEMNAME_VALUEOF_WITH_PREFIX_STRING[] = u"xsl:value-of";
+const KestroDOMChar Constants::ELEMNAME_VARIABLE_WITH_PREFIX_STRING[] = u"xsl:variable";
+const KestroDOMChar Constants::ELEMNAME_WHEN_WITH_PREFIX_STRING[] = u"xsl:when";
+const KestroDOMChar Constants::ELEMNAME_WITHPARAM_WITH_PREFIX_STRING[] = u"xsl:with-param";
+const KestroDOMChar Constants::DEFAULT_WHITESPACE_SEPARATOR_STRING[] = u" \t\n\r";
+const KestroDOMChar Constants::ELEMNAME_HTML_STRING[] = u"HTML";
+const KestroDOMChar Constants::PSEUDONAME_NODE[] = u"node()";
+
+} // namespace kestro

@@ -1,0 +1,152 @@
+#include "kestro/stylesheet/ElemApplyTemplates.hpp"
+
+#include "kestro/dom/KestroAttr.hpp"
+#include "kestro/dom/KestroNode.hpp"
+#include "kestro/dom/KestroText.hpp"
+#include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/stylesheet/Constants.hpp"
+#include "kestro/stylesheet/ElemTemplate.hpp"
+#include "kestro/stylesheet/StylesheetConstructionContext.hpp"
+#include "kestro/stylesheet/StylesheetRoot.hpp"
+#include "kestro/stylesheet/StylesheetText.hpp"
+#include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/XObject.hpp"
+
+namespace kestro {
+
+ElemApplyTemplates::ElemApplyTemplates(StylesheetConstructionContext &constructionContext,
+                                       Stylesheet &stylesheet,
+                                       const AttributeListType &attributes,
+                                       const Locator *locator)
+    : ElemForEach(constructionContext, stylesheet,
+                  StylesheetConstructionContext::ELEMNAME_APPLY_TEMPLATES, locator,
+                  Constants::ELEMNAME_APPLY_TEMPLATES_WITH_PREFIX_STRING),
+      m_mode(constructionContext.getMemoryManager()) {
+  for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+    const KestroDOMChar *const name = attributes.getName(i);
+    const KestroDOMChar *const value = attributes.getValue(i);
+    if (StylesheetText::equals(name, Constants::ATTRNAME_SELECT)) {
+      m_select = constructionContext.createXPath(
+          getLocator(), KestroDOMString(value, constructionContext.getMemoryManager()), *this);
+    } else if (StylesheetText::equals(name, Constants::ATTRNAME_MODE)) {
+      processQNameAttribute(constructionContext, name, value, m_mode);
+    } else {
+      checkUnknownAttribute(constructionContext, name, false);
+    }
+  }
+}
+
+ElemApplyTemplates::~ElemApplyTemplates() = default;
+
+bool ElemApplyTemplates::childTypeAllowed(int token) const {
+  return token == StylesheetConstructionContext::ELEMNAME_WITH_PARAM ||
+         token == StylesheetConstructionContext::ELEMNAME_SORT;
+}
+
+void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) const {
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireTraceEvent(*this);
+  }
+  ElemWithParam::ParamVectorType params;
+  ElemWithParam::evaluateParams(executionContext, *this, params);
+  KestroNode *const current = executionContext.getCurrentNode();
+  if (m_select == nullptr) {
+    XPathExecutionContext::GetCachedNodeList children(executionContext);
+    collectChildren(executionContext, *current, children.get());
+    transformNodes(executionContext, this, children.get(), &m_mode, params, nullptr);
+    return;
+  }
+  const XObjectPtr selected = executionContext.selectNodes(*m_select, *this, current);
+  const NodeRefListBase &nodes = selected->nodeset();
+  if (nodes.getLength() > 1) {
+    checkSortsSupported(executionContext);
+  }
+  transformNodes(executionContext, this, nodes, &m_mode, params, nullptr);
+}
+
+void ElemApplyTemplates::collectChildren(StylesheetExecutionContext &executionContext,
+                                         KestroNode &node, MutableNodeRefList &children) {
+  const bool strips = executionContext.hasPreserveOrStripSpaceConditions();
+  for (KestroNode *child = node.getFirstChild(); child != nullptr;
+       child = child->getNextSibling()) {
+    if (strips && child->getNodeType() == KestroNode::TEXT_NODE &&
+        executionContext.shouldStripSourceNode(static_cast<const KestroText &>(*child))) {
+      continue;
+    }
+    children.addNode(child);
+  }
+  children.setDocumentOrder();
+}
+
+void ElemApplyTemplates::transformNodes(StylesheetExecutionContext &executionContext,
+                                        const ElemTemplateElement *caller,
+                                        const NodeRefListBase &nodes, const KestroQName *mode,
+                                        const ElemWithParam::ParamVectorType &params,
+                                        const Stylesheet *importsOf) {
+  const NodeRefListBase::size_type length = nodes.getLength();
+  if (length == 0) {
+    return;
+  }
+  const StylesheetExecutionContext::ModeScope modeScope(executionContext, mode);
+  const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode *const node = nodes.item(i);
+    const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
+    transformNode(executionContext, caller, *node, mode, params, importsOf);
+  }
+}
+
+void ElemApplyTemplates::transformNode(StylesheetExecutionContext &executionContext,
+                                       const ElemTemplateElement *caller, KestroNode &node,
+                                       const KestroQName *mode,
+                                       const ElemWithParam::ParamVectorType &params,
+                                       const Stylesheet *importsOf) {
+  const StylesheetRoot &root = *executionContext.getStylesheetRoot();
+  const ElemTemplate *tmpl = root.findTemplate(executionContext, node, mode, importsOf);
+  if (tmpl == nullptr) {
+    applyBuiltInRule(executionContext, caller, node, mode);
+    return;
+  }
+  runTemplate(executionContext, *tmpl, params, true);
+}
+
+void ElemApplyTemplates::runTemplate(StylesheetExecutionContext &executionContext,
+                                     const ElemTemplate &tmpl,
+                                     const ElemWithParam::ParamVectorType &params, bool asRule) {
+  const StylesheetExecutionContext::ContextMarkerScope marker(executionContext);
+  ElemWithParam::pushParams(executionContext, params);
+  tmpl.runTemplate(executionContext, asRule);
+}
+
+void ElemApplyTemplates::applyBuiltInRule(StylesheetExecutionContext &executionContext,
+                                          const ElemTemplateElement *caller, KestroNode &node,
+                                          const KestroQName *mode) {
+  switch (node.getNodeType()) {
+  case KestroNode::ELEMENT_NODE:
+  case KestroNode::DOCUMENT_NODE:
+  case KestroNode::DOCUMENT_FRAGMENT_NODE: {
+    XPathExecutionContext::GetCachedNodeList children(executionContext);
+    collectChildren(executionContext, node, children.get());
+    const ElemWithParam::ParamVectorType noParams;
+    // The built-in rule runs in the mode it was reached in, and no current rule.
+    const StylesheetExecutionContext::CurrentTemplateScope noRule(executionContext, nullptr);
+    transformNodes(executionContext, caller, children.get(), mode, noParams, nullptr);
+    break;
+  }
+  case KestroNode::TEXT_NODE:
+  case KestroNode::CDATA_SECTION_NODE:
+    executionContext.copyTextNode(node);
+    break;
+  case KestroNode::ATTRIBUTE_NODE: {
+    const KestroDOMString &value = static_cast<const KestroAttr &>(node).getValue();
+    if (!value.empty()) {
+      executionContext.characters(value.c_str(), value.length());
+    }
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+} // namespace kestro

@@ -1,0 +1,87 @@
+#include "kestro/stylesheet/ElemForEach.hpp"
+
+#include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/stylesheet/Constants.hpp"
+#include "kestro/stylesheet/ElemSort.hpp"
+#include "kestro/stylesheet/StylesheetConstructionContext.hpp"
+#include "kestro/stylesheet/StylesheetText.hpp"
+#include "kestro/xpath/NodeRefListBase.hpp"
+#include "kestro/xpath/XObject.hpp"
+#include "kestro/xpath/XObjectPtr.hpp"
+
+#include <memory>
+
+namespace kestro {
+
+ElemForEach::ElemForEach(StylesheetConstructionContext &constructionContext,
+                         Stylesheet &stylesheet, const AttributeListType &attributes,
+                         const Locator *locator)
+    : ElemTemplateElement(constructionContext, stylesheet,
+                          StylesheetConstructionContext::ELEMNAME_FOR_EACH, locator,
+                          Constants::ELEMNAME_FOREACH_WITH_PREFIX_STRING) {
+  for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+    const KestroDOMChar *const name = attributes.getName(i);
+    const KestroDOMChar *const value = attributes.getValue(i);
+    if (StylesheetText::equals(name, Constants::ATTRNAME_SELECT)) {
+      m_select = constructionContext.createXPath(
+          getLocator(), KestroDOMString(value, constructionContext.getMemoryManager()), *this);
+    } else if (!processSpaceAttr(constructionContext, name, value)) {
+      checkUnknownAttribute(constructionContext, name, false);
+    }
+  }
+  if (m_select == nullptr) {
+    missingAttribute(constructionContext, Constants::ATTRNAME_SELECT);
+  }
+}
+
+ElemForEach::ElemForEach(StylesheetConstructionContext &constructionContext,
+                         Stylesheet &stylesheet, int token, const Locator *locator,
+                         const KestroDOMChar *elementName)
+    : ElemTemplateElement(constructionContext, stylesheet, token, locator, elementName) {}
+
+ElemForEach::~ElemForEach() = default;
+
+void ElemForEach::processSortElement(StylesheetConstructionContext &constructionContext,
+                                     const AttributeListType &attributes,
+                                     const Locator *locator) {
+  auto sort = std::make_unique<ElemSort>(constructionContext, getStylesheet(), attributes, locator);
+  sort->setNamespacesHandler(getNamespacesHandler());
+  m_sorts.push_back(
+      static_cast<ElemSort *>(constructionContext.adoptElement(std::move(sort))));
+}
+
+void ElemForEach::checkSortsSupported(StylesheetExecutionContext &executionContext) const {
+  if (m_sorts.empty()) {
+    return;
+  }
+  const KestroDOMString what(Constants::ELEMNAME_SORT_WITH_PREFIX_STRING,
+                             executionContext.getMemoryManager());
+  error(executionContext, KestroMessages::FunctionNotImplemented_1Param, &what);
+}
+
+void ElemForEach::execute(StylesheetExecutionContext &executionContext) const {
+  if (executionContext.hasTraceListeners()) {
+    executionContext.fireTraceEvent(*this);
+  }
+  if (getFirstChildElem() == nullptr) {
+    return;
+  }
+  const XObjectPtr selected =
+      executionContext.selectNodes(*m_select, *this, executionContext.getCurrentNode());
+  const NodeRefListBase &nodes = selected->nodeset();
+  const NodeRefListBase::size_type length = nodes.getLength();
+  if (length == 0) {
+    return;
+  }
+  if (length > 1) {
+    checkSortsSupported(executionContext);
+  }
+  const StylesheetExecutionContext::CurrentTemplateScope noRule(executionContext, nullptr);
+  const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    const StylesheetExecutionContext::CurrentNodeScope current(executionContext, nodes.item(i));
+    executeChildren(executionContext);
+  }
+}
+
+} // namespace kestro

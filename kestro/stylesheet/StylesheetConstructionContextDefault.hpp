@@ -1,0 +1,104 @@
+// The construction context of stylesheet compilation.
+#pragma once
+
+#include "kestro/foundation/KestroDOMStringCache.hpp"
+#include "kestro/foundation/KestroDOMStringPool.hpp"
+#include "kestro/stylesheet/StylesheetConstructionContext.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace kestro {
+
+class XPathFactory;
+class XPathProcessorImpl;
+class XSLTEngineImpl;
+
+/// The one StylesheetConstructionContext. It owns every root made through it, with
+/// all their modules, elements, attribute value templates and pooled strings; the
+/// compiled expressions come from the XPath factory given to it and live as long as
+/// that factory. Problems and parsing are the processor's.
+class StylesheetConstructionContextDefault : public StylesheetConstructionContext {
+public:
+  enum {
+    eDefaultKestroDOMCharVectorBlockSize = 1024,
+    eDefaultAVTBlockSize = 128,
+    eDefaultAVTPartSimpleBlockSize = 128,
+    eDefaultAVTPartXPathBlockSize = 128,
+    eDefaultKestroQNameByValueBlockSize = 32,
+    eDefaultPointerVectorBlockSize = 512
+  };
+
+  /// The six block sizes are accepted for the callers' sake; storage here grows by
+  /// the standard containers' own rules.
+  StylesheetConstructionContextDefault(
+      MemoryManager &manager, XSLTEngineImpl &processor, XPathFactory &xpathFactory,
+      std::size_t charVectorBlockSize = eDefaultKestroDOMCharVectorBlockSize,
+      std::size_t avtBlockSize = eDefaultAVTBlockSize,
+      std::size_t avtPartSimpleBlockSize = eDefaultAVTPartSimpleBlockSize,
+      std::size_t avtPartXPathBlockSize = eDefaultAVTPartXPathBlockSize,
+      std::size_t qnameBlockSize = eDefaultKestroQNameByValueBlockSize,
+      std::size_t pointerVectorBlockSize = eDefaultPointerVectorBlockSize);
+  ~StylesheetConstructionContextDefault() override;
+
+  // ProblemListenerBase
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const KestroNode *sourceNode) override;
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const Locator *locator, const KestroNode *sourceNode) override;
+
+  // XPathConstructionContext
+  void reset() override;
+  const KestroDOMString &getPooledString(const KestroDOMString &text) override;
+  const KestroDOMString &
+  getPooledString(const KestroDOMChar *text,
+                  KestroDOMString::size_type length = KestroDOMString::npos) override;
+  KestroDOMString &getCachedString() override;
+  bool releaseCachedString(KestroDOMString &text) override;
+
+  // StylesheetConstructionContext
+  StylesheetRoot *create(const XSLTInputSource &source) override;
+  StylesheetRoot *create(const KestroDOMString &baseIdentifier) override;
+  Stylesheet *create(StylesheetRoot &root, const KestroDOMString &baseIdentifier) override;
+  void destroy(StylesheetRoot *root) override;
+  KestroDOMString &getURLStringFromString(const KestroDOMString &url, const KestroDOMString &base,
+                                          KestroDOMString &result) override;
+  const KestroDOMString &getXSLTNamespaceURI() const override;
+  const KestroDOMString &getKestroXSLTNamespaceURI() const override;
+  int getElementToken(const KestroDOMString &localName) const override;
+  const XPath *createXPath(const Locator *locator, const KestroDOMString &text,
+                           const PrefixResolver &resolver, bool allowVariableReferences = true,
+                           bool allowKeyFunction = true) override;
+  const XPath *createMatchPattern(const Locator *locator, const KestroDOMString &text,
+                                  const PrefixResolver &resolver,
+                                  bool allowVariableReferences = true,
+                                  bool allowKeyFunction = true) override;
+  const AVT *createAVT(const Locator *locator, const KestroDOMString &name,
+                       const KestroDOMString &value, const PrefixResolver &resolver) override;
+  NamespacesHandler *createNamespacesHandler(const NamespacesHandler *parent) override;
+  ElemTemplateElement *adoptElement(std::unique_ptr<ElemTemplateElement> element) override;
+  void parseXML(const KestroDOMString &url, tovra::DocumentHandler &handler) override;
+  const Locator *getLocatorFromStack() const override;
+  void pushLocatorOnStack(const Locator *locator) override;
+  void popLocatorStack() override;
+
+  /// The token of an XSLT element's local name; -2 when it names none.
+  static int getElementNameToken(const KestroDOMString &localName);
+
+  XSLTEngineImpl &getProcessor() const { return m_processor; }
+
+private:
+  XSLTEngineImpl &m_processor;
+  XPathFactory &m_xpathFactory;
+  std::unique_ptr<XPathProcessorImpl> m_xpathProcessor;
+  std::vector<std::unique_ptr<StylesheetRoot>> m_roots;
+  std::vector<std::unique_ptr<Stylesheet>> m_modules;
+  std::vector<std::unique_ptr<ElemTemplateElement>> m_elements;
+  std::vector<std::unique_ptr<AVT>> m_avts;
+  std::vector<std::unique_ptr<NamespacesHandler>> m_namespaces;
+  std::vector<const XPath *> m_xpaths;
+  KestroDOMStringPool m_stringPool;
+  KestroDOMStringCache m_stringCache;
+};
+
+} // namespace kestro

@@ -1,0 +1,191 @@
+// The compiled stylesheet: the root module and the stylesheet-wide tables.
+#pragma once
+
+#include "kestro/stylesheet/Stylesheet.hpp"
+#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/XPath.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace kestro {
+
+class ElemTemplateElement;
+class FormatterListener;
+class KestroQName;
+class KestroText;
+class StylesheetConstructionContext;
+class StylesheetExecutionContext;
+class StylesheetExecutionContextDefault;
+class XSLTResultTarget;
+
+/// The compiled form of a whole stylesheet: the root module, every imported module,
+/// and what is settled across them once reading is done: import precedences, the
+/// template tables by mode and by node kind and name, named templates, attribute
+/// sets, global variables, whitespace-stripping rules, namespace aliases and the
+/// merged xsl:output.
+///
+/// Compile once, run many: after postConstruction the root and everything under it
+/// is read-only. process() runs a transform whose state lives in the execution
+/// context, so two transforms with one root give the same result.
+///
+/// Template choice: every alternative of every match pattern is filed at compile
+/// time under its mode and the node kind (and, for elements, attributes and
+/// processing instructions, the name) it can match, in order of import precedence,
+/// priority and position. A node is only tested against the entries filed under its
+/// own name and under its kind's wildcard.
+class StylesheetRoot : public Stylesheet {
+public:
+  /// The merged xsl:output settings; each `has…` tells whether any module set it.
+  struct OutputSettings {
+    KestroDOMString method;
+    bool hasMethod = false;
+    KestroDOMString version;
+    KestroDOMString encoding;
+    KestroDOMString mediaType;
+    KestroDOMString doctypeSystem;
+    KestroDOMString doctypePublic;
+    KestroDOMString standalone;
+    bool indent = false;
+    bool hasIndent = false;
+    bool omitXMLDeclaration = false;
+    /// Expanded names, namespace + '\x1' + local name.
+    std::vector<std::u16string> cdataSectionElements;
+  };
+
+  StylesheetRoot(const KestroDOMString &baseIdentifier, StylesheetConstructionContext &context);
+  ~StylesheetRoot() override;
+
+  /// Settles the stylesheet-wide tables and post-constructs every element.
+  void postConstruction(StylesheetConstructionContext &constructionContext);
+
+  /// Runs the stylesheet over `sourceTree` and writes the result to `resultTarget`.
+  void process(KestroNode *sourceTree, XSLTResultTarget &resultTarget,
+               StylesheetExecutionContext &executionContext) const;
+
+  // --- modules ---------------------------------------------------------------------------
+  void addModule(Stylesheet *module) { m_modules.push_back(module); }
+  /// Documents being imported now, for import cycles (resolved, normalised URLs).
+  std::vector<KestroDOMString> &getImportStack() { return m_importStack; }
+  /// The module made for a literal-result-element stylesheet's single template.
+  void setWrapperless(bool value) { m_wrapperless = value; }
+  bool isWrapperless() const { return m_wrapperless; }
+
+  // --- xsl:output ---------------------------------------------------------------------------
+  OutputSettings &getOutputSettings() { return m_output; }
+  const OutputSettings &getOutputSettings() const { return m_output; }
+  bool isCDATASectionElementName(const KestroDOMString &uri, const KestroDOMString &local) const;
+  bool hasCDATASectionElements() const { return !m_output.cdataSectionElements.empty(); }
+  /// The method named by xsl:output, or empty.
+  const KestroDOMString &getOutputMethod() const { return m_output.method; }
+  /// The indentation of an HTML result when xsl:output does not say.
+  bool getHTMLOutputIndent() const { return m_output.hasIndent ? m_output.indent : true; }
+
+  // --- templates ------------------------------------------------------------------------------
+  /// The best template for `node` in `mode`; with `importsOf`, only among the modules
+  /// imported into that one (xsl:apply-imports). Null when none matches.
+  const ElemTemplate *findTemplate(StylesheetExecutionContext &executionContext, KestroNode &node,
+                                   const KestroQName *mode,
+                                   const Stylesheet *importsOf = nullptr) const;
+  const ElemTemplate *findNamedTemplate(const KestroQName &name) const;
+  const std::vector<ElemTemplate *> &getAllTemplates() const { return m_allTemplates; }
+
+  // --- attribute sets, globals, whitespace, aliases -------------------------------------------
+  /// The attribute sets named `name`, lowest precedence first; null when none.
+  const std::vector<const ElemAttributeSet *> *getAttributeSets(const KestroQName &name) const;
+  /// The globals in force (one per expanded name, the highest precedence).
+  const std::vector<const ElemVariable *> &getGlobalVariables() const { return m_globals; }
+  bool hasPreserveOrStripSpaceConditions() const { return !m_whitespaceRules.empty(); }
+  bool shouldStripSourceNode(const KestroText &textNode) const;
+  /// Records an xsl:strip-space or xsl:preserve-space name test of `module`.
+  void addWhitespaceRule(std::unique_ptr<XPath::NodeTester> tester, bool strip,
+                         const Stylesheet &module);
+  /// Records xsl:namespace-alias of `module`; the alias of the highest precedence wins
+  /// (among equals, the last one).
+  void setNamespaceAlias(const KestroDOMString &stylesheetURI, const KestroDOMString &resultPrefix,
+                         const KestroDOMString &resultURI, const Stylesheet &module);
+  /// Records one attribute of an xsl:output of `module`; merged by precedence when the
+  /// stylesheet is complete (cdata-section-elements accumulate).
+  void addOutputAttribute(const KestroDOMString &name, const KestroDOMString &value,
+                          const Stylesheet &module);
+  /// Records a cdata-section-elements name (expanded).
+  void addCDATASectionElement(const KestroDOMString &uri, const KestroDOMString &local);
+  /// The result (prefix, URI) for `uri`, or null when it has no alias.
+  const std::pair<KestroDOMString, KestroDOMString> *
+  getNamespaceAlias(const KestroDOMString &uri) const;
+  /// Counts the elements that carry per-module state in the execution context.
+  std::size_t getElemNumberCount() const { return m_elemNumberCount; }
+  void incrementElemNumberCount() { ++m_elemNumberCount; }
+
+  const KestroQName &getEmptyMode() const { return m_emptyMode; }
+
+  static std::u16string expandedKey(const KestroDOMString &uri, const KestroDOMString &local);
+  static std::u16string expandedKey(const KestroQName &name);
+
+private:
+  struct MatchEntry {
+    const ElemTemplate *tmpl;
+    double priority;
+    bool explicitPriority;
+    int precedence;
+    std::size_t position;
+  };
+  using EntryList = std::vector<MatchEntry>;
+  struct ModeTable {
+    std::unordered_map<std::u16string, EntryList> elementsByName;
+    EntryList anyElement;
+    std::unordered_map<std::u16string, EntryList> attributesByName;
+    EntryList anyAttribute;
+    std::unordered_map<std::u16string, EntryList> piByName;
+    EntryList anyPI;
+    EntryList text;
+    EntryList comment;
+    EntryList root;
+  };
+  struct WhitespaceRule {
+    std::unique_ptr<XPath::NodeTester> tester;
+    bool strip;
+    const Stylesheet *module;
+    std::size_t position;
+  };
+  struct AliasDecl {
+    KestroDOMString stylesheetURI;
+    std::pair<KestroDOMString, KestroDOMString> result;
+    const Stylesheet *module;
+  };
+  struct OutputDecl {
+    KestroDOMString name;
+    KestroDOMString value;
+    const Stylesheet *module;
+  };
+
+  void assignPrecedences(Stylesheet &module, int &next);
+  void fileTemplate(StylesheetConstructionContext &constructionContext, ElemTemplate &tmpl,
+                    std::size_t position);
+  static void sortEntries(EntryList &list);
+  const ElemTemplate *chooseFrom(StylesheetExecutionContext &executionContext, KestroNode &node,
+                                 const EntryList *first, const EntryList *second,
+                                 const Stylesheet *importsOf) const;
+
+  std::vector<Stylesheet *> m_modules;
+  std::vector<KestroDOMString> m_importStack;
+  bool m_wrapperless = false;
+  OutputSettings m_output;
+  std::map<std::u16string, ModeTable> m_modeTables;
+  std::unordered_map<std::u16string, const ElemTemplate *> m_namedTemplates;
+  std::vector<ElemTemplate *> m_allTemplates;
+  std::unordered_map<std::u16string, std::vector<const ElemAttributeSet *>> m_attributeSets;
+  std::vector<const ElemVariable *> m_globals;
+  std::vector<WhitespaceRule> m_whitespaceRules;
+  std::vector<AliasDecl> m_aliasDecls;
+  std::unordered_map<std::u16string, std::pair<KestroDOMString, KestroDOMString>> m_aliases;
+  std::vector<OutputDecl> m_outputDecls;
+  KestroQNameByValue m_emptyMode;
+  std::size_t m_elemNumberCount = 0;
+};
+
+} // namespace kestro

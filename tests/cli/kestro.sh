@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End-to-end checks of the kestro program: options, standard input, the xml-stylesheet
+# instruction, results written beside the target only on success, diagnostics and exit
+# statuses.
+# $1 is the directory the programs are built in.
+set -u
+
+bin="${1:?usage: kestro.sh BUILD-DIR}/kestro"
+data="$(cd "$(dirname "$0")/../data/api/kestro" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect NAME STATUS EXPECTED-STDOUT -- ARGS...: compares stdout exactly and the status.
+expect() {
+  local name="$1" status="$2" expected="$3"
+  shift 4
+  local actual rc
+  actual="$("$bin" "$@" 2>"$work/stderr"; echo "rc=$?")"
+  rc="${actual##*rc=}"
+  actual="${actual%rc=*}"
+  if [[ "$rc" != "$status" ]]; then
+    fail "$name: exit status $rc, expected $status; stderr: $(head -3 "$work/stderr")"
+  fi
+  if [[ "$actual" != "$expected" ]]; then
+    fail "$name: output differs"
+    diff <(printf '%s' "$expected") <(printf '%s' "$actual") | head -20
+  fi
+}
+
+# expect_error NAME STATUS PATTERN -- ARGS...: nothing on stdout, one line matching
+# PATTERN on stderr (before any usage text).
+expect_error() {
+  local name="$1" status="$2" pattern="$3"
+  shift 4
+  local out rc
+  out="$("$bin" "$@" 2>"$work/stderr")"
+  rc=$?
+  if [[ "$rc" != "$status" ]]; then
+    fail "$name: exit status $rc, expected $status; stderr: $(head -3 "$work/stderr")"
+  fi
+  if [[ -n "$out" ]]; then
+    fail "$name: unexpected output: $(printf '%s' "$out" | head -3)"
+  fi
+  if ! head -1 "$work/stderr" | grep -Eq -- "$pattern"; then
+    fail "$name: stderr lacks /$pattern/: $(head -3 "$work/stderr")"
+  fi
+}
+
+books="$data/books.xml"
+
+# --- transforms and options -------------------------------------------------------------
+
+expect "plain transform" 0 "Tide,Stone" -- "$books" "$data/titles.xsl"
+expect "parameter" 0 "Tide; Stone" -- -p sep "'; '" "$books" "$data/titles.xsl"
+expect "two parameters, last wins" 0 "Tide+Stone" -- -p sep "'-'" -p sep "'+'" "$books" "$data/titles.xsl"
+expect "parameter is an expression" 0 "Tide2Stone" -- -p sep "count(//book)" "$books" "$data/titles.xsl"
+expect "source from stdin" 0 "Tide,Stone" -- - "$data/titles.xsl" <"$books"
+expect "stylesheet from stdin" 0 "Tide,Stone" -- "$books" - <"$data/titles.xsl"
+expect "xml-stylesheet instruction" 0 "One,Two" -- -a "$data/pi.xml"
+expect "-v with a valid document" 0 "Valid" -- -v "$data/valid.xml" "$data/titles.xsl"
+expect "invalid document without -v" 0 "Invalid" -- "$data/invalid.xml" "$data/titles.xsl"
+expect_error "-v with an invalid document" 3 "invalid\.xml" -- -v "$data/invalid.xml" "$data/titles.xsl"
+
+actual="$("$bin" -e ISO-8859-1 "$books" "$data/indent.xsl" | od -An -tx1 | tr -d ' \n')"
+[[ "$actual" == *"3c733ee93c2f73"* ]] || fail "-e ISO-8859-1: é not written as one Latin-1 byte: $actual"
+
+actual="$("$bin" -u "$books" "$data/html.xsl")"
+[[ "$actual" == *'href="x yé.html"'* ]] || fail "-u: URL escaped anyway: $actual"
+actual="$("$bin" "$books" "$data/html.xsl")"
+[[ "$actual" == *'href="x y%C3%A9.html"'* ]] || fail "HTML URLs not escaped by default: $actual"
+[[ "$actual" == *'<META'* ]] || fail "HTML META tag missing by default: $actual"
+actual="$("$bin" -m "$books" "$data/html.xsl")"
+[[ "$actual" != *'<META'* ]] || fail "-m: META tag still written: $actual"
+
+actual="$("$bin" -i 2 "$books" "$data/indent.xsl")"
+[[ "$actual" == $'<r>\n  <s>\xc3\xa9</s>\n</r>' ]] || fail "-i 2: not indented by two: $actual"
+actual="$("$bin" "$books" "$data/indent.xsl")"
+[[ "$actual" == $'<r>\n<s>\xc3\xa9</s>\n</r>' ]] || fail "default indentation: $actual"
+
+"$bin" -t "$books" "$data/titles.xsl" >"$work/out" 2>"$work/stderr"
+grep -q "Total time" "$work/stderr" || fail "-t: no timing on stderr: $(cat "$work/stderr")"
+[[ "$(cat "$work/out")" == "Tide,Stone" ]] || fail "-t: result changed"
+
+# The bundled example that scripts/setup runs.
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+actual="$("$bin" "$root/docs/examples/books.xml" "$root/docs/examples/books.xsl" 2>&1)"
+[[ "$(head -1 <<<"$actual")" == "Catalogue (3 books)" ]] || fail "bundled example: $actual"
+
+# --- xsl:message and diagnostics -------------------------------------------------------------
+
+out="$("$bin" "$books" "$data/message.xsl" 2>"$work/stderr")"
+[[ "$out" == "done" ]] || fail "xsl:message: result is '$out'"
+grep -q "counted 2" "$work/stderr" || fail "xsl:message: not on stderr: $(cat "$work/stderr")"
+
+expect_error "terminating message" 1 "stopped here" -- "$books" "$data/terminate.xsl"
+expect_error "bad expression names the stylesheet and line" 1 "broken\.xsl.*line 4" -- "$books" "$data/broken.xsl"
+expect_error "malformed source names file and line" 3 "malformed\.xml.*line" -- "$data/malformed.xml" "$data/titles.xsl"
+expect_error "missing source" 3 "." -- "$work/none.xml" "$data/titles.xsl"
+
+# --- deep recursion runs on the big stack ---------------------------------------------------------
+
+expect "deep recursion" 0 "bottom" -- "$books" "$data/deep.xsl"
+expect_error "tiny stack fails cleanly" 1 "." -- --stack-size 256K "$books" "$data/deep.xsl"
+
+# --- -o: rename on success, nothing left behind on failure -------------------------------------
+
+expect "output file" 0 "" -- -o "$work/result.txt" "$books" "$data/titles.xsl"
+[[ "$(cat "$work/result.txt" 2>/dev/null)" == "Tide,Stone" ]] || fail "-o: file content wrong"
+echo "old" >"$work/kept.txt"
+expect_error "failed run keeps the old target" 1 "stopped here" -- -o "$work/kept.txt" "$books" "$data/terminate.xsl"
+[[ "$(cat "$work/kept.txt")" == "old" ]] || fail "-o: target replaced by a failed run"
+expect_error "failed run makes no new target" 1 "stopped here" -- -o "$work/new.txt" "$books" "$data/terminate.xsl"
+[[ ! -e "$work/new.txt" ]] || fail "-o: a failed run created the target"
+leftovers="$(find "$work" -name '.*kestro-*' | wc -l)"
+[[ "$leftovers" == 0 ]] || fail "-o: temporary files left behind: $(find "$work" -name '.*kestro-*')"
+expect_error "unwritable directory" 4 "cannot" -- -o "$work/no/such/dir/out.txt" "$books" "$data/titles.xsl"
+
+# --- command line ----------------------------------------------------------------------------------
+
+help="$("$bin" -? 2>&1)"; rc=$?
+[[ $rc == 0 ]] || fail "-?: exit status $rc"
+for option in "-a" "-e encoding" "-i integer" "-m" "-o filename" "-p name expression" "-t" "-u" "-v" "-?"; do
+  [[ "$help" == *"  $option "* ]] || fail "-?: usage lacks '$option'"
+done
+[[ "$help" == "Usage: Kestro [options] source stylesheet"* ]] || fail "-?: usage heading: $(head -1 <<<"$help")"
+
+expect_error "unknown option" 2 "unknown option -z" -- -z "$books" "$data/titles.xsl"
+expect_error "one argument" 2 "expected a source and a stylesheet" -- "$books"
+expect_error "three arguments" 2 "expected a source and a stylesheet" -- "$books" "$data/titles.xsl" extra
+expect_error "-a with two arguments" 2 "expected one source" -- -a "$books" "$data/titles.xsl"
+expect_error "dash twice" 2 "cannot be used for both" -- - - </dev/null
+expect_error "-p without expression" 2 "-p needs" -- "$books" "$data/titles.xsl" -p sep
+expect_error "-i not a number" 2 "-i needs" -- -i x "$books" "$data/titles.xsl"
+expect_error "bad stack size" 2 "stack-size" -- --stack-size 12Q "$books" "$data/titles.xsl"
+"$bin" -z >/dev/null 2>"$work/stderr"
+grep -q "^Usage: Kestro" "$work/stderr" || fail "unknown option: no usage on stderr"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all kestro checks passed"

@@ -1,0 +1,7 @@
+<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="xml" omit-xml-declaration="yes"/>
+  <xsl:template match="/">
+    <out n="{count(//*)}"><xsl:copy-of select="*"/></out>
+  </xsl:template>
+</xsl:stylesheet>

@@ -1,0 +1,111 @@
+// Namespace declarations in the result: literal result elements, exclusion,
+// aliases, xsl:element, xsl:attribute and copies of source nodes.
+#include "../support/StylesheetRunner.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kestro::testing {
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+const std::string kXSL = "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'";
+
+struct Case {
+  const char *name;
+  std::string stylesheet;
+  std::string source;
+  std::string expected;
+};
+
+class NamespaceOutputTest : public ::testing::TestWithParam<Case> {
+protected:
+  static StylesheetRunner &runner() {
+    static StylesheetRunner s_runner;
+    return s_runner;
+  }
+};
+
+TEST_P(NamespaceOutputTest, WritesTheseDeclarations) {
+  const Case &c = GetParam();
+  const RunnerResult result = runner().run(c.stylesheet, c.source);
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, kDecl + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NamespaceOutputTest,
+    ::testing::Values(
+        Case{"XSLTNamespaceIsNotCopied",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:p='urn:p'><xsl:template match='/'><p:a/></xsl:template>"
+                 "</xsl:stylesheet>",
+             "<r/>", "<p:a xmlns:p=\"urn:p\"/>"},
+        Case{"InScopeDeclarationsOnceAtTheTop",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:p='urn:p'><xsl:template match='/'><p:a><b><p:c/></b></p:a>"
+                 "</xsl:template></xsl:stylesheet>",
+             "<r/>", "<p:a xmlns:p=\"urn:p\"><b><p:c/></b></p:a>"},
+        Case{"ExcludeResultPrefixes",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:p='urn:p' xmlns:q='urn:q' exclude-result-prefixes='p'>"
+                 "<xsl:template match='/'><a/></xsl:template></xsl:stylesheet>",
+             "<r/>", "<a xmlns:q=\"urn:q\"/>"},
+        Case{"ExcludedPrefixStillDeclaredWhenTheNameNeedsIt",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:p='urn:p' exclude-result-prefixes='p'>"
+                 "<xsl:template match='/'><p:a/></xsl:template></xsl:stylesheet>",
+             "<r/>", "<p:a xmlns:p=\"urn:p\"/>"},
+        Case{"ExcludeDefaultNamespace",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns='urn:d' xmlns:p='urn:p' exclude-result-prefixes='#default'>"
+                 "<xsl:template match='/'><p:a/></xsl:template></xsl:stylesheet>",
+             "<r/>", "<p:a xmlns:p=\"urn:p\"/>"},
+        Case{"ExclusionOnALiteralHoldsForItsSubtree",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:p='urn:p'><xsl:template match='/'><a xsl:exclude-result-prefixes='p'>"
+                 "<b/></a></xsl:template></xsl:stylesheet>",
+             "<r/>", "<a><b/></a>"},
+        Case{"NamespaceAliasRenamesTheNamespace",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:axsl='urn:alias'><xsl:namespace-alias stylesheet-prefix='axsl' "
+                 "result-prefix='xsl'/><xsl:template match='/'><axsl:stylesheet "
+                 "version='1.0'/></xsl:template></xsl:stylesheet>",
+             "<r/>",
+             "<xsl:stylesheet xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\" "
+             "version=\"1.0\"/>"},
+        Case{"ElementWithNamespaceAttribute",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><xsl:element name='e' namespace='urn:x'>"
+                 "<xsl:element name='f' namespace='urn:x'/></xsl:element></xsl:template>"
+                 "</xsl:stylesheet>",
+             "<r/>", "<e xmlns=\"urn:x\"><f/></e>"},
+        Case{"ElementWithEmptyNamespaceUndeclaresTheDefault",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><a xmlns='urn:d'><xsl:element name='p:e' "
+                 "namespace=''/></a></xsl:template></xsl:stylesheet>",
+             "<r/>", "<a xmlns=\"urn:d\"><e xmlns=\"\"/></a>"},
+        Case{"AttributeInANamespaceGetsAPrefix",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><a><xsl:attribute name='k' namespace='urn:k'>v"
+                 "</xsl:attribute></a></xsl:template></xsl:stylesheet>",
+             "<r/>", "<a xmlns:ns0=\"urn:k\" ns0:k=\"v\"/>"},
+        Case{"AttributeUsesAPrefixAlreadyBound",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:k='urn:k'><xsl:template match='/'><a><xsl:attribute name='k:x' "
+                 "namespace='urn:k'>v</xsl:attribute></a></xsl:template></xsl:stylesheet>",
+             "<r/>", "<a xmlns:k=\"urn:k\" k:x=\"v\"/>"},
+        Case{"CopyOfKeepsSourceNamespaces",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><out><xsl:copy-of select='*/*'/></out>"
+                 "</xsl:template></xsl:stylesheet>",
+             "<r xmlns:s='urn:s'><s:a s:x='1'>t</s:a></r>",
+             "<out><s:a xmlns:s=\"urn:s\" s:x=\"1\">t</s:a></out>"},
+        Case{"CopyOfAnElementInADefaultNamespace",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><out xmlns='urn:o'><xsl:copy-of select='//b'/></out>"
+                 "</xsl:template></xsl:stylesheet>",
+             "<r><b/></r>", "<out xmlns=\"urn:o\"><b xmlns=\"\"/></out>"}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kestro::testing

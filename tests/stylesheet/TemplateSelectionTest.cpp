@@ -1,0 +1,172 @@
+// Which template wins: default priorities, explicit priorities, import precedence,
+// document order, apply-imports; and how modules are read (imports, includes,
+// cycles).
+#include "../support/StylesheetRunner.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kestro::testing {
+namespace {
+
+std::string sheet(const std::string &body) {
+  return "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+         "<xsl:output method='text'/>" +
+         body + "</xsl:stylesheet>";
+}
+
+struct Case {
+  const char *name;
+  std::string templates;
+  std::string source;
+  std::string expected;
+};
+
+class TemplateSelectionTest : public ::testing::TestWithParam<Case> {
+protected:
+  static StylesheetRunner &runner() {
+    static StylesheetRunner s_runner;
+    return s_runner;
+  }
+};
+
+TEST_P(TemplateSelectionTest, ChoosesTheWinner) {
+  const Case &c = GetParam();
+  const RunnerResult result = runner().run(sheet(c.templates), c.source);
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateSelectionTest,
+    ::testing::Values(
+        Case{"NameBeatsWildcard",
+             "<xsl:template match='*'>star;<xsl:apply-templates/></xsl:template>"
+             "<xsl:template match='b'>b;</xsl:template>",
+             "<a><b/><c/></a>", "star;b;star;"},
+        Case{"StepPatternBeatsName",
+             "<xsl:template match='b'>b;</xsl:template>"
+             "<xsl:template match='a/b'>a/b;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='//b'/></xsl:template>",
+             "<a><b/><c><b/></c></a>", "a/b;b;"},
+        Case{"NamespaceWildcardBetweenStarAndName",
+             "<xsl:template match='*'>star;</xsl:template>"
+             "<xsl:template match='p:*' xmlns:p='urn:p'>p-any;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='*/*'/></xsl:template>",
+             "<a xmlns:p='urn:p'><p:x/><y/></a>", "p-any;star;"},
+        Case{"ExplicitPriorityWins",
+             "<xsl:template match='a/b'>a/b;</xsl:template>"
+             "<xsl:template match='*' priority='1'>star;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='//b'/></xsl:template>",
+             "<a><b/></a>", "star;"},
+        Case{"LaterOfEqualTemplatesWins",
+             "<xsl:template match='b'>first;</xsl:template>"
+             "<xsl:template match='b'>second;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='//b'/></xsl:template>",
+             "<a><b/></a>", "second;"},
+        Case{"NaNPriorityRanksLowest",
+             "<xsl:template match='b' priority='high'>nan;</xsl:template>"
+             "<xsl:template match='node()' priority='-100'>low;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='//b'/></xsl:template>",
+             "<a><b/></a>", "low;"},
+        Case{"UnionAlternativesKeepTheirOwnPriorities",
+             "<xsl:template match='x/b | c'>union;</xsl:template>"
+             "<xsl:template match='b'>b;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='//b|//c'/></xsl:template>",
+             "<a><b/><x><b/></x><c/></a>", "b;union;union;"},
+        Case{"TextCommentAndPINodeTests",
+             "<xsl:template match='text()'>T</xsl:template>"
+             "<xsl:template match='comment()'>C</xsl:template>"
+             "<xsl:template match='processing-instruction(\"p\")'>P</xsl:template>"
+             "<xsl:template match='processing-instruction()'>Q</xsl:template>",
+             "<a>x<!--c--><?p?><?q?></a>", "TCPQ"},
+        Case{"AttributeTemplates",
+             "<xsl:template match='/'><xsl:apply-templates select='//@*'/></xsl:template>"
+             "<xsl:template match='@x'>x=<xsl:value-of select='.'/>;</xsl:template>"
+             "<xsl:template match='@*'>other;</xsl:template>",
+             "<a x='1' y='2'/>", "x=1;other;"},
+        Case{"RootPattern",
+             "<xsl:template match='/'>root;<xsl:apply-templates/></xsl:template>"
+             "<xsl:template match='a'>a;</xsl:template>",
+             "<a/>", "root;a;"},
+        Case{"PredicatesWithPosition",
+             "<xsl:template match='i[1]'>first;</xsl:template>"
+             "<xsl:template match='i[last()]'>last;</xsl:template>"
+             "<xsl:template match='i'>mid;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='r/i'/></xsl:template>",
+             "<r><i/><i/><i/></r>", "first;mid;last;"}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+std::string dataFile(const std::string &name) {
+  return std::string(KESTRO_TEST_DATA) + "/stylesheet/" + name;
+}
+
+TEST(ModuleTest, ImportsIncludesAndApplyImports) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.runFile(dataFile("main.xsl"), "<r><a/><b/><c/></r>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "main-a(imported-a)imported-bincluded-c;deeper");
+}
+
+TEST(ModuleTest, IncludingItselfThroughDotSegmentsIsACycle) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.runFile(dataFile("self-include.xsl"), "<r/>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_NE(result.failure.find("is directly or indirectly including itself."),
+            std::string::npos)
+      << result.failure;
+  EXPECT_NE(result.failure.find("self-include.xsl"), std::string::npos) << result.failure;
+  EXPECT_EQ(result.failure.find(".."), std::string::npos) << result.failure;
+}
+
+TEST(ModuleTest, ImportCycleIsDetected) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.runFile(dataFile("cycle-a.xsl"), "<r/>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_NE(result.failure.find("cycle-a.xsl is directly or indirectly importing itself."),
+            std::string::npos)
+      << result.failure;
+}
+
+TEST(ModuleTest, NamespaceAliasOfAnImportedModuleApplies) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.runFile(dataFile("alias-main.xsl"), "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><o:e "
+                           "xmlns:o=\"urn:out-imported\"/>");
+}
+
+TEST(ModuleTest, MissingModuleFails) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.run(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:include href='no-such-file.xsl'/></xsl:stylesheet>",
+      "<r/>", {}, "file://" + dataFile("inline.xsl"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(result.failure.empty());
+}
+
+TEST(ModuleTest, OtherSchemesAreNotLoaded) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.run(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:import href='http://example.invalid/x.xsl'/></xsl:stylesheet>",
+      "<r/>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure,
+            "The document 'http://example.invalid/x.xsl' could not be loaded.");
+}
+
+TEST(ModuleTest, CompiledStylesheetGivesTheSameResultTwice) {
+  StylesheetRunner runner;
+  const std::vector<RunnerResult> results = runner.runTwice(
+      sheet("<xsl:variable name='n' select='count(//i)'/><xsl:template match='/'>"
+            "<xsl:value-of select='$n'/></xsl:template>"),
+      "<r><i/></r>", "<r><i/><i/><i/></r>");
+  ASSERT_TRUE(results[0].ok) << results[0].failure;
+  ASSERT_TRUE(results[1].ok) << results[1].failure;
+  EXPECT_EQ(results[0].output, "1");
+  EXPECT_EQ(results[1].output, "3");
+}
+
+} // namespace
+} // namespace kestro::testing
