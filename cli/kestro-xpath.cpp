@@ -16,7 +16,7 @@
 // not be written (for example a closed pipe, or a character the output encoding cannot
 // hold where no character reference is allowed), so a truncated result is never a success.
 
-#include "cli/support/NodeSetSerializer.hpp"
+#include "cli/support/ResultWriter.hpp"
 #include "kestro/dom/DOMServices.hpp"
 #include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroDocument.hpp"
@@ -26,6 +26,9 @@
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "kestro/foundation/KestroDOMString.hpp"
 #include "kestro/foundation/KestroMemMgrs.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
+#include "kestro/foundation/KestroUnicode.hpp"
 #include "kestro/foundation/KestroVector.hpp"
 #include "kestro/foundation/XSLException.hpp"
 #include "kestro/serializer/XMLSupportInit.hpp"
@@ -41,9 +44,12 @@
 #include "kestro/xpath/XPathInit.hpp"
 #include "kestro/xpath/XPathParserException.hpp"
 #include "kestro/xpath/XPathProcessorImpl.hpp"
+#include "tovra/framework/BinFileInputStream.hpp"
 #include "tovra/framework/LocalFileInputSource.hpp"
 #include "tovra/framework/StdInInputSource.hpp"
 #include "tovra/sax/ErrorHandler.hpp"
+#include "tovra/sax/InputSource.hpp"
+#include "tovra/sax/SAXException.hpp"
 #include "tovra/sax/SAXParseException.hpp"
 #include "tovra/util/OutOfMemoryException.hpp"
 #include "tovra/util/PlatformUtils.hpp"
@@ -91,6 +97,7 @@ const char s_usage[] =
     "                   that is not a node-set is written as text)\n"
     "  --encoding NAME  the output encoding with --method (default UTF-8)\n"
     "  --indent         indent the output with --method\n"
+    "  --no-external    read nothing outside FILE (external DTD, entities)\n"
     "  -h, --help       print this help and exit\n"
     "  --               end of options (for an EXPRESSION such as -x)\n"
     "\n"
@@ -110,24 +117,6 @@ const char s_usage[] =
 // ---------------------------------------------------------------------------------------------
 // UTF-16 to UTF-8. A lone surrogate (possible in strings cut by substring()) becomes U+FFFD
 // rather than bytes no reader accepts.
-
-void appendUTF8(std::string &out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool needsEscape(char16_t unit) {
   return unit == u'\\' || unit == u'\n' || unit == u'\r' || unit == u'\t';
@@ -174,15 +163,14 @@ void appendText(std::string &out, const KestroDOMChar *units, std::size_t length
         }
       }
       out.push_back(static_cast<char>(unit));
-    } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
-               units[i + 1] <= 0xDFFF) {
-      appendUTF8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                          (static_cast<char32_t>(units[i + 1]) - 0xDC00));
+    } else if (KestroUTF16::isHighSurrogate(unit) && i + 1 < length &&
+               KestroUTF16::isLowSurrogate(units[i + 1])) {
+      KestroUTF8::append(out, KestroUTF16::joinSurrogates(unit, units[i + 1]));
       ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      appendUTF8(out, 0xFFFD);
+    } else if (KestroUTF16::isSurrogate(unit)) {
+      KestroUTF8::append(out, KestroUnicode::charReplacementCharacter);
     } else {
-      appendUTF8(out, unit);
+      KestroUTF8::append(out, unit);
     }
   }
 }
@@ -203,6 +191,25 @@ std::string toUTF8(const KestroDOMString &text) {
   std::string result;
   appendText(result, text, false);
   return result;
+}
+
+// Bytes from the command line as UTF-8 for a message: each ill-formed sequence becomes
+// U+FFFD, so that the message itself is text.
+std::string printable(const std::string &bytes) {
+  std::string out;
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+  std::size_t available = bytes.size();
+  while (available != 0) {
+    const KestroUTF8::Decoded decoded = KestroUTF8::decode(p, available);
+    if (decoded.status == KestroUTF8::eDecode::OK) {
+      out.append(reinterpret_cast<const char *>(p), decoded.length);
+    } else {
+      KestroUTF8::append(out, KestroUnicode::charReplacementCharacter);
+    }
+    p += decoded.length;
+    available -= decoded.length;
+  }
+  return out;
 }
 
 void printError(const std::string &text) {
@@ -324,6 +331,30 @@ public:
   void resetErrors() override {}
 };
 
+// A local file named by bytes that are not UTF-8: the name is opened as the bytes given
+// (file names are bytes), and its printable form serves as the system identifier.
+class ByteNamedFileInputSource : public tovra::InputSource {
+public:
+  ByteNamedFileInputSource(const std::string &name, const KestroDOMString &systemId,
+                           MemoryManager &manager)
+      : tovra::InputSource(systemId.c_str(), &manager), m_name(name) {}
+
+  tovra::BinInputStream *makeStream() const override {
+    auto *stream =
+        new (getMemoryManager()) tovra::BinFileInputStream(m_name.c_str(), getMemoryManager());
+    if (!stream->getIsOpen()) {
+      delete stream;
+      const std::string message = "could not open file '" + printable(m_name) + "'";
+      throw tovra::IOException(__FILE__, __LINE__, tovra::XMLExcepts::File_CouldNotOpenFile,
+                               message.c_str(), getMemoryManager());
+    }
+    return stream;
+  }
+
+private:
+  std::string m_name;
+};
+
 // ---------------------------------------------------------------------------------------------
 
 struct Options {
@@ -333,6 +364,7 @@ struct Options {
   bool serialize = false;
   cli::SerializeOptions output; // its encoding is filled from `encoding` once the library runs
   std::string encoding;
+  bool noExternal = false;
 };
 
 // The value of "--name VALUE" or "--name=VALUE"; false when it is missing.
@@ -388,6 +420,10 @@ int parseArguments(int argc, char **argv, Options &options) {
         printError("option --encoding needs an encoding name");
         return eExitUsage;
       }
+      continue;
+    }
+    if (!optionsEnded && argument == "--no-external") {
+      options.noExternal = true;
       continue;
     }
     if (!optionsEnded && argument == "--indent") {
@@ -577,6 +613,11 @@ int serializeValue(const XObjectPtr &value, XPathExecutionContext &context,
   } catch (const XSLException &exception) {
     printError(toUTF8(exception.getMessage()));
     return eExitWriteError;
+  } catch (const tovra::SAXException &exception) {
+    // The XML and HTML writers refuse a character that may not stand in the output (a
+    // lone surrogate, a noncharacter, a control character XML 1.0 excludes) this way.
+    printError(toUTF8(exception.getMessage()));
+    return eExitWriteError;
   }
   std::cout.flush();
   if (!std::cout) {
@@ -588,7 +629,7 @@ int serializeValue(const XObjectPtr &value, XPathExecutionContext &context,
 }
 
 std::string describeParseError(const tovra::SAXParseException &exception, const std::string &file) {
-  std::string text = file == "-" ? std::string("<stdin>") : file;
+  std::string text = file == "-" ? std::string("<stdin>") : printable(file);
   const tovra::XMLFileLoc line = exception.getLineNumber();
   const tovra::XMLFileLoc column = exception.getColumnNumber();
   const tovra::XMLFileLoc unknown = ~static_cast<tovra::XMLFileLoc>(0);
@@ -609,10 +650,29 @@ int run(const Options &options) {
 
   CommandLinePrefixResolver resolver(manager);
   for (const auto &binding : options.bindings) {
-    const KestroDOMString prefix(binding.first.c_str(), manager);
-    const KestroDOMString uri(binding.second.c_str(), manager);
+    KestroDOMString prefix(manager);
+    KestroDOMString uri(manager);
+    try {
+      prefix.assign(binding.first.c_str());
+      uri.assign(binding.second.c_str());
+    } catch (const KestroDOMString::TranscodingError &) {
+      printError("option -n: '" + printable(binding.first + "=" + binding.second) +
+                 "' is not UTF-8 text");
+      return eExitUsage;
+    }
     if (!KestroQName::isValidNCName(prefix)) {
       printError("option -n: '" + binding.first + "' is not a valid namespace prefix");
+      return eExitUsage;
+    }
+    // Namespaces in XML reserve both names: xmlns is never bound, xml only to its own
+    // namespace, and no other prefix to either of theirs.
+    const bool isXml = KestroDOMString::equals(prefix, DOMServices::s_XMLString);
+    if (KestroDOMString::equals(prefix, DOMServices::s_XMLNamespace) ||
+        KestroDOMString::equals(uri, DOMServices::s_XMLNamespacePrefixURI) ||
+        isXml != KestroDOMString::equals(uri, DOMServices::s_XMLNamespaceURI)) {
+      printError("option -n: '" + binding.first + "=" + binding.second +
+                 "' is not allowed: the prefixes xml and xmlns and their namespaces are "
+                 "reserved");
       return eExitUsage;
     }
     resolver.bind(prefix, uri);
@@ -623,7 +683,13 @@ int run(const Options &options) {
   XPath xpath(manager);
   try {
     XPathProcessorImpl processor(manager);
-    const KestroDOMString expression(options.expression.c_str(), manager);
+    KestroDOMString expression(manager);
+    try {
+      expression.assign(options.expression.c_str());
+    } catch (const KestroDOMString::TranscodingError &) {
+      printError("the expression '" + printable(options.expression) + "' is not UTF-8 text");
+      return eExitUsage;
+    }
     processor.initXPath(xpath, constructionContext, expression, resolver);
   } catch (const XSLException &exception) {
     printError(toUTF8(exception.getMessage()));
@@ -633,32 +699,43 @@ int run(const Options &options) {
   KestroSourceTreeDOMSupport domSupport;
   KestroSourceTreeParserLiaison liaison(domSupport, manager);
   domSupport.setParserLiaison(&liaison);
+  liaison.setLoadExternalEntities(!options.noExternal);
   ParseErrorHandler errorHandler;
   liaison.setErrorHandler(&errorHandler);
 
   KestroDocument *document = nullptr;
   try {
-    const KestroDOMString identifier(options.file.c_str(), manager);
+    KestroDOMString identifier(manager);
+    bool nameIsText = true;
+    try {
+      identifier.assign(options.file.c_str());
+    } catch (const KestroDOMString::TranscodingError &) {
+      nameIsText = false;
+      identifier.assign(printable(options.file).c_str());
+    }
     if (options.file == "-") {
       const tovra::StdInInputSource input(&manager);
       document = liaison.parseXMLStream(input, identifier);
-    } else {
+    } else if (nameIsText) {
       const tovra::LocalFileInputSource input(identifier.c_str(), &manager);
+      document = liaison.parseXMLStream(input, identifier);
+    } else {
+      const ByteNamedFileInputSource input(options.file, identifier, manager);
       document = liaison.parseXMLStream(input, identifier);
     }
   } catch (const tovra::SAXParseException &exception) {
     printError(describeParseError(exception, options.file));
     return eExitDocumentError;
   } catch (const tovra::SAXException &exception) {
-    printError(options.file + ": " + toUTF8(exception.getMessage()));
+    printError(printable(options.file) + ": " + toUTF8(exception.getMessage()));
     return eExitDocumentError;
   } catch (const tovra::OutOfMemoryException &) {
     throw;
   } catch (const tovra::XMLException &exception) {
-    printError(options.file + ": " + toUTF8(exception.getMessage()));
+    printError(printable(options.file) + ": " + toUTF8(exception.getMessage()));
     return eExitDocumentError;
   } catch (const XSLException &exception) {
-    printError(options.file + ": " + toUTF8(exception.getMessage()));
+    printError(printable(options.file) + ": " + toUTF8(exception.getMessage()));
     return eExitDocumentError;
   }
 

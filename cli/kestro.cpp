@@ -37,6 +37,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -408,7 +409,17 @@ int run(const Options &options) {
     transformer.setUseValidation(true);
   }
   if (!options.encoding.empty()) {
-    transformer.setOutputEncoding(KestroDOMString(options.encoding.c_str()));
+    // The serializers fall back to UTF-8 for a name they do not know; on the command
+    // line that would hide a typing mistake, so the name is checked first.
+    const KestroDOMString encoding(options.encoding.c_str());
+    try {
+      kestro::cli::TransformResultStream probe(transformer.getMemoryManager());
+      probe.setOutputEncoding(encoding);
+    } catch (const kestro::XSLException &e) {
+      std::cerr << "kestro: " << utf8(e.getMessage()) << '\n';
+      return eUsage;
+    }
+    transformer.setOutputEncoding(encoding);
   }
   if (options.haveIndent) {
     transformer.setIndent(options.indent);
@@ -445,10 +456,9 @@ int run(const Options &options) {
     return statusOf(code);
   }
   if (options.outFile.empty()) {
-    std::cout.write(result.data(), static_cast<std::streamsize>(result.size()));
-    std::cout.flush();
-    if (!std::cout) {
-      std::cerr << "kestro: cannot write the result to standard output\n";
+    if (!writeAll(STDOUT_FILENO, result)) {
+      std::cerr << "kestro: cannot write the result to standard output: " << std::strerror(errno)
+                << '\n';
       return eOutputFailed;
     }
     return eSuccess;
@@ -464,6 +474,8 @@ int run(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+  // A closed pipe is a write error with a status of its own, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   try {
     tovra::XMLPlatformUtils::Initialize();
     KestroTransformer::initialize();

@@ -24,6 +24,9 @@ public:
   KestroParsedSourceHelper *createHelper(MemoryManager &manager) const override;
   const KestroDOMString &getURI() const override { return m_uri; }
 
+  KestroSourceTreeParserLiaison &getParserLiaison() const { return m_parserLiaison; }
+  KestroSourceTreeDOMSupport &getDOMSupport() const { return m_domSupport; }
+
 private:
   KestroSourceTreeParserLiaison &m_parserLiaison;
   KestroSourceTreeDOMSupport &m_domSupport;

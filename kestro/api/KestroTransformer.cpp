@@ -17,6 +17,13 @@
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTProcessorEnvSupportDefault.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
+#include "kestro/extensions/KestroEXSLTCommonFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroEXSLTDateTimeFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroEXSLTDynamicFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroEXSLTMathFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroEXSLTSetFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroEXSLTStringFunctionsInstaller.hpp"
+#include "kestro/extensions/KestroExtensionsInstaller.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroDOMException.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
@@ -36,16 +43,6 @@
 #include <algorithm>
 #include <iostream>
 
-#if __has_include("kestro/extensions/KestroExtensionsInstaller.hpp")
-#include "kestro/extensions/KestroEXSLTCommonFunctionsInstaller.hpp"
-#include "kestro/extensions/KestroEXSLTDateTimeFunctionsInstaller.hpp"
-#include "kestro/extensions/KestroEXSLTDynamicFunctionsInstaller.hpp"
-#include "kestro/extensions/KestroEXSLTMathFunctionsInstaller.hpp"
-#include "kestro/extensions/KestroEXSLTSetFunctionsInstaller.hpp"
-#include "kestro/extensions/KestroEXSLTStringFunctionsInstaller.hpp"
-#include "kestro/extensions/KestroExtensionsInstaller.hpp"
-#define KESTRO_HAVE_EXTENSIONS 1
-#endif
 
 namespace kestro {
 
@@ -65,7 +62,6 @@ enum {
 
 // The extension modules, in the order they are installed; uninstalled in the same order.
 void installExtensions(MemoryManager &manager, bool install) {
-#ifdef KESTRO_HAVE_EXTENSIONS
   if (install) {
     KestroExtensionsInstaller::installGlobal(manager);
     KestroEXSLTCommonFunctionsInstaller::installGlobal(manager);
@@ -83,10 +79,6 @@ void installExtensions(MemoryManager &manager, bool install) {
     KestroEXSLTStringFunctionsInstaller::uninstallGlobal(manager);
     KestroEXSLTDateTimeFunctionsInstaller::uninstallGlobal(manager);
   }
-#else
-  (void)manager;
-  (void)install;
-#endif
 }
 
 KestroDOMString message(MemoryManager &manager, KestroMessages::Codes code) {
@@ -692,6 +684,12 @@ void KestroTransformer::removeTraceListeners() { m_traceListeners.clear(); }
 
 void KestroTransformer::setAllowedEnvironmentVariables(const std::vector<std::string> &names) {
   m_allowedEnvironmentVariables = names;
+  std::vector<KestroDOMString> allowed;
+  allowed.reserve(names.size());
+  for (const std::string &name : names) {
+    allowed.emplace_back(name.c_str(), m_memoryManager);
+  }
+  m_executionContext->setAllowedEnvironmentProperties(allowed);
 }
 
 // --- options ------------------------------------------------------------------------------------

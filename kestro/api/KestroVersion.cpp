@@ -1,7 +1,11 @@
 #include "kestro/api/KestroVersion.hpp"
 
+#ifndef KESTRO_VERSION_STRING
+#error "KESTRO_VERSION_STRING comes from the build (the project version)"
+#endif
+
 namespace kestro {
 
-const char *KestroVersionString() { return "0.1.0"; }
+const char *KestroVersionString() { return KESTRO_VERSION_STRING; }
 
 } // namespace kestro

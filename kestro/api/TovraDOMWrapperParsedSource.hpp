@@ -28,6 +28,9 @@ public:
   KestroParsedSourceHelper *createHelper(MemoryManager &manager) const override;
   const KestroDOMString &getURI() const override { return m_uri; }
 
+  TovraParserLiaison &getParserLiaison() const { return m_parserLiaison; }
+  TovraDOMSupport &getDOMSupport() const { return m_domSupport; }
+
 private:
   TovraParserLiaison &m_parserLiaison;
   TovraDOMSupport &m_domSupport;

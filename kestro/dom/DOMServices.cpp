@@ -7,6 +7,7 @@
 #include "kestro/dom/KestroElement.hpp"
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroProcessingInstruction.hpp"
+#include "kestro/dom/KestroSourceTreeNamespace.hpp"
 #include "kestro/dom/KestroText.hpp"
 #include "kestro/xpath/ExecutionContext.hpp"
 #include "kestro/xpath/PrefixResolver.hpp"
@@ -128,6 +129,17 @@ bool isAttribute(const KestroNode &node) {
 
 const KestroNode *documentOf(const KestroNode &node) {
   return node.getNodeType() == KestroNode::DOCUMENT_NODE ? &node : node.getOwnerDocument();
+}
+
+/// The element and rank of a namespace node; false for any other node.
+bool namespaceAnchor(const KestroNode &node, const KestroNode *&element, std::uint32_t &rank) {
+  if (!isAttribute(node) || !static_cast<const KestroAttr &>(node).isNamespaceNode()) {
+    return false;
+  }
+  const auto &namespaceNode = static_cast<const KestroSourceTreeNamespace &>(node);
+  element = namespaceNode.getOwnerElement();
+  rank = namespaceNode.getRank();
+  return element != nullptr;
 }
 
 unsigned depthOf(const KestroNode *node) {
@@ -363,6 +375,20 @@ const KestroDOMString *DOMServices::getNamespaceForPrefix(const KestroDOMChar *t
 bool DOMServices::isNodeAfter(const KestroNode &node1, const KestroNode &node2) {
   if (&node1 == &node2)
     return false;
+  // A namespace node stands right after its element, before the element's attributes,
+  // among its element's namespace nodes by rank.
+  const KestroNode *element1 = nullptr;
+  const KestroNode *element2 = nullptr;
+  std::uint32_t rank1 = 0;
+  std::uint32_t rank2 = 0;
+  const bool namespace1 = namespaceAnchor(node1, element1, rank1);
+  const bool namespace2 = namespaceAnchor(node2, element2, rank2);
+  if (namespace1 && namespace2)
+    return element1 == element2 ? rank1 > rank2 : isNodeAfter(*element1, *element2);
+  if (namespace1)
+    return &node2 == element1 || isNodeAfter(*element1, node2);
+  if (namespace2)
+    return &node1 != element2 && !isNodeAfter(*element2, node1);
   if (node1.isIndexed() && node2.isIndexed() && documentOf(node1) == documentOf(node2))
     return node1.getIndex() > node2.getIndex();
 

@@ -4,4 +4,6 @@ namespace kestro {
 
 KestroAttr::~KestroAttr() = default;
 
+bool KestroAttr::isNamespaceNode() const { return false; }
+
 } // namespace kestro

@@ -16,6 +16,9 @@ public:
   virtual const KestroDOMString &getValue() const = 0;
   virtual KestroElement *getOwnerElement() const = 0;
   virtual bool getSpecified() const = 0;
+  /// True for an XPath namespace node that presents itself as its declaration (see
+  /// KestroSourceTreeNamespace); false for every real attribute.
+  virtual bool isNamespaceNode() const;
 
 protected:
   KestroAttr() = default;

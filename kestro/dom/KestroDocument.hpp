@@ -3,6 +3,8 @@
 
 #include "kestro/dom/KestroNode.hpp"
 
+#include <cstddef>
+
 namespace kestro {
 
 class KestroElement;
@@ -18,6 +20,14 @@ public:
   /// A number that no other document of this process has had (see allocateDocumentNumber);
   /// with a node's index it gives a stable, address-free identity for generate-id.
   virtual std::uint64_t getDocumentNumber() const = 0;
+
+  /// The XPath namespace nodes of `element`, one of this document's elements: one per
+  /// namespace in scope there (the xml namespace included), in document order. They
+  /// are made on first demand and live as long as the document. False when the
+  /// document has no namespace nodes of its own; the declaring attributes then stand
+  /// for them.
+  virtual bool getNamespaceNodes(const KestroElement &element, KestroNode *const *&nodes,
+                                 std::size_t &count) const;
 
   /// Hands out the next document number of the process; starts at 1, never repeats.
   static std::uint64_t allocateDocumentNumber();

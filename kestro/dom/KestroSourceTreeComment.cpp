@@ -1,5 +1,7 @@
 #include "kestro/dom/KestroSourceTreeComment.hpp"
 
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeDocumentTable.hpp"
 #include "kestro/dom/KestroSourceTreeHelper.hpp"
 
 namespace kestro {
@@ -37,6 +39,9 @@ KestroNode *KestroSourceTreeComment::getNextSibling() const { return m_nextSibli
 const KestroNamedNodeMap *KestroSourceTreeComment::getAttributes() const { return nullptr; }
 
 KestroDocument *KestroSourceTreeComment::getOwnerDocument() const {
+  if (m_documentSlot != 0) {
+    return KestroSourceTreeDocumentTable::get(m_documentSlot);
+  }
   return KestroSourceTreeHelper::getOwnerDocument(m_parent);
 }
 

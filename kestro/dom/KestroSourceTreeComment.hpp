@@ -1,6 +1,8 @@
 // A comment node of the source tree.
 #pragma once
 
+#include <cstdint>
+
 #include "kestro/dom/KestroComment.hpp"
 
 namespace kestro {
@@ -36,6 +38,8 @@ public:
 
   // Building operations, used only while the document is being built.
   void setParent(KestroNode *parent) { m_parent = parent; }
+  /// Set once by the document that makes the node.
+  void setDocumentSlot(std::uint32_t slot) { m_documentSlot = slot; }
   void setPreviousSibling(KestroNode *previous) { m_previousSibling = previous; }
   void setNextSibling(KestroNode *next) { m_nextSibling = next; }
 
@@ -48,6 +52,9 @@ private:
   KestroNode *m_previousSibling;
   KestroNode *m_nextSibling;
   const IndexType m_index;
+  // The document's slot in KestroSourceTreeDocumentTable: it sits in the room the index
+  // leaves before the next eight-byte boundary, so the node grows by nothing.
+  std::uint32_t m_documentSlot = 0;
 };
 
 } // namespace kestro

@@ -1,10 +1,14 @@
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 
+#include "kestro/dom/DOMServices.hpp"
+#include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroSourceTreeAttrNS.hpp"
 #include "kestro/dom/KestroSourceTreeComment.hpp"
+#include "kestro/dom/KestroSourceTreeDocumentTable.hpp"
 #include "kestro/dom/KestroSourceTreeElementANS.hpp"
 #include "kestro/dom/KestroSourceTreeElementNANS.hpp"
 #include "kestro/dom/KestroSourceTreeHelper.hpp"
+#include "kestro/dom/KestroSourceTreeNamespace.hpp"
 #include "kestro/dom/KestroSourceTreeProcessingInstruction.hpp"
 #include "kestro/dom/KestroSourceTreeTextIWS.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
@@ -16,6 +20,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 namespace kestro {
 
@@ -33,6 +39,9 @@ constexpr std::size_t s_piBlock = 10;
 constexpr std::size_t s_textBlock = 100;
 constexpr std::size_t s_largestBlock = 1024;
 constexpr std::size_t s_attributeArrayBlock = 500;
+// The namespace node arrays are carved from few large blocks: the allocator looks
+// through its blocks for room on every array.
+constexpr std::size_t s_namespaceArrayBlock = 4096;
 
 const KestroDOMChar s_xmlnsXml[] = u"xmlns:xml";
 const KestroDOMChar s_xmlns[] = u"xmlns";
@@ -190,9 +199,18 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
       m_stringStorage(manager, valuesBlockSize), m_manager(manager),
-      m_documentNumber(allocateDocumentNumber()) {}
+      m_documentNumber(allocateDocumentNumber()),
+      m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),
+      m_namespaceArrays(manager, s_namespaceArrayBlock),
+      m_namespaceNodes(
+          0, std::hash<const KestroNode *>(), std::equal_to<const KestroNode *>(),
+          KestroAllocator<std::pair<const KestroNode *const, NamespaceNodes>>(manager)),
+      m_nextNamespaceIdentity(std::numeric_limits<IndexType>::max() - 1),
+      m_tableSlot(KestroSourceTreeDocumentTable::add(*this)) {}
 
-KestroSourceTreeDocument::~KestroSourceTreeDocument() = default;
+KestroSourceTreeDocument::~KestroSourceTreeDocument() {
+  KestroSourceTreeDocumentTable::remove(m_tableSlot);
+}
 
 // --- KestroNode ---------------------------------------------------------------------------
 
@@ -401,6 +419,7 @@ KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
       element = construct(m_elementNANSAllocator, tagName, *localName, *namespaceURI, *prefix,
                           parentNode, previousSibling, nextSibling, index);
     }
+    element->setDocumentSlot(m_tableSlot);
     return element;
   }
   if (namespaceURI == nullptr) {
@@ -410,6 +429,7 @@ KestroSourceTreeElement *KestroSourceTreeDocument::makeElement(
     element = construct(m_elementANSAllocator, tagName, *localName, *namespaceURI, *prefix,
                         attributes, count, parentNode, previousSibling, nextSibling, index);
   }
+  element->setDocumentSlot(m_tableSlot);
   for (size_type i = 0; i < count; ++i) {
     attributes[i]->setOwnerElement(element);
   }
@@ -599,24 +619,122 @@ KestroSourceTreeComment *
 KestroSourceTreeDocument::createCommentNode(const KestroDOMChar *units, size_type length,
                                             KestroSourceTreeElement *parent,
                                             KestroNode *previousSibling, KestroNode *nextSibling) {
-  return construct(m_commentAllocator, pooledValue(units, length), parentOrSelf(parent),
-                   previousSibling, nextSibling, takeIndex());
+  KestroSourceTreeComment *const comment =
+      construct(m_commentAllocator, pooledValue(units, length), parentOrSelf(parent),
+                previousSibling, nextSibling, takeIndex());
+  comment->setDocumentSlot(m_tableSlot);
+  return comment;
 }
 
 KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createProcessingInstructionNode(
     const KestroDOMChar *target, const KestroDOMChar *data, KestroSourceTreeElement *parent,
     KestroNode *previousSibling, KestroNode *nextSibling) {
-  return construct(m_piAllocator, pooledName(target, KestroDOMString::npos),
-                   pooledValue(data == nullptr ? u"" : data, KestroDOMString::npos),
-                   parentOrSelf(parent), previousSibling, nextSibling, takeIndex());
+  KestroSourceTreeProcessingInstruction *const pi =
+      construct(m_piAllocator, pooledName(target, KestroDOMString::npos),
+                pooledValue(data == nullptr ? u"" : data, KestroDOMString::npos),
+                parentOrSelf(parent), previousSibling, nextSibling, takeIndex());
+  pi->setDocumentSlot(m_tableSlot);
+  return pi;
 }
 
 KestroSourceTreeProcessingInstruction *KestroSourceTreeDocument::createRawTextMarkerNode(
     KestroSourceTreeElement *parent, KestroNode *previousSibling, KestroNode *nextSibling) {
   // The marker's strings are the process-wide statics, never pooled copies: that identity
   // is what tells a builder-made marker from a look-alike read from a document.
-  return construct(m_piAllocator, *s_statics.rawTarget, *s_statics.rawData, parentOrSelf(parent),
-                   previousSibling, nextSibling, takeIndex());
+  KestroSourceTreeProcessingInstruction *const pi =
+      construct(m_piAllocator, *s_statics.rawTarget, *s_statics.rawData, parentOrSelf(parent),
+                previousSibling, nextSibling, takeIndex());
+  pi->setDocumentSlot(m_tableSlot);
+  return pi;
+}
+
+// --- namespace nodes ---------------------------------------------------------------------
+
+bool KestroSourceTreeDocument::getNamespaceNodes(const KestroElement &element,
+                                                 KestroNode *const *&nodes,
+                                                 std::size_t &count) const {
+  const std::lock_guard<std::mutex> guard(m_namespaceLock);
+  // The elements up to the nearest one whose nodes exist; theirs are made top down,
+  // each from its parent's, so no walk goes further up than that.
+  KestroVector<const KestroElement *> chain(m_manager);
+  const NamespaceNodes *inherited = nullptr;
+  for (const KestroNode *scope = &element; scope != nullptr && scope->getNodeType() == ELEMENT_NODE;
+       scope = scope->getParentNode()) {
+    const auto found = m_namespaceNodes.find(scope);
+    if (found != m_namespaceNodes.end()) {
+      inherited = &found->second;
+      break;
+    }
+    chain.push_back(static_cast<const KestroElement *>(scope));
+  }
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    inherited = &makeNamespaceNodes(*chain[i], inherited);
+  }
+  nodes = inherited->nodes;
+  count = inherited->count;
+  return true;
+}
+
+const KestroSourceTreeDocument::NamespaceNodes &
+KestroSourceTreeDocument::makeNamespaceNodes(const KestroElement &element,
+                                             const NamespaceNodes *inherited) const {
+  using PrefixSet =
+      std::unordered_set<std::u16string_view, ViewHash, std::equal_to<std::u16string_view>,
+                         KestroAllocator<std::u16string_view>>;
+  const auto view = [](const KestroDOMString &text) {
+    return std::u16string_view(text.c_str(), text.length());
+  };
+  // The element's own declarations, by the prefix each binds ("" for xmlns).
+  KestroVector<const KestroAttr *> own(m_manager);
+  PrefixSet ownPrefixes(0, ViewHash(), std::equal_to<std::u16string_view>(),
+                        KestroAllocator<std::u16string_view>(m_manager));
+  const KestroNamedNodeMap *attributes = element.getAttributes();
+  const size_type attributeCount = attributes == nullptr ? 0 : attributes->getLength();
+  for (size_type i = 0; i < attributeCount; ++i) {
+    const KestroNode *attribute = attributes->item(i);
+    if (attribute->getNodeType() != ATTRIBUTE_NODE) {
+      continue;
+    }
+    const auto &declaration = static_cast<const KestroAttr &>(*attribute);
+    if (DOMServices::isNamespaceDeclaration(declaration) &&
+        ownPrefixes.insert(view(DOMServices::getNameOfNode(declaration))).second) {
+      own.push_back(&declaration);
+    }
+  }
+  // The parent's namespaces that the element does not declare again, then its own;
+  // null stands for the xml namespace that no element declared.
+  KestroVector<const KestroAttr *> inScope(m_manager);
+  if (inherited == nullptr) {
+    if (ownPrefixes.find(view(DOMServices::s_XMLString)) == ownPrefixes.end()) {
+      inScope.push_back(nullptr);
+    }
+  } else {
+    for (std::uint32_t i = 0; i < inherited->count; ++i) {
+      const KestroAttr *declaration =
+          static_cast<const KestroSourceTreeNamespace *>(inherited->nodes[i])->getDeclaration();
+      const KestroDOMString &prefix = declaration == nullptr
+                                          ? DOMServices::s_XMLString
+                                          : DOMServices::getNameOfNode(*declaration);
+      if (ownPrefixes.find(view(prefix)) == ownPrefixes.end()) {
+        inScope.push_back(declaration);
+      }
+    }
+  }
+  for (const KestroAttr *declaration : own) {
+    // An empty value undeclares: xmlns="" leaves no default namespace.
+    if (!declaration->getNodeValue().empty()) {
+      inScope.push_back(declaration);
+    }
+  }
+  KestroNode **nodes = m_namespaceArrays.allocate(inScope.size());
+  auto &owner = const_cast<KestroElement &>(element);
+  for (std::size_t i = 0; i < inScope.size(); ++i) {
+    nodes[i] = m_namespaceAllocator.construct(owner, inScope[i], static_cast<std::uint32_t>(i),
+                                              m_nextNamespaceIdentity--);
+  }
+  return m_namespaceNodes
+      .emplace(&element, NamespaceNodes{nodes, static_cast<std::uint32_t>(inScope.size())})
+      .first->second;
 }
 
 bool KestroSourceTreeDocument::isRawTextMarker(const KestroNode &node) {

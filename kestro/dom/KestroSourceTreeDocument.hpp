@@ -8,6 +8,7 @@
 #include "kestro/foundation/KestroDOMStringAllocator.hpp"
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,7 @@ class KestroSourceTreeElementA;
 class KestroSourceTreeElementANS;
 class KestroSourceTreeElementNA;
 class KestroSourceTreeElementNANS;
+class KestroSourceTreeNamespace;
 class KestroSourceTreeProcessingInstruction;
 class KestroSourceTreeText;
 class KestroSourceTreeTextIWS;
@@ -86,6 +88,9 @@ public:
   KestroElement *getDocumentElement() const override;
   KestroElement *getElementById(const KestroDOMString &id) const override;
   std::uint64_t getDocumentNumber() const override;
+  /// Made on first demand, under a lock: a document may be read by several threads.
+  bool getNamespaceNodes(const KestroElement &element, KestroNode *const *&nodes,
+                         std::size_t &count) const override;
 
   // Building. Each create... only makes the node (taking the next index); the caller links
   // it. parent, previous and next may be null; a node made without a parent element has
@@ -325,6 +330,30 @@ private:
 
   MemoryManager &m_manager;
   const std::uint64_t m_documentNumber;
+
+  /// The namespace nodes of one element.
+  struct NamespaceNodes {
+    KestroNode *const *nodes;
+    std::uint32_t count;
+  };
+  /// Makes the namespace nodes of `element` from those of its parent element (null for
+  /// the top element). Called with m_namespaceLock held.
+  const NamespaceNodes &makeNamespaceNodes(const KestroElement &element,
+                                           const NamespaceNodes *inherited) const;
+
+  mutable std::mutex m_namespaceLock;
+  mutable NodeArena<KestroSourceTreeNamespace> m_namespaceAllocator;
+  mutable KestroArrayAllocator<KestroNode *> m_namespaceArrays;
+  mutable std::unordered_map<const KestroNode *, NamespaceNodes, std::hash<const KestroNode *>,
+                             std::equal_to<const KestroNode *>,
+                             KestroAllocator<std::pair<const KestroNode *const, NamespaceNodes>>>
+      m_namespaceNodes;
+  // Identities of namespace nodes count down from the top, away from the indexes.
+  mutable IndexType m_nextNamespaceIdentity;
+
+  // Taken last, when nothing else can fail any more; the nodes carry it to find the
+  // document in constant time.
+  const std::uint32_t m_tableSlot;
 
   static bool s_poolAllTextNodes;
 };

@@ -1,5 +1,7 @@
 #include "kestro/dom/KestroSourceTreeElement.hpp"
 
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeDocumentTable.hpp"
 #include "kestro/dom/KestroSourceTreeHelper.hpp"
 
 namespace kestro {
@@ -37,6 +39,9 @@ KestroNode *KestroSourceTreeElement::getPreviousSibling() const { return m_previ
 KestroNode *KestroSourceTreeElement::getNextSibling() const { return m_nextSibling; }
 
 KestroDocument *KestroSourceTreeElement::getOwnerDocument() const {
+  if (m_documentSlot != 0) {
+    return KestroSourceTreeDocumentTable::get(m_documentSlot);
+  }
   return KestroSourceTreeHelper::getOwnerDocument(m_parent);
 }
 

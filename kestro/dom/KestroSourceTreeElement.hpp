@@ -1,6 +1,8 @@
 // Common base of the four element classes of the source tree.
 #pragma once
 
+#include <cstdint>
+
 #include "kestro/dom/KestroElement.hpp"
 
 namespace kestro {
@@ -34,6 +36,8 @@ public:
 
   // Building operations, used only while the document is being built.
   void setParent(KestroNode *parent) { m_parent = parent; }
+  /// Set once by the document that makes the node.
+  void setDocumentSlot(std::uint32_t slot) { m_documentSlot = slot; }
   void setPreviousSibling(KestroNode *previous) { m_previousSibling = previous; }
   void setNextSibling(KestroNode *next) { m_nextSibling = next; }
   /// Appends child (text, comment, processing instruction or element) at the end of the
@@ -57,6 +61,9 @@ private:
   KestroNode *m_nextSibling;
   KestroNode *m_firstChild = nullptr;
   const IndexType m_index;
+  // The document's slot in KestroSourceTreeDocumentTable: it sits in the room the index
+  // leaves before the next eight-byte boundary, so the node grows by nothing.
+  std::uint32_t m_documentSlot = 0;
 };
 
 } // namespace kestro

@@ -55,10 +55,7 @@ KestroSourceTreeParserLiaison::KestroSourceTreeParserLiaison(KestroSourceTreeDOM
   domSupport.setParserLiaison(this);
 }
 
-KestroSourceTreeParserLiaison::~KestroSourceTreeParserLiaison() {
-  reset();
-  delete m_reader;
-}
+KestroSourceTreeParserLiaison::~KestroSourceTreeParserLiaison() { reset(); }
 
 void KestroSourceTreeParserLiaison::reset() {
   for (auto &entry : m_documentMap) {
@@ -110,8 +107,8 @@ void KestroSourceTreeParserLiaison::parseXMLStream(const tovra::InputSource &inp
                                                    const KestroDOMString &,
                                                    tovra::DTDHandler *dtdHandler,
                                                    tovra::LexicalHandler *lexicalHandler) {
-  if (m_reader == nullptr) {
-    m_reader = createReader();
+  if (!m_reader) {
+    m_reader.reset(createReader());
   }
   tovra::SAX2XMLReader &reader = *m_reader;
   const ReaderHandlersGuard guard(reader);
@@ -129,6 +126,8 @@ void KestroSourceTreeParserLiaison::configureReader(tovra::SAX2XMLReader &reader
   reader.setFeature(tovra::XMLUni::fgTovraDynamic, validate);
   reader.setFeature(tovra::XMLUni::fgTovraSchema, validate);
   reader.setExitOnFirstFatalError(settings.getExitOnFirstFatalError());
+  reader.setFeature(tovra::XMLUni::fgTovraLoadExternalEntities,
+                    settings.getLoadExternalEntities());
   // The inner liaison answers itself when the caller set no handler: its reports go to the
   // execution context when there is one.
   reader.setErrorHandler(settings.getErrorHandler());
@@ -248,6 +247,14 @@ bool KestroSourceTreeParserLiaison::getDoNamespaces() const {
 
 void KestroSourceTreeParserLiaison::setDoNamespaces(bool newState) {
   m_tovraParserLiaison.setDoNamespaces(newState);
+}
+
+bool KestroSourceTreeParserLiaison::getLoadExternalEntities() const {
+  return m_tovraParserLiaison.getLoadExternalEntities();
+}
+
+void KestroSourceTreeParserLiaison::setLoadExternalEntities(bool flag) {
+  m_tovraParserLiaison.setLoadExternalEntities(flag);
 }
 
 bool KestroSourceTreeParserLiaison::getExitOnFirstFatalError() const {

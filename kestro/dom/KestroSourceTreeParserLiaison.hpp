@@ -5,6 +5,7 @@
 #include "kestro/parser/TovraParserLiaison.hpp"
 #include "kestro/parser/XMLParserLiaison.hpp"
 
+#include <memory>
 #include <unordered_map>
 
 namespace tovra {
@@ -75,6 +76,9 @@ public:
   virtual void setExternalSchemaLocation(const KestroDOMChar *location);
   virtual const KestroDOMString &getExternalNoNamespaceSchemaLocation() const;
   virtual void setExternalNoNamespaceSchemaLocation(const KestroDOMChar *location);
+  /// See TovraParserLiaison::setLoadExternalEntities.
+  bool getLoadExternalEntities() const;
+  void setLoadExternalEntities(bool flag);
 
   /// The source-tree document behind a document this liaison made, or null.
   KestroSourceTreeDocument *mapDocument(const KestroDocument *document) const;
@@ -100,7 +104,7 @@ private:
   MemoryManager &m_manager;
   TovraParserLiaison m_tovraParserLiaison;
   DocumentMap m_documentMap;
-  tovra::SAX2XMLReader *m_reader = nullptr;
+  std::unique_ptr<tovra::SAX2XMLReader> m_reader;
   bool m_poolAllText = true;
 };
 

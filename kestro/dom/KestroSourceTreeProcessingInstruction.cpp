@@ -1,5 +1,7 @@
 #include "kestro/dom/KestroSourceTreeProcessingInstruction.hpp"
 
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeDocumentTable.hpp"
 #include "kestro/dom/KestroSourceTreeHelper.hpp"
 
 namespace kestro {
@@ -45,6 +47,9 @@ const KestroNamedNodeMap *KestroSourceTreeProcessingInstruction::getAttributes()
 }
 
 KestroDocument *KestroSourceTreeProcessingInstruction::getOwnerDocument() const {
+  if (m_documentSlot != 0) {
+    return KestroSourceTreeDocumentTable::get(m_documentSlot);
+  }
   return KestroSourceTreeHelper::getOwnerDocument(m_parent);
 }
 

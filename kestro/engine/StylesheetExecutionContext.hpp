@@ -70,6 +70,10 @@ public:
   virtual bool getEscapeURLsSetting(bool stylesheetValue) const = 0;
   virtual bool getOmitMETATagSetting(bool stylesheetValue) const = 0;
 
+  /// Whether system-property may read the environment variable `name` (the host
+  /// allows names one by one; none by default).
+  virtual bool isEnvironmentPropertyAllowed(const KestroDOMString &name) const = 0;
+
   // --- modes and templates ---------------------------------------------------------------------
   virtual const KestroQName *getCurrentMode() const = 0;
   virtual void pushCurrentMode(const KestroQName *mode) = 0;

@@ -3,7 +3,11 @@
 #include "kestro/dom/FormatterToSourceTree.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
+#include "kestro/engine/KestroDecimalFormatSymbols.hpp"
+#include "kestro/engine/KestroDecimalFormatter.hpp"
 #include "kestro/engine/ResultTextCollector.hpp"
+#include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XResultTreeFrag.hpp"
 #include "kestro/engine/XSLTEngineImpl.hpp"
@@ -82,6 +86,21 @@ StylesheetExecutionContextDefault::StylesheetExecutionContextDefault(
       m_xpathContext(manager, contextNode, contextNodeList, prefixResolver), m_variables(manager),
       m_emptyString(manager) {}
 
+const FormatNumberFunctor *
+StylesheetExecutionContextDefault::installFormatNumberFunctor(const FormatNumberFunctor *functor) {
+  const FormatNumberFunctor *previous = m_hostFormatter;
+  m_hostFormatter = functor;
+  m_useDefaultFormatter = false;
+  return previous;
+}
+
+const FormatNumberFunctor *StylesheetExecutionContextDefault::uninstallFormatNumberFunctor() {
+  const FormatNumberFunctor *previous = m_hostFormatter;
+  m_hostFormatter = nullptr;
+  m_useDefaultFormatter = true;
+  return previous;
+}
+
 StylesheetExecutionContextDefault::~StylesheetExecutionContextDefault() {
   m_variables.reset();
 }
@@ -149,6 +168,12 @@ void StylesheetExecutionContextDefault::setStylesheetRoot(const StylesheetRoot *
   m_stylesheetRoot = root;
   setHasPreserveOrStripSpaceConditions(root != nullptr &&
                                        root->hasPreserveOrStripSpaceConditions());
+}
+
+bool StylesheetExecutionContextDefault::isEnvironmentPropertyAllowed(
+    const KestroDOMString &name) const {
+  return std::find(m_allowedEnvironmentProperties.begin(), m_allowedEnvironmentProperties.end(),
+                   name) != m_allowedEnvironmentProperties.end();
 }
 
 // --- the native stack -------------------------------------------------------------------------
@@ -488,9 +513,15 @@ void StylesheetExecutionContextDefault::childrenToString(const ElemTemplateEleme
   m_engine->endDocument();
 }
 
-void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &) {}
+void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &element) {
+  if (m_engine != nullptr) {
+    m_engine->fireTraceEvent(element, getCurrentNode());
+  }
+}
 
-bool StylesheetExecutionContextDefault::hasTraceListeners() const { return false; }
+bool StylesheetExecutionContextDefault::hasTraceListeners() const {
+  return m_engine != nullptr && m_engine->getTraceListeners() != 0;
+}
 
 XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,
                                                           const ElemTemplateElement &element,
@@ -689,14 +720,71 @@ void StylesheetExecutionContextDefault::formatNumber(double number, const Kestro
                                                      KestroDOMString &result,
                                                      const KestroNode *context,
                                                      const Locator *locator) {
-  m_xpathContext.formatNumber(number, pattern, decimalFormatName, result, context, locator);
+  const KestroDecimalFormatSymbols *symbols = nullptr;
+  if (m_stylesheetRoot != nullptr) {
+    const KestroQNameByValue name(decimalFormatName, getMemoryManager(), getPrefixResolver(),
+                                  locator);
+    symbols = m_stylesheetRoot->getDecimalFormatSymbols(name);
+    if (symbols == nullptr) {
+      KestroDOMString message(getMemoryManager());
+      KestroMessageLoader::getMessage(message, KestroMessages::DecimalFormatNotFound_1Param,
+                                      u"format-number()");
+      problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eWARNING, message, locator,
+              context);
+      symbols = m_stylesheetRoot->getDecimalFormatSymbols(KestroQNameByValue(getMemoryManager()));
+    }
+  }
+  doFormatNumber(number, pattern, symbols, result, context, locator);
 }
 
 void StylesheetExecutionContextDefault::formatNumber(double number, const KestroDOMString &pattern,
                                                      KestroDOMString &result,
                                                      const KestroNode *context,
                                                      const Locator *locator) {
-  m_xpathContext.formatNumber(number, pattern, result, context, locator);
+  const KestroDecimalFormatSymbols *symbols =
+      m_stylesheetRoot == nullptr
+          ? nullptr
+          : m_stylesheetRoot->getDecimalFormatSymbols(KestroQNameByValue(getMemoryManager()));
+  doFormatNumber(number, pattern, symbols, result, context, locator);
+}
+
+void StylesheetExecutionContextDefault::doFormatNumber(double number,
+                                                       const KestroDOMString &pattern,
+                                                       const KestroDecimalFormatSymbols *symbols,
+                                                       KestroDOMString &result,
+                                                       const KestroNode *context,
+                                                       const Locator *locator) {
+  result.clear();
+  const FormatNumberFunctor *functor = m_hostFormatter;
+  if (m_useDefaultFormatter) {
+    if (m_defaultFormatter == nullptr) {
+      m_defaultFormatter = std::make_unique<KestroDecimalFormatter>(getMemoryManager());
+    }
+    functor = m_defaultFormatter.get();
+  }
+  if (functor != nullptr) {
+    (*functor)(*this, number, pattern, symbols, result, context, locator);
+    return;
+  }
+  // No formatter: the special values take the symbols' texts, others the XPath form.
+  if (DoubleSupport::isNaN(number)) {
+    result = symbols == nullptr ? KestroDOMString(u"NaN", getMemoryManager()) : symbols->getNaN();
+    return;
+  }
+  if (DoubleSupport::isPositiveInfinity(number) || DoubleSupport::isNegativeInfinity(number)) {
+    if (DoubleSupport::isNegativeInfinity(number)) {
+      result.push_back(symbols == nullptr ? u'-' : symbols->getMinusSign());
+    }
+    result.append(symbols == nullptr ? KestroDOMString(u"Infinity", getMemoryManager())
+                                     : symbols->getInfinity());
+    return;
+  }
+  KestroDOMString message(getMemoryManager());
+  KestroMessageLoader::getMessage(message, KestroMessages::FunctionNotImplemented_1Param,
+                                  u"format-number()");
+  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eWARNING, message, locator,
+          context);
+  NumberToDOMString(number, result);
 }
 
 } // namespace kestro

@@ -11,6 +11,8 @@
 namespace kestro {
 
 class DOMSupport;
+class FormatNumberFunctor;
+class KestroDecimalFormatter;
 class ElemTemplateElement;
 class XPathEnvSupport;
 
@@ -80,12 +82,25 @@ public:
     m_maxTemplateDepth = depth == 0 ? s_defaultMaxTemplateDepth : depth;
   }
 
+  /// The environment variables system-property may read (replacing earlier ones).
+  void setAllowedEnvironmentProperties(const std::vector<KestroDOMString> &names) {
+    m_allowedEnvironmentProperties = names;
+  }
+  bool isEnvironmentPropertyAllowed(const KestroDOMString &name) const override;
+
   void beginTransform() override;
   void endTransform() override;
   void pushTopLevelVariables(const StylesheetRoot &root) override;
   int getIndentAmount() const override { return getIndent(); }
   bool getEscapeURLsSetting(bool stylesheetValue) const override;
   bool getOmitMETATagSetting(bool stylesheetValue) const override;
+
+  /// format-number's formatting: the library's own decimal formatter until a host
+  /// installs another (not owned) or none (null: NaN and the infinities by the
+  /// symbols, other numbers in the XPath form with a warning). Both answer the host
+  /// functor that was installed before (null for the library's own).
+  const FormatNumberFunctor *installFormatNumberFunctor(const FormatNumberFunctor *functor);
+  const FormatNumberFunctor *uninstallFormatNumberFunctor();
 
   // --- StylesheetExecutionContext ---------------------------------------------------------------
   XSLTEngineImpl *getXSLTEngine() const override { return m_engine; }
@@ -210,6 +225,9 @@ private:
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
+  void doFormatNumber(double number, const KestroDOMString &pattern,
+                      const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,
+                      const KestroNode *context, const Locator *locator);
 
   XPathExecutionContextDefault m_xpathContext;
   XSLTEngineImpl *m_engine = nullptr;
@@ -226,6 +244,10 @@ private:
   eEscapeURLs m_escapeURLs = eEscapeURLsDefault;
   eOmitMETATag m_omitMETATag = eOmitMETATagDefault;
   bool m_usePerInstanceDocumentFactory = false;
+  std::vector<KestroDOMString> m_allowedEnvironmentProperties;
+  std::unique_ptr<KestroDecimalFormatter> m_defaultFormatter;
+  const FormatNumberFunctor *m_hostFormatter = nullptr;
+  bool m_useDefaultFormatter = true;
   KestroDOMString m_emptyString;
 };
 

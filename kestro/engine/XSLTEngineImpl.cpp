@@ -11,7 +11,14 @@
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroProcessingInstruction.hpp"
 #include "kestro/dom/KestroText.hpp"
+#include "kestro/engine/FunctionCurrent.hpp"
+#include "kestro/engine/FunctionElementAvailable.hpp"
+#include "kestro/engine/FunctionFunctionAvailable.hpp"
+#include "kestro/engine/FunctionGenerateID.hpp"
+#include "kestro/engine/FunctionSystemProperty.hpp"
+#include "kestro/engine/FunctionUnparsedEntityURI.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
+#include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
@@ -80,9 +87,29 @@ KestroDOMString prefixOf(const KestroDOMString &name) {
 void XSLTEngineImpl::initialize(MemoryManager &manager) {
   s_xslNamespaceString = new KestroDOMString(s_xslNamespace, manager);
   s_kestroNamespaceString = new KestroDOMString(s_kestroNamespace, manager);
+  installFunctions(manager);
+}
+
+void XSLTEngineImpl::installFunctions(MemoryManager &) {
+  XPath::installFunction(u"current", FunctionCurrent());
+  XPath::installFunction(u"element-available", FunctionElementAvailable());
+  XPath::installFunction(u"function-available", FunctionFunctionAvailable());
+  XPath::installFunction(u"generate-id", FunctionGenerateID());
+  XPath::installFunction(u"system-property", FunctionSystemProperty());
+  XPath::installFunction(u"unparsed-entity-uri", FunctionUnparsedEntityURI());
+}
+
+void XSLTEngineImpl::uninstallFunctions() {
+  XPath::uninstallFunction(u"current");
+  XPath::uninstallFunction(u"element-available");
+  XPath::uninstallFunction(u"function-available");
+  XPath::uninstallFunction(u"generate-id");
+  XPath::uninstallFunction(u"system-property");
+  XPath::uninstallFunction(u"unparsed-entity-uri");
 }
 
 void XSLTEngineImpl::terminate() {
+  uninstallFunctions();
   delete s_xslNamespaceString;
   delete s_kestroNamespaceString;
   s_xslNamespaceString = nullptr;
@@ -481,6 +508,13 @@ void XSLTEngineImpl::addTraceListener(TraceListener *listener) {
   }
 }
 
+void XSLTEngineImpl::fireTraceEvent(const ElemTemplateElement &element,
+                                    const KestroNode *node) const {
+  for (TraceListener *listener : m_traceListeners) {
+    listener->trace(element, node);
+  }
+}
+
 void XSLTEngineImpl::removeTraceListener(TraceListener *listener) {
   m_traceListeners.erase(std::remove(m_traceListeners.begin(), m_traceListeners.end(), listener),
                          m_traceListeners.end());
@@ -734,7 +768,8 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
 }
 
 void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
-  std::vector<KestroDOMString> seen;
+  std::vector<KestroDOMString> &seen = m_visitedNames;
+  seen.clear();
   KestroNamespacesStack &namespaces = top().m_namespaces;
   for (const KestroNode *element = &node;
        element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;

@@ -22,6 +22,7 @@ class Locator;
 namespace kestro {
 
 class DOMSupport;
+class ElemTemplateElement;
 class KestroDocumentFragment;
 class ProblemListener;
 class XObject;
@@ -62,6 +63,9 @@ public:
   /// The engine's static texts and the XSLT functions in the core function table.
   static void initialize(MemoryManager &manager);
   static void terminate();
+  /// The XSLT functions of this engine, into and out of the core function table.
+  static void installFunctions(MemoryManager &manager);
+  static void uninstallFunctions();
 
   // --- ProblemListenerBase ------------------------------------------------------------
   void problem(eSource source, eClassification classification, const KestroDOMString &message,
@@ -98,6 +102,8 @@ public:
   void addTraceListener(TraceListener *listener) override;
   void removeTraceListener(TraceListener *listener) override;
   bool getTraceSelects() const override { return m_traceSelects; }
+  /// Tells every trace listener, in the order added, that `element` runs for `node`.
+  void fireTraceEvent(const ElemTemplateElement &element, const KestroNode *node) const;
   void setTraceSelects(bool value) override { m_traceSelects = value; }
   void setQuietConflictWarnings(bool value) override { m_quietConflictWarnings = value; }
   bool getQuietConflictWarnings() const { return m_quietConflictWarnings; }
@@ -250,6 +256,8 @@ private:
   bool m_hasCDATASectionElements = false;
   bool m_htmlSwitchDone = false;
   std::vector<const Locator *> m_locatorStack;
+  /// Scratch of copyNamespaceAttributes: the declaration names seen on the way up.
+  std::vector<KestroDOMString> m_visitedNames;
   KestroDOMString m_emptyString;
 };
 

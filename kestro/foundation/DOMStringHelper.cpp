@@ -1,5 +1,6 @@
 #include "kestro/foundation/DOMStringHelper.hpp"
 
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/foundation/KestroUnicode.hpp"
 #include "tovra/util/XMLString.hpp"
 
@@ -64,9 +65,6 @@ KestroDOMString &convertCase(const KestroDOMChar *units, size_type count, Kestro
   return result;
 }
 
-bool isHighSurrogate(KestroDOMChar c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(KestroDOMChar c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // UTF-16 as terminated code points, pairs combined; a lone surrogate keeps
 // its value. Short texts stay in the object; longer ones allocate.
 class WideBuffer {
@@ -83,9 +81,9 @@ public:
     std::size_t n = 0;
     for (size_type i = 0; i < length; ++i) {
       const KestroDOMChar c = units[i];
-      if (isHighSurrogate(c) && i + 1 < length && isLowSurrogate(units[i + 1])) {
-        out[n++] =
-            static_cast<wchar_t>(0x10000 + ((c - 0xD800UL) << 10) + (units[i + 1] - 0xDC00UL));
+      if (KestroUTF16::isHighSurrogate(c) && i + 1 < length &&
+          KestroUTF16::isLowSurrogate(units[i + 1])) {
+        out[n++] = static_cast<wchar_t>(KestroUTF16::joinSurrogates(c, units[i + 1]));
         ++i;
       } else {
         out[n++] = static_cast<wchar_t>(c);
@@ -143,7 +141,8 @@ void transcodeEachCodePoint(const KestroDOMChar *source, size_type length, CharV
   MemoryManager &manager = target.getMemoryManager();
   for (size_type i = 0; i < length; ++i) {
     KestroDOMChar one[3] = {source[i], 0, 0};
-    if (isHighSurrogate(source[i]) && i + 1 < length && isLowSurrogate(source[i + 1])) {
+    if (KestroUTF16::isHighSurrogate(source[i]) && i + 1 < length &&
+        KestroUTF16::isLowSurrogate(source[i + 1])) {
       one[1] = source[i + 1];
       ++i;
     }
@@ -226,7 +225,8 @@ DOMStringHelper::size_type DOMStringHelper::formatInteger(std::int64_t value,
 size_type codePointLength(const KestroDOMChar *units, size_type len) noexcept {
   size_type count = 0;
   for (size_type i = 0; i < len; ++i, ++count) {
-    if (isHighSurrogate(units[i]) && i + 1 < len && isLowSurrogate(units[i + 1])) {
+    if (KestroUTF16::isHighSurrogate(units[i]) && i + 1 < len &&
+        KestroUTF16::isLowSurrogate(units[i + 1])) {
       ++i;
     }
   }

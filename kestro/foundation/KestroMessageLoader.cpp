@@ -2,8 +2,11 @@
 
 #include "kestro/catalogue/KestroMsgContainer.hpp"
 #include "kestro/foundation/KestroInMemoryMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
 #include "tovra/util/XMLString.hpp"
 
+#include <cstring>
 #include <new>
 
 namespace kestro {
@@ -14,9 +17,6 @@ MemoryManager *KestroMessageLoader::s_msgLoaderManager = nullptr;
 namespace {
 
 const KestroDOMChar s_notFoundText[] = u"The message was not found in the message library.";
-
-bool isHighSurrogate(KestroDOMChar unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(KestroDOMChar unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 /// Writes units into a bounded buffer, keeping one unit for the terminator. Once a
 /// unit does not fit, everything after it is dropped too, so the text is cut in one
@@ -31,7 +31,8 @@ public:
     }
     if (m_length == m_limit) {
       m_full = true;
-      if (m_length > 0 && isHighSurrogate(m_buffer[m_length - 1]) && isLowSurrogate(unit)) {
+      if (m_length > 0 && KestroUTF16::isHighSurrogate(m_buffer[m_length - 1]) &&
+          KestroUTF16::isLowSurrogate(unit)) {
         --m_length;
       }
       return;
@@ -54,75 +55,23 @@ private:
   bool m_full = false;
 };
 
-/// Appends one code point as UTF-16.
-void appendCodePoint(KestroDOMString &result, char32_t codePoint) {
-  if (codePoint >= 0x10000) {
-    codePoint -= 0x10000;
-    result.push_back(static_cast<KestroDOMChar>(0xD800 + (codePoint >> 10)));
-    result.push_back(static_cast<KestroDOMChar>(0xDC00 + (codePoint & 0x3FF)));
-  } else {
-    result.push_back(static_cast<KestroDOMChar>(codePoint));
-  }
-}
-
 /// Decodes UTF-8 (the local code page) replacing every ill-formed sequence by one
 /// '?': a diagnostic must still be built when an argument came from bad input.
 void decodeSubstituting(const char *bytes, KestroDOMString &result) {
   const auto *p = reinterpret_cast<const unsigned char *>(bytes);
-  while (*p != 0) {
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      result.push_back(lead);
-      ++p;
-      continue;
-    }
-    std::size_t trail = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      trail = 1;
-      codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      trail = 2;
-      codePoint = lead & 0x0F;
-      if (lead == 0xE0) {
-        low = 0xA0; // overlong
-      }
-      if (lead == 0xED) {
-        high = 0x9F; // surrogates
-      }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      trail = 3;
-      codePoint = lead & 0x07;
-      if (lead == 0xF0) {
-        low = 0x90; // overlong
-      }
-      if (lead == 0xF4) {
-        high = 0x8F; // above U+10FFFF
-      }
-    } else {
+  std::size_t available = std::strlen(bytes);
+  while (available != 0) {
+    const KestroUTF8::Decoded decoded = KestroUTF8::decode(p, available);
+    if (decoded.status != KestroUTF8::eDecode::OK) {
       result.push_back(u'?');
-      ++p;
-      continue;
-    }
-    ++p;
-    bool good = true;
-    for (std::size_t k = 0; k < trail; ++k, ++p) {
-      const unsigned char next = *p;
-      const unsigned char min = k == 0 ? low : 0x80;
-      const unsigned char max = k == 0 ? high : 0xBF;
-      if (next < min || next > max) {
-        good = false;
-        break;
-      }
-      codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (good) {
-      appendCodePoint(result, codePoint);
+    } else if (decoded.codePoint >= 0x10000) {
+      result.push_back(KestroUTF16::highSurrogate(decoded.codePoint));
+      result.push_back(KestroUTF16::lowSurrogate(decoded.codePoint));
     } else {
-      result.push_back(u'?');
+      result.push_back(static_cast<KestroDOMChar>(decoded.codePoint));
     }
+    p += decoded.length;
+    available -= decoded.length;
   }
 }
 

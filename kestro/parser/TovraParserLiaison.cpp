@@ -6,7 +6,7 @@
 #include "kestro/parser/TovraDOMException.hpp"
 #include "kestro/parser/TovraDocumentWrapper.hpp"
 #include "kestro/parser/TovraWrapperHelper.hpp"
-#include "kestro/xpath/XPathExecutionContext.hpp"
+#include "kestro/xpath/ExecutionContext.hpp"
 #include "tovra/dom/DOMDocument.hpp"
 #include "tovra/dom/DOMImplementation.hpp"
 #include "tovra/parsers/SAXParser.hpp"
@@ -181,6 +181,7 @@ tovra::TovraDOMParser &TovraParserLiaison::ensureDOMParser() {
   parser.setIncludeIgnorableWhitespace(m_includeIgnorableWhitespace);
   parser.setDoNamespaces(m_doNamespaces);
   parser.setExitOnFirstFatalError(m_exitOnFirstFatalError);
+  parser.setLoadExternalEntities(m_loadExternalEntities);
   if (m_entityResolver != nullptr) {
     parser.setEntityResolver(m_entityResolver);
     parser.setXMLEntityResolver(nullptr);
@@ -225,6 +226,7 @@ void TovraParserLiaison::parseXMLStream(const tovra::InputSource &inputSource,
   parser->setValidationScheme(tovra::SAXParser::Val_Never);
   parser->setDoNamespaces(false);
   parser->setExitOnFirstFatalError(m_exitOnFirstFatalError);
+  parser->setLoadExternalEntities(m_loadExternalEntities);
   if (m_entityResolver != nullptr) {
     parser->setEntityResolver(m_entityResolver);
   } else {
@@ -326,11 +328,17 @@ void TovraParserLiaison::report(int prefixCode, bool isError,
                                 const tovra::SAXParseException &exception) const {
   KestroDOMString text(m_manager);
   formatReport(prefixCode, exception, text);
-  auto *const context = dynamic_cast<XPathExecutionContext *>(m_executionContext);
-  if (context != nullptr) {
-    context->problem(ProblemListenerBase::eXMLPARSER,
-                     isError ? ProblemListenerBase::eERROR : ProblemListenerBase::eWARNING, text,
-                     static_cast<const KestroNode *>(nullptr));
+  if (m_executionContext != nullptr) {
+    // A context answers a report of an error by throwing its own exception. The parse
+    // is failed here instead, as a parse error: the caller sees SAXParseException,
+    // whatever context the liaison reports to.
+    try {
+      m_executionContext->problem(ProblemListenerBase::eXMLPARSER,
+                                  isError ? ProblemListenerBase::eERROR
+                                          : ProblemListenerBase::eWARNING,
+                                  text, static_cast<const KestroNode *>(nullptr));
+    } catch (const XSLException &) {
+    }
     return;
   }
   KestroDOMString::CharVectorType bytes(m_manager);

@@ -78,6 +78,12 @@ public:
   virtual const KestroDOMString &getExternalNoNamespaceSchemaLocation() const;
   virtual void setExternalNoNamespaceSchemaLocation(const KestroDOMChar *location);
 
+  /// Whether parses may read anything outside the document: external DTD subsets,
+  /// external entities, schemas (default true). When off, a reference to an external
+  /// entity ends the parse with a fatal error and resolvers are not asked.
+  bool getLoadExternalEntities() const { return m_loadExternalEntities; }
+  void setLoadExternalEntities(bool flag) { m_loadExternalEntities = flag; }
+
   /// Wraps a caller's DOM document with the current settings; the DOM stays the caller's
   /// and must outlive the wrapper.
   KestroDocument *createDocument(const tovra::DOMDocument *tovraDocument);
@@ -141,6 +147,7 @@ private:
   bool m_buildBridge = true;
   bool m_threadSafe = false;
   bool m_buildMaps = false;
+  bool m_loadExternalEntities = true;
   tovra::EntityResolver *m_entityResolver = nullptr;
   tovra::XMLEntityResolver *m_xmlEntityResolver = nullptr;
   tovra::ErrorHandler *m_errorHandler;

@@ -1,6 +1,8 @@
 #include "kestro/serializer/FormatterToHTML.hpp"
 
 #include "kestro/foundation/DOMStringHelper.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
 #include "kestro/serializer/Writer.hpp"
 #include "kestro/xpath/PrefixResolver.hpp"
 #include "tovra/sax/AttributeList.hpp"
@@ -535,23 +537,8 @@ void FormatterToHTML::processAttribute(const KestroDOMChar *name, const KestroDO
 // --- attribute values -------------------------------------------------------------------
 
 void FormatterToHTML::writePercentEscaped(unsigned long codePoint) {
-  unsigned char bytes[4];
-  int count = 0;
-  if (codePoint < 0x80) {
-    bytes[count++] = static_cast<unsigned char>(codePoint);
-  } else if (codePoint < 0x800) {
-    bytes[count++] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
-    bytes[count++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    bytes[count++] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
-    bytes[count++] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes[count++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-  } else {
-    bytes[count++] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
-    bytes[count++] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
-    bytes[count++] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
-    bytes[count++] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-  }
+  unsigned char bytes[KestroUTF8::s_maxSequenceLength];
+  const int count = static_cast<int>(KestroUTF8::encode(static_cast<char32_t>(codePoint), bytes));
   static const KestroDOMChar digits[] = u"0123456789ABCDEF";
   for (int i = 0; i < count; ++i) {
     accumMarkup(u'%');
@@ -579,24 +566,24 @@ void FormatterToHTML::writeAttrURI(const KestroDOMChar *value) {
     } else if (m_escapeURLs) {
       if (ch == u' ') {
         accumMarkup(ch);
-      } else if (isSurrogate(ch)) {
+      } else if (KestroUTF16::isSurrogate(ch)) {
         // A broken pair has no UTF-8 form: refuse it rather than write bytes no reader
         // could decode.
-        if (!isHighSurrogate(ch)) {
+        if (!KestroUTF16::isHighSurrogate(ch)) {
           throwInvalidScalarValue(ch);
         }
         if (i + 1 >= length) {
           throwInvalidHighSurrogate(ch);
         }
-        if (!isLowSurrogate(value[i + 1])) {
+        if (!KestroUTF16::isLowSurrogate(value[i + 1])) {
           throwInvalidSurrogatePair(ch, value[i + 1]);
         }
-        writePercentEscaped(decodeSurrogatePair(ch, value[i + 1]));
+        writePercentEscaped(KestroUTF16::joinSurrogates(ch, value[i + 1]));
         ++i;
       } else {
         writePercentEscaped(ch);
       }
-    } else if (isSurrogate(ch)) {
+    } else if (KestroUTF16::isSurrogate(ch)) {
       i = writeSurrogatePair(value, i, length, true);
     } else if (!isRepresentableUnit(ch)) {
       writeNumberedEntityReference(ch);
@@ -620,7 +607,7 @@ void FormatterToHTML::writeAttrString(const KestroDOMChar *value, size_type leng
     }
     accumContent(value, runStart, i - runStart);
     if (!accumDefaultEntity(ch, true)) {
-      if (isSurrogate(ch)) {
+      if (KestroUTF16::isSurrogate(ch)) {
         i = writeSurrogatePair(value, i, length, false);
       } else {
         writeNumberedEntityReference(ch);
@@ -645,7 +632,7 @@ void FormatterToHTML::writeCharacters(const KestroDOMChar *chars, size_type leng
       outputLineSep();
     } else if (accumDefaultEntity(ch, true)) {
       // written by name
-    } else if (isSurrogate(ch)) {
+    } else if (KestroUTF16::isSurrogate(ch)) {
       i = writeSurrogatePair(chars, i, length, false);
     } else if (ch >= 0x7F && isRepresentableUnit(ch)) {
       accumMarkup(ch);

@@ -3,6 +3,7 @@
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/KestroOutputStream.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/serializer/Writer.hpp"
@@ -256,7 +257,7 @@ void FormatterToXML::accumContent(const KestroDOMChar *chars) {
 }
 
 void FormatterToXML::accumNameChar(KestroDOMChar ch) {
-  if (!isSurrogate(ch) && isRepresentableUnit(ch)) {
+  if (!KestroUTF16::isSurrogate(ch) && isRepresentableUnit(ch)) {
     put(ch);
     return;
   }
@@ -267,8 +268,9 @@ void FormatterToXML::accumNameArray(const KestroDOMChar *chars, size_type start,
   const size_type end = start + length;
   for (size_type i = start; i < end; ++i) {
     const KestroDOMChar ch = chars[i];
-    if (isHighSurrogate(ch) && i + 1 < end && isLowSurrogate(chars[i + 1])) {
-      const unsigned long codePoint = decodeSurrogatePair(ch, chars[i + 1]);
+    if (KestroUTF16::isHighSurrogate(ch) && i + 1 < end &&
+        KestroUTF16::isLowSurrogate(chars[i + 1])) {
+      const unsigned long codePoint = KestroUTF16::joinSurrogates(ch, chars[i + 1]);
       if (!isRepresentable(codePoint)) {
         throwUnrepresentable(codePoint);
       }
@@ -281,11 +283,11 @@ void FormatterToXML::accumNameArray(const KestroDOMChar *chars, size_type start,
 }
 
 void FormatterToXML::accumContentChar(KestroDOMChar ch) {
-  if (!isSurrogate(ch) && isRepresentableUnit(ch)) {
+  if (!KestroUTF16::isSurrogate(ch) && isRepresentableUnit(ch)) {
     put(ch);
-  } else if (isSurrogate(ch)) {
+  } else if (KestroUTF16::isSurrogate(ch)) {
     // A single unit cannot complete a pair.
-    if (isHighSurrogate(ch)) {
+    if (KestroUTF16::isHighSurrogate(ch)) {
       throwInvalidHighSurrogate(ch);
     }
     throwInvalidScalarValue(ch);
@@ -300,11 +302,11 @@ void FormatterToXML::accumContentArray(const KestroDOMChar *chars, size_type sta
   size_type runStart = start;
   for (size_type i = start; i < end; ++i) {
     const KestroDOMChar ch = chars[i];
-    if (!isSurrogate(ch) && isRepresentableUnit(ch)) {
+    if (!KestroUTF16::isSurrogate(ch) && isRepresentableUnit(ch)) {
       continue;
     }
     put(chars + runStart, i - runStart);
-    if (isSurrogate(ch)) {
+    if (KestroUTF16::isSurrogate(ch)) {
       i = writeSurrogatePair(chars, i, end, true);
     } else {
       writeNumberedEntityReference(ch);
@@ -327,17 +329,17 @@ FormatterToXML::size_type FormatterToXML::writeSurrogatePair(const KestroDOMChar
                                                              size_type i, size_type length,
                                                              bool copyWhenRepresentable) {
   const KestroDOMChar high = chars[i];
-  if (!isHighSurrogate(high)) {
+  if (!KestroUTF16::isHighSurrogate(high)) {
     throwInvalidScalarValue(high);
   }
   if (i + 1 >= length) {
     throwInvalidHighSurrogate(high);
   }
   const KestroDOMChar low = chars[i + 1];
-  if (!isLowSurrogate(low)) {
+  if (!KestroUTF16::isLowSurrogate(low)) {
     throwInvalidSurrogatePair(high, low);
   }
-  const unsigned long codePoint = decodeSurrogatePair(high, low);
+  const unsigned long codePoint = KestroUTF16::joinSurrogates(high, low);
   if (copyWhenRepresentable && isRepresentable(codePoint)) {
     put(chars + i, 2);
   } else {
@@ -552,7 +554,7 @@ FormatterToXML::size_type FormatterToXML::writeEscaped(const KestroDOMChar *char
   if (accumDefaultEntity(ch, escLF)) {
     return i;
   }
-  if (isSurrogate(ch)) {
+  if (KestroUTF16::isSurrogate(ch)) {
     return writeSurrogatePair(chars, i, length, true);
   }
   if (ch == 0 || ch == 0xFFFE || ch == 0xFFFF) {
@@ -577,9 +579,9 @@ void FormatterToXML::writeCharacters(const KestroDOMChar *chars, size_type lengt
   size_type runStart = 0;
   for (size_type i = 0; i < length; ++i) {
     const KestroDOMChar ch = chars[i];
-    const bool plain =
-        ch < 0x100 ? map[ch] != s_specialChar && isRepresentableUnit(ch)
-                   : !isSurrogate(ch) && ch != 0xFFFE && ch != 0xFFFF && isRepresentableUnit(ch);
+    const bool plain = ch < 0x100 ? map[ch] != s_specialChar && isRepresentableUnit(ch)
+                                  : !KestroUTF16::isSurrogate(ch) && ch != 0xFFFE && ch != 0xFFFF &&
+                                        isRepresentableUnit(ch);
     if (plain) {
       continue;
     }
@@ -616,17 +618,17 @@ void FormatterToXML::writeNormalizedChars(const KestroDOMChar *chars, size_type 
     }
     unsigned long codePoint = ch;
     size_type last = i;
-    if (isSurrogate(ch)) {
-      if (!isHighSurrogate(ch)) {
+    if (KestroUTF16::isSurrogate(ch)) {
+      if (!KestroUTF16::isHighSurrogate(ch)) {
         throwInvalidScalarValue(ch);
       }
       if (i + 1 >= end) {
         throwInvalidHighSurrogate(ch);
       }
-      if (!isLowSurrogate(chars[i + 1])) {
+      if (!KestroUTF16::isLowSurrogate(chars[i + 1])) {
         throwInvalidSurrogatePair(ch, chars[i + 1]);
       }
-      codePoint = decodeSurrogatePair(ch, chars[i + 1]);
+      codePoint = KestroUTF16::joinSurrogates(ch, chars[i + 1]);
       last = i + 1;
     }
     if (!isRepresentable(codePoint)) {
@@ -686,15 +688,15 @@ template <class IsRepresentable>
 bool lacksCodePointAt(const KestroDOMChar *chars, std::size_t i, std::size_t length,
                       IsRepresentable isRepresentable) {
   const KestroDOMChar ch = chars[i];
-  if (ch >= 0xD800 && ch <= 0xDBFF) {
-    if (i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
-      return !isRepresentable(0x10000 + ((ch - 0xD800UL) << 10) + (chars[i + 1] - 0xDC00));
+  if (KestroUTF16::isHighSurrogate(ch)) {
+    if (i + 1 < length && KestroUTF16::isLowSurrogate(chars[i + 1])) {
+      return !isRepresentable(KestroUTF16::joinSurrogates(ch, chars[i + 1]));
     }
     return false;
   }
-  if (ch >= 0xDC00 && ch <= 0xDFFF) {
-    if (i > 0 && chars[i - 1] >= 0xD800 && chars[i - 1] <= 0xDBFF) {
-      return !isRepresentable(0x10000 + ((chars[i - 1] - 0xD800UL) << 10) + (ch - 0xDC00));
+  if (KestroUTF16::isLowSurrogate(ch)) {
+    if (i > 0 && KestroUTF16::isHighSurrogate(chars[i - 1])) {
+      return !isRepresentable(KestroUTF16::joinSurrogates(chars[i - 1], ch));
     }
     return false;
   }

@@ -176,13 +176,6 @@ protected:
   /// Builds the attribute and text maps for XML.
   void initCharsMap();
 
-  static bool isSurrogate(KestroDOMChar ch) noexcept { return ch >= 0xD800 && ch <= 0xDFFF; }
-  static bool isHighSurrogate(KestroDOMChar ch) noexcept { return ch >= 0xD800 && ch <= 0xDBFF; }
-  static bool isLowSurrogate(KestroDOMChar ch) noexcept { return ch >= 0xDC00 && ch <= 0xDFFF; }
-  static unsigned long decodeSurrogatePair(KestroDOMChar high, KestroDOMChar low) noexcept {
-    return (static_cast<unsigned long>(high - 0xD800) << 10) + (low - 0xDC00) + 0x10000;
-  }
-
   /// A map entry that marks a unit for attention.
   static constexpr KestroDOMChar s_specialChar = u'S';
 

@@ -1,6 +1,7 @@
 // The XML output method: one template over writer, character rules and indentation.
 #pragma once
 
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/CharFunctor1_0.hpp"
 #include "kestro/serializer/CharFunctor1_1.hpp"
 #include "kestro/serializer/KestroDummyIndentWriter.hpp"
@@ -245,7 +246,7 @@ public:
       } else if (c >= 0xD800) {
         next = checkHighUnit(chars, i, length);
         if (next == i + 2) {
-          codePoint = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00u);
+          codePoint = KestroUTF16::joinSurrogates(c, chars[i + 1]);
         }
       }
       if (!m_writer.canWrite(codePoint)) {
@@ -309,14 +310,14 @@ private:
   /// (the index after it is returned); a broken pair and a noncharacter throw.
   size_type checkHighUnit(const KestroDOMChar *chars, size_type i, size_type length) const {
     const unsigned int c = chars[i];
-    if (c <= 0xDBFF) {
+    if (KestroUTF16::isHighSurrogate(c)) {
       const unsigned int next = i + 1 < length ? chars[i + 1] : 0;
-      if (next < 0xDC00 || next > 0xDFFF) {
+      if (!KestroUTF16::isLowSurrogate(next)) {
         throwInvalidSurrogatePair(c, next);
       }
       return i + 2;
     }
-    if (c <= 0xDFFF) {
+    if (KestroUTF16::isLowSurrogate(c)) {
       throwInvalidScalar(c);
     }
     if (c >= 0xFFFE) {

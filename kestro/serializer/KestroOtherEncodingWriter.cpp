@@ -1,5 +1,6 @@
 #include "kestro/serializer/KestroOtherEncodingWriter.hpp"
 
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/KestroOutputStream.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 
@@ -39,14 +40,14 @@ void KestroOtherEncodingWriter::writeChecked(const KestroDOMChar *units, size_ty
   for (size_type i = 0; i < length; ++i) {
     unsigned int codePoint = units[i];
     size_type unitCount = 1;
-    if (isHighSurrogate(codePoint)) {
+    if (KestroUTF16::isHighSurrogate(codePoint)) {
       const unsigned int next = i + 1 < length ? units[i + 1] : 0;
-      if (!isLowSurrogate(next)) {
+      if (!KestroUTF16::isLowSurrogate(next)) {
         throwBadPair(codePoint, next);
       }
-      codePoint = joinSurrogates(codePoint, next);
+      codePoint = KestroUTF16::joinSurrogates(codePoint, next);
       unitCount = 2;
-    } else if (isLowSurrogate(codePoint)) {
+    } else if (KestroUTF16::isLowSurrogate(codePoint)) {
       throwBadScalar(codePoint);
     }
     if (canWrite(codePoint)) {

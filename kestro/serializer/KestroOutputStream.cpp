@@ -2,6 +2,7 @@
 
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/KestroOutputTranscoder.hpp"
 #include "kestro/serializer/KestroUTF8Transcoder.hpp"
 
@@ -12,9 +13,6 @@ namespace kestro {
 const KestroDOMChar KestroOutputStream::s_defaultNewlineString[] = u"\r\n";
 
 namespace {
-
-bool isHighSurrogate(unsigned int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(unsigned int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // A transcoder that has this much room and still converts nothing is stuck: no single
 // character of any encoding needs more.
@@ -138,7 +136,8 @@ KestroOutputStream::size_type KestroOutputStream::writeUnits(const KestroDOMChar
                                                              size_type length,
                                                              bool keepHighSurrogate) {
   size_type kept = 0;
-  if (keepHighSurrogate && !m_writeAsUTF16 && length != 0 && isHighSurrogate(units[length - 1])) {
+  if (keepHighSurrogate && !m_writeAsUTF16 && length != 0 &&
+      KestroUTF16::isHighSurrogate(units[length - 1])) {
     kept = 1;
     --length;
   }
@@ -207,7 +206,7 @@ void KestroOutputStream::transcodeThrough(KestroOutputTranscoder &transcoder,
       // Nothing converted. A high surrogate alone at the end has no partner; otherwise
       // the transcoder needs more room, and one that has plenty and still converts
       // nothing is stuck.
-      if (position + 1 == length && isHighSurrogate(units[position])) {
+      if (position + 1 == length && KestroUTF16::isHighSurrogate(units[position])) {
         unrepresentable = true;
       } else if (room < s_noProgressLimit) {
         bytes.resize(bytes.size() * 2);
@@ -224,8 +223,8 @@ void KestroOutputStream::transcodeThrough(KestroOutputTranscoder &transcoder,
 
     // Substitution was asked for: the offending character becomes the encoding's '?'.
     size_type skip = 1;
-    if (position + 1 < length && isHighSurrogate(units[position]) &&
-        isLowSurrogate(units[position + 1])) {
+    if (position + 1 < length && KestroUTF16::isHighSurrogate(units[position]) &&
+        KestroUTF16::isLowSurrogate(units[position + 1])) {
       skip = 2;
     }
     position += skip;
@@ -244,8 +243,9 @@ void KestroOutputStream::transcodeThrough(KestroOutputTranscoder &transcoder,
 void KestroOutputStream::throwUnrepresentable(const KestroDOMChar *units,
                                               size_type remaining) const {
   unsigned int codePoint = units[0];
-  if (isHighSurrogate(codePoint) && remaining > 1 && isLowSurrogate(units[1])) {
-    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (units[1] - 0xDC00u);
+  if (KestroUTF16::isHighSurrogate(codePoint) && remaining > 1 &&
+      KestroUTF16::isLowSurrogate(units[1])) {
+    codePoint = KestroUTF16::joinSurrogates(codePoint, units[1]);
   }
   throw KestroTranscodingServices::UnrepresentableCharacterException(
       codePoint,

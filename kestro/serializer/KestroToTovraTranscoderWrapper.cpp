@@ -1,17 +1,11 @@
 #include "kestro/serializer/KestroToTovraTranscoderWrapper.hpp"
 
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "tovra/util/TranscodingException.hpp"
 #include "tovra/util/XMLException.hpp"
 #include "tovra/util/XMLTranscoder.hpp"
 
 namespace kestro {
-
-namespace {
-
-bool isHighSurrogate(unsigned int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(unsigned int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-} // namespace
 
 KestroToTovraTranscoderWrapper::KestroToTovraTranscoderWrapper(MemoryManager &manager,
                                                                tovra::XMLTranscoder *transcoder)
@@ -58,10 +52,11 @@ KestroToTovraTranscoderWrapper::transcode(const KestroDOMChar *sourceData, size_
       return KestroTranscodingServices::InternalFailure;
     }
     unsigned int codePoint = sourceData[0];
-    if (isHighSurrogate(codePoint) && sourceCount > 1 && isLowSurrogate(sourceData[1])) {
-      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (sourceData[1] - 0xDC00u);
+    if (KestroUTF16::isHighSurrogate(codePoint) && sourceCount > 1 &&
+        KestroUTF16::isLowSurrogate(sourceData[1])) {
+      codePoint = KestroUTF16::joinSurrogates(codePoint, sourceData[1]);
     }
-    if (isHighSurrogate(codePoint) || isLowSurrogate(codePoint) ||
+    if (KestroUTF16::isHighSurrogate(codePoint) || KestroUTF16::isLowSurrogate(codePoint) ||
         !m_transcoder->canTranscodeTo(codePoint)) {
       return KestroTranscodingServices::UnrepresentableCharacter;
     }

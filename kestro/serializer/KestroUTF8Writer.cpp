@@ -1,5 +1,8 @@
 #include "kestro/serializer/KestroUTF8Writer.hpp"
 
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
+
 namespace kestro {
 
 KestroUTF8Writer::KestroUTF8Writer(Writer &writer, MemoryManager &manager)
@@ -12,8 +15,8 @@ void KestroUTF8Writer::write(const KestroDOMChar *units, size_type length) {
     const unsigned int unit = units[i];
     if (unit < 0x80) {
       append(static_cast<char>(unit));
-    } else if (isHighSurrogate(unit)) {
-      writeCodePoint(joinSurrogates(unit, units[i + 1]));
+    } else if (KestroUTF16::isHighSurrogate(unit)) {
+      writeCodePoint(KestroUTF16::joinSurrogates(unit, units[i + 1]));
       ++i;
     } else {
       writeCodePoint(unit);
@@ -23,22 +26,8 @@ void KestroUTF8Writer::write(const KestroDOMChar *units, size_type length) {
 
 void KestroUTF8Writer::writeCodePoint(unsigned int codePoint) {
   checkScalar(codePoint);
-  char *out = reserve(4);
-  if (codePoint < 0x80) {
-    *out++ = static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
-    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
-    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
-    *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
+  char *out = reserve(KestroUTF8::s_maxSequenceLength);
+  out += KestroUTF8::encode(codePoint, out);
   commit(out);
 }
 

@@ -2,6 +2,7 @@
 
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/KestroOutputStream.hpp"
 #include "tovra/sax/SAXException.hpp"
 
@@ -62,13 +63,13 @@ void KestroXMLWriterBase<UnitType>::checkSurrogates(const KestroDOMChar *units,
                                                     size_type length) const {
   for (size_type i = 0; i < length; ++i) {
     const unsigned int unit = units[i];
-    if (isHighSurrogate(unit)) {
+    if (KestroUTF16::isHighSurrogate(unit)) {
       const unsigned int next = i + 1 < length ? units[i + 1] : 0;
-      if (!isLowSurrogate(next)) {
+      if (!KestroUTF16::isLowSurrogate(next)) {
         throwBadPair(unit, next);
       }
       ++i;
-    } else if (isLowSurrogate(unit)) {
+    } else if (KestroUTF16::isLowSurrogate(unit)) {
       throwBadScalar(unit);
     }
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
 #include "kestro/serializer/Writer.hpp"
 
 #include <cstddef>
@@ -42,16 +43,6 @@ protected:
   KestroXMLWriterBase(const KestroXMLWriterBase &) = delete;
   KestroXMLWriterBase &operator=(const KestroXMLWriterBase &) = delete;
 
-  static bool isHighSurrogate(unsigned int unit) noexcept {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-  }
-  static bool isLowSurrogate(unsigned int unit) noexcept {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-  }
-  static unsigned int joinSurrogates(unsigned int high, unsigned int low) noexcept {
-    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
-  }
-
   void append(UnitType unit) {
     if (m_bufferEnd == m_buffer + eBufferSize) {
       flushBuffer();
@@ -64,9 +55,8 @@ protected:
   void appendAscii(const char *ascii, size_type length) { appendRun(ascii, length); }
   /// A code point above 0xFFFF as its surrogate pair (UTF-16 units only).
   void appendPair(unsigned int codePoint) {
-    const unsigned int offset = codePoint - 0x10000;
-    append(static_cast<UnitType>(0xD800 + (offset >> 10)));
-    append(static_cast<UnitType>(0xDC00 + (offset & 0x3FF)));
+    append(static_cast<UnitType>(KestroUTF16::highSurrogate(codePoint)));
+    append(static_cast<UnitType>(KestroUTF16::lowSurrogate(codePoint)));
   }
 
   /// Room for `count` units, flushing first when they do not fit, so that a multi-unit
@@ -83,7 +73,7 @@ protected:
   void checkSurrogates(const KestroDOMChar *units, size_type length) const;
   /// Throws for a surrogate code point or one above 0x10FFFF.
   void checkScalar(unsigned int codePoint) const {
-    if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+    if (codePoint > 0x10FFFF || KestroUTF16::isSurrogate(codePoint)) {
       throwBadScalar(codePoint);
     }
   }

@@ -138,6 +138,11 @@ void ElemApplyTemplates::applyBuiltInRule(StylesheetExecutionContext &executionC
     executionContext.copyTextNode(node);
     break;
   case KestroNode::ATTRIBUTE_NODE: {
+    // Namespace nodes (which look like their declarations) produce nothing.
+    const KestroDOMString &name = node.getNodeName();
+    if (name == u"xmlns" || StylesheetText::startsWith(name.c_str(), u"xmlns:")) {
+      break;
+    }
     const KestroDOMString &value = static_cast<const KestroAttr &>(node).getValue();
     if (!value.empty()) {
       executionContext.characters(value.c_str(), value.length());

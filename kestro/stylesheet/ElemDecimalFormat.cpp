@@ -12,38 +12,39 @@ ElemDecimalFormat::ElemDecimalFormat(StylesheetConstructionContext &construction
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_DECIMAL_FORMAT, locator,
                           Constants::ELEMNAME_DECIMALFORMAT_WITH_PREFIX_STRING),
-      m_name(constructionContext.getMemoryManager()) {
+      m_name(constructionContext.getMemoryManager()),
+      m_symbols(constructionContext.getMemoryManager()) {
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const name = attributes.getName(i);
     const KestroDOMChar *const value = attributes.getValue(i);
-    const auto single = [&](KestroDOMChar &symbol) {
+    const auto single = [&](void (KestroDecimalFormatSymbols::*set)(KestroDOMChar)) {
       if (KestroDOMString::length(value) != 1) {
         illegalAttributeValue(constructionContext, name, value);
       }
-      symbol = value[0];
+      (m_symbols.*set)(value[0]);
     };
     if (StylesheetText::equals(name, Constants::ATTRNAME_NAME)) {
       processQNameAttribute(constructionContext, name, value, m_name);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_DECIMALSEPARATOR)) {
-      single(m_symbols.decimalSeparator);
+      single(&KestroDecimalFormatSymbols::setDecimalSeparator);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_GROUPINGSEPARATOR)) {
-      single(m_symbols.groupingSeparator);
+      single(&KestroDecimalFormatSymbols::setGroupingSeparator);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_INFINITY)) {
-      m_symbols.infinity.assign(value);
+      m_symbols.setInfinity(value);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_MINUSSIGN)) {
-      single(m_symbols.minusSign);
+      single(&KestroDecimalFormatSymbols::setMinusSign);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_NAN)) {
-      m_symbols.nan.assign(value);
+      m_symbols.setNaN(value);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_PERCENT)) {
-      single(m_symbols.percent);
+      single(&KestroDecimalFormatSymbols::setPercent);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_PERMILLE)) {
-      single(m_symbols.perMille);
+      single(&KestroDecimalFormatSymbols::setPerMill);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_ZERODIGIT)) {
-      single(m_symbols.zeroDigit);
+      single(&KestroDecimalFormatSymbols::setZeroDigit);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_DIGIT)) {
-      single(m_symbols.digit);
+      single(&KestroDecimalFormatSymbols::setDigit);
     } else if (StylesheetText::equals(name, Constants::ATTRNAME_PATTERNSEPARATOR)) {
-      single(m_symbols.patternSeparator);
+      single(&KestroDecimalFormatSymbols::setPatternSeparator);
     } else {
       checkUnknownAttribute(constructionContext, name, false);
     }

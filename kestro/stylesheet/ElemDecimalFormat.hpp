@@ -1,6 +1,7 @@
 // xsl:decimal-format
 #pragma once
 
+#include "kestro/engine/KestroDecimalFormatSymbols.hpp"
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
 
@@ -11,31 +12,17 @@ namespace kestro {
 /// be one character.
 class ElemDecimalFormat : public ElemTemplateElement {
 public:
-  /// The symbols, with the XSLT defaults.
-  struct Symbols {
-    KestroDOMChar decimalSeparator = u'.';
-    KestroDOMChar groupingSeparator = u',';
-    KestroDOMString infinity{u"Infinity"};
-    KestroDOMChar minusSign = u'-';
-    KestroDOMString nan{u"NaN"};
-    KestroDOMChar percent = u'%';
-    KestroDOMChar perMille = 0x2030;
-    KestroDOMChar zeroDigit = u'0';
-    KestroDOMChar digit = u'#';
-    KestroDOMChar patternSeparator = u';';
-  };
-
   ElemDecimalFormat(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
                     const AttributeListType &attributes, const Locator *locator);
   ~ElemDecimalFormat() override;
 
   const KestroQName &getNameQName() const { return m_name; }
-  const Symbols &getSymbols() const { return m_symbols; }
+  const KestroDecimalFormatSymbols &getSymbols() const { return m_symbols; }
   bool childTypeAllowed(int token) const override;
 
 private:
   KestroQNameByValue m_name;
-  Symbols m_symbols;
+  KestroDecimalFormatSymbols m_symbols;
 };
 
 } // namespace kestro

@@ -18,7 +18,7 @@ ElemLiteralResult::ElemLiteralResult(StylesheetConstructionContext &construction
                                      const AttributeListType &attributes, const Locator *locator)
     : ElemUse(constructionContext, stylesheet, StylesheetConstructionContext::ELEMNAME_LITERAL_RESULT,
               locator, name.c_str()),
-      m_resultName(name) {
+      m_resultName(name), m_ownDefaultNamespace(constructionContext.getMemoryManager()) {
   init(constructionContext, attributes);
 }
 
@@ -26,7 +26,8 @@ ElemLiteralResult::ElemLiteralResult(StylesheetConstructionContext &construction
                                      Stylesheet &stylesheet, const KestroDOMString &name,
                                      const AttributeListType &attributes, const Locator *locator,
                                      int token)
-    : ElemUse(constructionContext, stylesheet, token, locator, name.c_str()), m_resultName(name) {
+    : ElemUse(constructionContext, stylesheet, token, locator, name.c_str()), m_resultName(name),
+      m_ownDefaultNamespace(constructionContext.getMemoryManager()) {
   init(constructionContext, attributes);
 }
 
@@ -91,6 +92,18 @@ KestroDOMString ElemLiteralResult::aliasedName(const KestroDOMString &name,
   return result;
 }
 
+bool ElemLiteralResult::parentDeclares(const KestroDOMString &attributeName,
+                                       const KestroDOMString &uri) const {
+  const ElemTemplateElement *parent = getParentNodeElem();
+  if (parent == nullptr || parent->getXSLToken() != StylesheetConstructionContext::ELEMNAME_LITERAL_RESULT) {
+    return false;
+  }
+  const auto &decls = static_cast<const ElemLiteralResult *>(parent)->m_namespaceDecls;
+  return std::any_of(decls.begin(), decls.end(), [&](const auto &declaration) {
+    return declaration.first == attributeName && declaration.second == uri;
+  });
+}
+
 void ElemLiteralResult::postConstruction(StylesheetConstructionContext &constructionContext) {
   MemoryManager &manager = constructionContext.getMemoryManager();
   const StylesheetRoot &root = getStylesheet().getStylesheetRoot();
@@ -144,11 +157,29 @@ void ElemLiteralResult::postConstruction(StylesheetConstructionContext &construc
     if (!resultPrefix.empty()) {
       attributeName.push_back(u':');
       attributeName.append(resultPrefix);
+    }
+    // What the enclosing literal result element declares is in scope already: the
+    // common case of nested literals then writes no declarations per element.
+    if (parentDeclares(attributeName, resultURI)) {
+      continue;
+    }
+    attributeName.assign(u"xmlns");
+    if (!resultPrefix.empty()) {
+      attributeName.push_back(u':');
+      attributeName.append(resultPrefix);
     } else if (resultURI.empty() && prefix.empty() && !isUsed(prefix)) {
       // An undeclared default only matters when the element itself is unprefixed.
       continue;
     }
     m_namespaceDecls.emplace_back(std::move(attributeName), std::move(resultURI));
+  }
+  m_unprefixed = StylesheetText::colonIndex(m_resultName) == KestroDOMString::npos;
+  if (m_unprefixed) {
+    const KestroDOMString *own = getNamespaceForPrefix(KestroDOMString(manager));
+    m_ownDefaultNamespace = own == nullptr ? KestroDOMString(manager) : *own;
+    if (const auto *alias = root.getNamespaceAlias(m_ownDefaultNamespace); alias != nullptr) {
+      m_ownDefaultNamespace = alias->second;
+    }
   }
   ElemUse::postConstruction(constructionContext);
 }
@@ -160,6 +191,15 @@ void ElemLiteralResult::execute(StylesheetExecutionContext &executionContext) co
   executionContext.startElement(m_resultName);
   for (const auto &declaration : m_namespaceDecls) {
     executionContext.addResultAttribute(declaration.first, declaration.second);
+  }
+  if (m_unprefixed) {
+    // The result may have a default namespace in scope that this element is not in.
+    const KestroDOMString empty(executionContext.getMemoryManager());
+    const KestroDOMString *current = executionContext.getResultNamespaceForPrefix(empty);
+    if (current != nullptr && *current != m_ownDefaultNamespace) {
+      executionContext.addResultAttribute(KestroDOMString(u"xmlns", empty.getMemoryManager()),
+                                          m_ownDefaultNamespace);
+    }
   }
   if (hasAttributeSets()) {
     applyAttributeSets(executionContext);

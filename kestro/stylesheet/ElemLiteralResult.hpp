@@ -41,11 +41,17 @@ private:
             const AttributeListType &attributes);
   /// The result name of `name` after the alias of its namespace.
   KestroDOMString aliasedName(const KestroDOMString &name, bool isAttribute) const;
+  /// Whether the enclosing literal result element declares exactly this.
+  bool parentDeclares(const KestroDOMString &attributeName, const KestroDOMString &uri) const;
 
   KestroDOMString m_resultName;
   std::vector<ResultAttribute> m_attributes;
   /// (attribute name "xmlns" or "xmlns:p", URI) to declare on the result element.
   std::vector<std::pair<KestroDOMString, KestroDOMString>> m_namespaceDecls;
+  /// For an unprefixed result name: the namespace it is in (empty for none), which
+  /// the result's default namespace must match.
+  bool m_unprefixed = false;
+  KestroDOMString m_ownDefaultNamespace;
 };
 
 } // namespace kestro

@@ -4,12 +4,15 @@
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/stylesheet/AVT.hpp"
 #include "kestro/stylesheet/Constants.hpp"
+#include "kestro/stylesheet/KestroNumberFormat.hpp"
+#include "kestro/stylesheet/NumberFormatting.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetText.hpp"
 #include "kestro/xpath/XObject.hpp"
 #include "kestro/xpath/XPath.hpp"
 
 #include <cmath>
+#include <memory>
 
 namespace kestro {
 
@@ -73,22 +76,39 @@ void ElemNumber::execute(StylesheetExecutionContext &executionContext) const {
     executionContext.fireTraceEvent(*this);
   }
   MemoryManager &manager = executionContext.getMemoryManager();
-  KestroDOMString format(manager);
-  if (m_format != nullptr) {
-    m_format->evaluate(format, executionContext.getCurrentNode(), *this, executionContext);
-  }
-  const bool plainFormat = format.empty() || format == u"1";
-  if (m_valueExpr == nullptr || !plainFormat || m_groupingSeparator != nullptr) {
+  if (m_valueExpr == nullptr) {
+    // Counting source nodes (level, count, from) belongs to the numbering machinery.
     const KestroDOMString what(Constants::ELEMNAME_NUMBER_WITH_PREFIX_STRING, manager);
     error(executionContext, KestroMessages::FunctionNotImplemented_1Param, &what);
   }
+  KestroNode *const current = executionContext.getCurrentNode();
+  KestroDOMString format(manager);
+  KestroDOMString lang(manager);
+  KestroDOMString letterValue(manager);
+  KestroDOMString groupingSeparator(manager);
+  KestroDOMString groupingSize(manager);
+  NumberFormatting::Settings settings;
+  const auto evaluate = [&](const AVT *avt, KestroDOMString &text, const KestroDOMString *&slot) {
+    if (avt != nullptr) {
+      avt->evaluate(text, current, *this, executionContext);
+      slot = &text;
+    }
+  };
+  evaluate(m_format, format, settings.format);
+  evaluate(m_lang, lang, settings.lang);
+  evaluate(m_letterValue, letterValue, settings.letterValue);
+  evaluate(m_groupingSeparator, groupingSeparator, settings.groupingSeparator);
+  evaluate(m_groupingSize, groupingSize, settings.groupingSize);
   double value = 0;
-  m_valueExpr->execute(executionContext.getCurrentNode(), *this, executionContext, value);
+  m_valueExpr->execute(current, *this, executionContext, value);
+  const std::unique_ptr<KestroNumberFormat, KestroNumberFormat::Deleter> formatter(
+      KestroNumberFormat::create(manager));
   KestroDOMString text(manager);
-  // The value is rounded to an integer; NaN and the infinities are written as they are.
-  XObject::string(DoubleSupport::isNaN(value) || std::isinf(value) ? value
-                                                                    : std::floor(value + 0.5),
-                  text);
+  const NumberFormatting::eProblem problem =
+      NumberFormatting::formatValue(value, settings, *formatter, text);
+  if (problem != NumberFormatting::eNoProblem) {
+    error(executionContext, NumberFormatting::getMessageCode(problem));
+  }
   executionContext.characters(text.c_str(), text.length());
 }
 

@@ -10,9 +10,9 @@ class XPath;
 
 /// Writes a formatted number: the value expression's, or the position of the
 /// current node counted by level, count and from. The attributes are read and
-/// checked here. At run time a `value` with the default format is written;
-/// counting and the other formats belong to the numbering machinery and are refused
-/// with a clear error until it is there.
+/// checked here. At run time a `value` is formatted by the number formatting of the
+/// numbering machinery; counting source nodes is refused with a clear error until
+/// the counters are there.
 class ElemNumber : public ElemTemplateElement {
 public:
   enum eLevel { eSingle = 0, eMultiple = 1, eAny = 2 };

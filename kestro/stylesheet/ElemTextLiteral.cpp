@@ -24,6 +24,10 @@ ElemTextLiteral::~ElemTextLiteral() = default;
 bool ElemTextLiteral::childTypeAllowed(int) const { return false; }
 
 void ElemTextLiteral::execute(StylesheetExecutionContext &executionContext) const {
+  if (m_text.empty()) {
+    // An empty xsl:text writes nothing (and so does not close the start tag).
+    return;
+  }
   if (m_disableOutputEscaping) {
     executionContext.charactersRaw(m_text.c_str(), m_text.length());
   } else {

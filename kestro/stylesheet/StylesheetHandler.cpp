@@ -161,10 +161,13 @@ void StylesheetHandler::flushText() {
     }
     m_constructionContext.error(KestroMessages::CharacterDataNotAllowed, &m_textLocator);
   }
-  if (whitespace && !top.preserveSpace) {
+  if (top.element == nullptr) {
     return;
   }
-  if (top.element == nullptr) {
+  // Whitespace is never content of an element that takes no text (xsl:choose,
+  // xsl:apply-templates, ...), whatever xml:space says.
+  if (whitespace &&
+      (!top.preserveSpace || !top.element->childTypeAllowed(CC::ELEMNAME_TEXT_LITERAL_RESULT))) {
     return;
   }
   m_constructionContext.setCurrentNamespacesHandler(top.scope);
@@ -746,6 +749,18 @@ void StylesheetHandler::startInstruction(const KestroDOMString &name, int token,
   appendChild(*parent, *made);
   frame.kind = eInstruction;
   frame.element = made;
+  if (token == CC::ELEMNAME_VARIABLE || token == CC::ELEMNAME_PARAM) {
+    // A local may not shadow another local of the same template.
+    const std::u16string key =
+        StylesheetRoot::expandedKey(static_cast<const ElemVariable *>(made)->getNameQName());
+    const bool shadows = std::any_of(m_localVariables.begin(), m_localVariables.end(),
+                                     [&key](const auto &entry) { return entry.first == key; });
+    // Later versions of XSLT allow it, so a stylesheet written for one is not refused.
+    if (shadows && !made->isForwardsCompatible()) {
+      m_constructionContext.error(KestroMessages::DuplicateLocalVariable, made->getLocator());
+    }
+    m_localVariables.emplace_back(key, m_frames.size());
+  }
 }
 
 void StylesheetHandler::endElement(const KestroDOMChar *const) {
@@ -759,9 +774,15 @@ void StylesheetHandler::endElement(const KestroDOMChar *const) {
   }
   Frame frame = m_frames.back();
   m_frames.pop_back();
+  // Variables declared among this element's children go out of scope with it.
+  const std::size_t depth = m_frames.size() + 1;
+  while (!m_localVariables.empty() && m_localVariables.back().second >= depth) {
+    m_localVariables.pop_back();
+  }
   if (frame.kind == eText) {
     ElemTemplateElement *parent = parentElement();
-    if (!m_text.empty() && parent != nullptr) {
+    // An empty xsl:text still is content: a variable holding one is an empty fragment.
+    if (parent != nullptr) {
       const auto &text = static_cast<const ElemText &>(*frame.element);
       auto literal = std::make_unique<ElemTextLiteral>(
           m_constructionContext, m_stylesheet, m_text.c_str(), m_text.length(), true,
@@ -780,6 +801,22 @@ void StylesheetHandler::endElement(const KestroDOMChar *const) {
 
 // --- declarations -------------------------------------------------------------------------------
 
+bool StylesheetHandler::isForeignOrAllowedAttribute(const KestroDOMChar *attribute) const {
+  if (StylesheetText::startsWith(attribute, u"xmlns") || m_stylesheet.isForwardsCompatible()) {
+    return true;
+  }
+  const KestroDOMString name(attribute, m_constructionContext.getMemoryManager());
+  const KestroDOMString prefix = StylesheetText::prefixOf(name);
+  if (prefix.empty()) {
+    return false;
+  }
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
+  const KestroDOMString *uri = scope == nullptr ? nullptr : scope->getNamespace(prefix);
+  return prefix == u"xml" ||
+         (uri != nullptr && !uri->empty() && *uri != m_constructionContext.getXSLTNamespaceURI());
+}
+
 void StylesheetHandler::processImportInclude(const KestroDOMString &name,
                                              AttributeListType &attributes, bool isImport) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
@@ -791,7 +828,7 @@ void StylesheetHandler::processImportInclude(const KestroDOMString &name,
     const KestroDOMChar *const attribute = attributes.getName(i);
     if (StylesheetText::equals(attribute, Constants::ATTRNAME_HREF)) {
       href = attributes.getValue(i);
-    } else if (!StylesheetText::startsWith(attribute, u"xmlns")) {
+    } else if (!isForeignOrAllowedAttribute(attribute)) {
       const KestroDOMString attributeName(attribute, manager);
       m_constructionContext.error(KestroMessages::ElementHasIllegalAttribute_2Param,
                                   currentLocator(), &name, &attributeName);
@@ -846,19 +883,26 @@ void StylesheetHandler::processImportInclude(const KestroDOMString &name,
 
 void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeListType &attributes) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMString attribute(attributes.getName(i), manager);
-    const KestroDOMString value(attributes.getValue(i), manager);
+    const KestroDOMString raw(attributes.getValue(i), manager);
+    // Names, yes/no values and the like are read without surrounding whitespace.
+    const bool literal = attribute == Constants::ATTRNAME_OUTPUT_DOCTYPE_SYSTEM ||
+                         attribute == Constants::ATTRNAME_OUTPUT_DOCTYPE_PUBLIC;
+    const KestroDOMString value = literal ? raw : StylesheetText::trim(raw);
     if (attribute == Constants::ATTRNAME_OUTPUT_METHOD) {
       if (value != Constants::ATTRVAL_OUTPUT_METHOD_XML &&
           value != Constants::ATTRVAL_OUTPUT_METHOD_HTML &&
-          value != Constants::ATTRVAL_OUTPUT_METHOD_TEXT &&
-          StylesheetText::colonIndex(value) == KestroDOMString::npos) {
-        m_constructionContext.error(KestroMessages::UnknownOutputMethod_2Param, currentLocator(),
-                                    &attribute, &value);
+          value != Constants::ATTRVAL_OUTPUT_METHOD_TEXT) {
+        // An unknown method (a prefixed one is some other processor's) leaves the
+        // method as it was.
+        m_constructionContext.warn(KestroMessages::UnknownOutputMethod_2Param, currentLocator(),
+                                   &attribute, &value);
+      } else {
+        m_root.addOutputAttribute(attribute, value, m_stylesheet);
       }
-      m_root.addOutputAttribute(attribute, value, m_stylesheet);
     } else if (attribute == Constants::ATTRNAME_OUTPUT_INDENT ||
                attribute == Constants::ATTRNAME_OUTPUT_OMITXMLDECL ||
                attribute == Constants::ATTRNAME_OUTPUT_STANDALONE) {
@@ -889,6 +933,23 @@ void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeList
     } else {
       const KestroDOMString prefix = StylesheetText::prefixOf(attribute);
       const KestroDOMString *uri = scope == nullptr ? nullptr : scope->getNamespace(prefix);
+      if (!prefix.empty() && uri != nullptr &&
+          *uri == m_constructionContext.getKestroXSLTNamespaceURI()) {
+        const KestroDOMString local = StylesheetText::localNameOf(attribute);
+        if (local == u"use-url-escaping" || local == u"omit-meta-tag") {
+          if (value != Constants::ATTRVAL_YES && value != Constants::ATTRVAL_NO) {
+            m_constructionContext.error(KestroMessages::ElementHasIllegalAttributeValue_3Param,
+                                        currentLocator(), &name, &attribute, &value);
+          }
+          m_root.addOutputAttribute(local, value, m_stylesheet);
+        } else if (local == u"indent-amount") {
+          m_root.addOutputAttribute(local, value, m_stylesheet);
+        } else {
+          m_constructionContext.warn(KestroMessages::UnsupportedKestroAttribute_1Param,
+                                     currentLocator(), &local);
+        }
+        continue;
+      }
       const bool foreign = !prefix.empty() && uri != nullptr && !uri->empty() &&
                            *uri != m_constructionContext.getXSLTNamespaceURI();
       if (!foreign && !m_stylesheet.isForwardsCompatible()) {
@@ -902,7 +963,8 @@ void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeList
 void StylesheetHandler::processNamespaceAlias(const KestroDOMString &name,
                                               AttributeListType &attributes) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   const KestroDOMChar *stylesheetPrefix = nullptr;
   const KestroDOMChar *resultPrefix = nullptr;
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
@@ -911,7 +973,7 @@ void StylesheetHandler::processNamespaceAlias(const KestroDOMString &name,
       stylesheetPrefix = attributes.getValue(i);
     } else if (StylesheetText::equals(attribute, Constants::ATTRNAME_RESULT_PREFIX)) {
       resultPrefix = attributes.getValue(i);
-    } else if (!StylesheetText::startsWith(attribute, u"xmlns")) {
+    } else if (!isForeignOrAllowedAttribute(attribute)) {
       const KestroDOMString attributeName(attribute, manager);
       m_constructionContext.error(KestroMessages::ElementHasIllegalAttribute_2Param,
                                   currentLocator(), &name, &attributeName);
@@ -952,13 +1014,14 @@ void StylesheetHandler::processNamespaceAlias(const KestroDOMString &name,
 void StylesheetHandler::processSpaceDeclaration(const KestroDOMString &name,
                                                 AttributeListType &attributes, bool strip) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   const KestroDOMChar *elements = nullptr;
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const attribute = attributes.getName(i);
     if (StylesheetText::equals(attribute, Constants::ATTRNAME_ELEMENTS)) {
       elements = attributes.getValue(i);
-    } else if (!StylesheetText::startsWith(attribute, u"xmlns")) {
+    } else if (!isForeignOrAllowedAttribute(attribute)) {
       const KestroDOMString attributeName(attribute, manager);
       m_constructionContext.error(KestroMessages::ElementHasIllegalAttribute_2Param,
                                   currentLocator(), &name, &attributeName);

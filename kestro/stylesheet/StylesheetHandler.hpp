@@ -6,6 +6,8 @@
 #include "kestro/stylesheet/StylesheetLocator.hpp"
 #include "tovra/sax/Locator.hpp"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace kestro {
@@ -95,6 +97,8 @@ private:
   void processNamespaceAlias(const KestroDOMString &name, AttributeListType &attributes);
   void processSpaceDeclaration(const KestroDOMString &name, AttributeListType &attributes,
                                bool strip);
+  /// Whether an attribute a declaration does not know may stand on it.
+  bool isForeignOrAllowedAttribute(const KestroDOMChar *attribute) const;
   [[noreturn]] void notAllowedHere(const KestroDOMString &name);
   ElemTemplateElement *adopt(std::unique_ptr<ElemTemplateElement> element,
                              const NamespacesHandler *scope);
@@ -112,6 +116,9 @@ private:
   KestroDOMString m_text;
   StylesheetLocator m_textLocator;
   ResultAttributeList m_scratchAttributes;
+  /// The local variables and parameters in scope in the template being read: the
+  /// expanded name and the depth of the element whose child declared it.
+  std::vector<std::pair<std::u16string, std::size_t>> m_localVariables;
 };
 
 } // namespace kestro

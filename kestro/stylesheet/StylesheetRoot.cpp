@@ -17,6 +17,7 @@
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/ElemApplyTemplates.hpp"
 #include "kestro/stylesheet/ElemAttributeSet.hpp"
+#include "kestro/stylesheet/ElemDecimalFormat.hpp"
 #include "kestro/stylesheet/ElemTemplate.hpp"
 #include "kestro/stylesheet/ElemVariable.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
@@ -109,6 +110,12 @@ bool StylesheetRoot::isCDATASectionElementName(const KestroDOMString &uri,
   const std::u16string key = expandedKey(uri, local);
   return std::find(m_output.cdataSectionElements.begin(), m_output.cdataSectionElements.end(),
                    key) != m_output.cdataSectionElements.end();
+}
+
+const KestroDecimalFormatSymbols *
+StylesheetRoot::getDecimalFormatSymbols(const KestroQName &name) const {
+  const auto found = m_decimalFormats.find(expandedKey(name));
+  return found == m_decimalFormats.end() ? nullptr : &found->second->getSymbols();
 }
 
 const ElemTemplate *StylesheetRoot::findNamedTemplate(const KestroQName &name) const {
@@ -252,6 +259,22 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
       m_output.hasIndent = true;
     } else if (name == Constants::ATTRNAME_OUTPUT_OMITXMLDECL) {
       m_output.omitXMLDeclaration = decl.value == Constants::ATTRVAL_YES;
+    } else if (name == u"use-url-escaping") {
+      m_output.useURLEscaping = decl.value == Constants::ATTRVAL_YES;
+    } else if (name == u"omit-meta-tag") {
+      m_output.omitMetaTag = decl.value == Constants::ATTRVAL_YES;
+    } else if (name == u"indent-amount") {
+      // A decimal integer; anything else is 0, and so is a negative value.
+      const KestroDOMString text = StylesheetText::trim(decl.value);
+      long amount = 0;
+      bool valid = !text.empty();
+      KestroDOMString::size_type i = text.length() > 0 && text[0] == u'-' ? 1 : 0;
+      valid = valid && i < text.length();
+      for (; valid && i < text.length(); ++i) {
+        valid = text[i] >= u'0' && text[i] <= u'9';
+        amount = std::min(amount * 10 + (text[i] - u'0'), 100000L);
+      }
+      m_output.indentAmount = !valid || text[0] == u'-' ? 0 : static_cast<int>(amount);
     }
   }
 
@@ -330,6 +353,25 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     for (ElemAttributeSet *set : module->getAttributeSets()) {
       m_attributeSets[expandedKey(set->getNameQName())].push_back(set);
     }
+    for (const ElemDecimalFormat *format : module->getDecimalFormats()) {
+      const std::u16string key = expandedKey(format->getNameQName());
+      auto found = m_decimalFormats.find(key);
+      if (found == m_decimalFormats.end()) {
+        m_decimalFormats.emplace(key, format);
+        continue;
+      }
+      const int existing = found->second->getStylesheet().getImportPrecedence();
+      const int precedence = module->getImportPrecedence();
+      if (existing == precedence && found->second->getSymbols() != format->getSymbols()) {
+        const KestroDOMString what(Constants::ELEMNAME_DECIMALFORMAT_WITH_PREFIX_STRING,
+                                   constructionContext.getMemoryManager());
+        constructionContext.error(KestroMessages::DuplicateElementDefinition_1Param,
+                                  format->getLocator(), &what);
+      }
+      if (existing < precedence) {
+        found->second = format;
+      }
+    }
   }
   for (const std::u16string &key : globalOrder) {
     m_globals.push_back(globals[key]);
@@ -359,6 +401,9 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     sortEntries(table.comment);
     sortEntries(table.root);
   }
+
+  const auto defaultTable = m_modeTables.find(expandedKey(m_emptyMode));
+  m_defaultModeTable = defaultTable == m_modeTables.end() ? nullptr : &defaultTable->second;
 
   // Every element, now that names across modules are known.
   for (ElemTemplate *tmpl : m_allTemplates) {
@@ -445,12 +490,15 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
-  const auto tableFound =
-      m_modeTables.find(mode == nullptr ? expandedKey(m_emptyMode) : expandedKey(*mode));
-  if (tableFound == m_modeTables.end()) {
+  const ModeTable *found = m_defaultModeTable;
+  if (mode != nullptr && !mode->isEmpty()) {
+    const auto tableFound = m_modeTables.find(expandedKey(*mode));
+    found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
+  }
+  if (found == nullptr) {
     return nullptr;
   }
-  const ModeTable &table = tableFound->second;
+  const ModeTable &table = *found;
   const auto byName = [](const std::unordered_map<std::u16string, EntryList> &map,
                          const KestroDOMString &name) -> const EntryList * {
     if (map.empty()) {
@@ -561,18 +609,25 @@ void StylesheetRoot::process(KestroNode *sourceTree, XSLTResultTarget &resultTar
     }
     const KestroDOMString &encoding =
         resultTarget.getEncoding().empty() ? m_output.encoding : resultTarget.getEncoding();
-    const int indentAmount = executionContext.getIndentAmount();
+    // The host's amount first, then the stylesheet's; an amount means indenting.
+    int indentAmount = executionContext.getIndentAmount();
+    if (indentAmount < 0) {
+      indentAmount = m_output.indentAmount;
+    }
+    const bool htmlMethod = m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_HTML;
+    const bool doIndent =
+        indentAmount >= 0 || (m_output.hasIndent ? m_output.indent : htmlMethod);
     if (m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_HTML) {
       ownedListener = std::make_unique<FormatterToHTML>(
           *writer, encoding, m_output.mediaType, m_output.doctypeSystem, m_output.doctypePublic,
-          getHTMLOutputIndent(), indentAmount < 0 ? 0 : indentAmount,
-          executionContext.getEscapeURLsSetting(true), executionContext.getOmitMETATagSetting(false),
-          manager);
+          doIndent, indentAmount < 0 ? 0 : indentAmount,
+          executionContext.getEscapeURLsSetting(m_output.useURLEscaping),
+          executionContext.getOmitMETATagSetting(m_output.omitMetaTag), manager);
     } else if (m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_TEXT) {
       ownedListener = std::make_unique<FormatterToText>(*writer, encoding, true, true, manager);
     } else {
       ownedListener.reset(KestroXMLSerializerFactory::create(
-          manager, *writer, m_output.version, m_output.indent, indentAmount < 0 ? 0 : indentAmount,
+          manager, *writer, m_output.version, doIndent, indentAmount < 0 ? 0 : indentAmount,
           encoding, m_output.mediaType, m_output.doctypeSystem, m_output.doctypePublic,
           !m_output.omitXMLDeclaration, m_output.standalone));
     }

@@ -14,7 +14,9 @@
 
 namespace kestro {
 
+class ElemDecimalFormat;
 class ElemTemplateElement;
+class KestroDecimalFormatSymbols;
 class FormatterListener;
 class KestroQName;
 class KestroText;
@@ -53,6 +55,10 @@ public:
     bool indent = false;
     bool hasIndent = false;
     bool omitXMLDeclaration = false;
+    /// The library's own settings (attributes in its extension namespace).
+    int indentAmount = -1;
+    bool useURLEscaping = true;
+    bool omitMetaTag = false;
     /// Expanded names, namespace + '\x1' + local name.
     std::vector<std::u16string> cdataSectionElements;
   };
@@ -123,6 +129,10 @@ public:
 
   const KestroQName &getEmptyMode() const { return m_emptyMode; }
 
+  /// The symbols of the decimal format named `name` (the empty name for the default
+  /// one); null when the stylesheet declares none of that name.
+  const KestroDecimalFormatSymbols *getDecimalFormatSymbols(const KestroQName &name) const;
+
   static std::u16string expandedKey(const KestroDOMString &uri, const KestroDOMString &local);
   static std::u16string expandedKey(const KestroQName &name);
 
@@ -176,6 +186,8 @@ private:
   bool m_wrapperless = false;
   OutputSettings m_output;
   std::map<std::u16string, ModeTable> m_modeTables;
+  /// The table of the unnamed mode, found without building a key.
+  const ModeTable *m_defaultModeTable = nullptr;
   std::unordered_map<std::u16string, const ElemTemplate *> m_namedTemplates;
   std::vector<ElemTemplate *> m_allTemplates;
   std::unordered_map<std::u16string, std::vector<const ElemAttributeSet *>> m_attributeSets;
@@ -184,6 +196,7 @@ private:
   std::vector<AliasDecl> m_aliasDecls;
   std::unordered_map<std::u16string, std::pair<KestroDOMString, KestroDOMString>> m_aliases;
   std::vector<OutputDecl> m_outputDecls;
+  std::unordered_map<std::u16string, const ElemDecimalFormat *> m_decimalFormats;
   KestroQNameByValue m_emptyMode;
   std::size_t m_elemNumberCount = 0;
 };

@@ -1,6 +1,7 @@
 // The part of every execution context that node string values depend on.
 #pragma once
 
+#include "kestro/foundation/ProblemListenerBase.hpp"
 #include "tovra/util/MemoryManager.hpp"
 
 namespace kestro {
@@ -10,10 +11,12 @@ using tovra::MemoryManager;
 class KestroText;
 
 /// Base of the XPath and XSLT execution contexts: the memory manager they allocate
-/// through and the whitespace-stripping question that string values of source nodes
-/// depend on. When hasPreserveOrStripSpaceConditions() is false, string values are
-/// computed without consulting shouldStripSourceNode at all.
-class ExecutionContext {
+/// through, the whitespace-stripping question that string values of source nodes
+/// depend on, and problem reporting (the two `problem` operations), so that whoever
+/// holds any execution context, a parser liaison say, can report to it. When
+/// hasPreserveOrStripSpaceConditions() is false, string values are computed without
+/// consulting shouldStripSourceNode at all.
+class ExecutionContext : public ProblemListenerBase {
 public:
   explicit ExecutionContext(MemoryManager &manager) : m_memoryManager(manager) {}
   virtual ~ExecutionContext() = default;

@@ -1,41 +1,12 @@
 #include "kestro/xpath/XNodeSetBase.hpp"
 
+#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/xpath/FormatterStringLengthCounter.hpp"
 #include "kestro/xpath/XObjectTypeCallback.hpp"
 #include "kestro/xpath/XPathExecutionContext.hpp"
 
 namespace kestro {
-
-namespace {
-
-/// A listener that only counts the characters it is given.
-class StringLengthCounter : public FormatterListener {
-public:
-  StringLengthCounter() : FormatterListener(OUTPUT_METHOD_NONE) {}
-
-  void characters(const KestroDOMChar *const, const size_type length) override {
-    m_count += length;
-  }
-  void endDocument() override {}
-  void endElement(const KestroDOMChar *const) override {}
-  void ignorableWhitespace(const KestroDOMChar *const, const size_type) override {}
-  void processingInstruction(const KestroDOMChar *const, const KestroDOMChar *const) override {}
-  void resetDocument() override {}
-  void setDocumentLocator(const tovra::Locator *const) override {}
-  void startDocument() override {}
-  void startElement(const KestroDOMChar *const, AttributeListType &) override {}
-  void charactersRaw(const KestroDOMChar *const, const size_type) override {}
-  void comment(const KestroDOMChar *const) override {}
-  void cdata(const KestroDOMChar *const, const size_type) override {}
-  void entityReference(const KestroDOMChar *const) override {}
-
-  size_type getCount() const { return m_count; }
-
-private:
-  size_type m_count = 0;
-};
-
-} // namespace
 
 XNodeSetBase::XNodeSetBase(MemoryManager &manager)
     : XObject(eTypeNodeSet, manager), m_proxy(*this), m_cachedStringValue(manager) {}
@@ -131,13 +102,13 @@ const KestroDOMString &XNodeSetBase::str(XPathExecutionContext &executionContext
 
 double XNodeSetBase::stringLength(XPathExecutionContext &executionContext) const {
   if (cacheFits(executionContext)) {
-    return static_cast<double>(m_cachedStringValue.length());
+    return static_cast<double>(codePointLength(m_cachedStringValue));
   }
   const KestroNode *const first = getLength() != 0 ? item(0) : nullptr;
   if (first == nullptr) {
     return 0.0;
   }
-  StringLengthCounter counter;
+  FormatterStringLengthCounter counter;
   string(*first, executionContext, counter, &FormatterListener::characters);
   return static_cast<double>(counter.getCount());
 }

@@ -11,6 +11,7 @@
 #include "kestro/xpath/XPathConstructionContext.hpp"
 #include "kestro/xpath/XPathEvaluation.hpp"
 #include "kestro/xpath/XPathExecutionContext.hpp"
+#include "kestro/xpath/XPathExecutionContextGuards.hpp"
 
 #include <new>
 
@@ -27,48 +28,6 @@ const KestroDOMChar XPath::PSEUDONAME_OTHER[] = u"*";
 const KestroDOMChar XPath::PSEUDONAME_NODE[] = u"#node";
 
 namespace {
-
-class CurrentNodeGuard {
-public:
-  CurrentNodeGuard(XPathExecutionContext &context, KestroNode *node) : m_context(context) {
-    m_context.pushCurrentNode(node);
-  }
-  ~CurrentNodeGuard() { m_context.popCurrentNode(); }
-  CurrentNodeGuard(const CurrentNodeGuard &) = delete;
-  CurrentNodeGuard &operator=(const CurrentNodeGuard &) = delete;
-
-private:
-  XPathExecutionContext &m_context;
-};
-
-class PrefixResolverGuard {
-public:
-  PrefixResolverGuard(XPathExecutionContext &context, const PrefixResolver &resolver)
-      : m_context(context), m_saved(context.getPrefixResolver()) {
-    m_context.setPrefixResolver(&resolver);
-  }
-  ~PrefixResolverGuard() { m_context.setPrefixResolver(m_saved); }
-  PrefixResolverGuard(const PrefixResolverGuard &) = delete;
-  PrefixResolverGuard &operator=(const PrefixResolverGuard &) = delete;
-
-private:
-  XPathExecutionContext &m_context;
-  const PrefixResolver *m_saved;
-};
-
-class ContextListGuard {
-public:
-  ContextListGuard(XPathExecutionContext &context, const NodeRefListBase &list)
-      : m_context(context) {
-    m_context.pushContextNodeList(list);
-  }
-  ~ContextListGuard() { m_context.popContextNodeList(); }
-  ContextListGuard(const ContextListGuard &) = delete;
-  ContextListGuard &operator=(const ContextListGuard &) = delete;
-
-private:
-  XPathExecutionContext &m_context;
-};
 
 constexpr int s_expressionStart = 2;
 
@@ -232,35 +191,35 @@ XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
 XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
                           const NodeRefListBase &contextNodeList,
                           XPathExecutionContext &executionContext) const {
-  const ContextListGuard guard(executionContext, contextNodeList);
+  const ContextNodeListGuard guard(executionContext, contextNodeList);
   return execute(node, resolver, executionContext);
 }
 
 void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
                     const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
                     bool &result) const {
-  const ContextListGuard guard(executionContext, contextNodeList);
+  const ContextNodeListGuard guard(executionContext, contextNodeList);
   execute(node, resolver, executionContext, result);
 }
 
 void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
                     const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
                     double &result) const {
-  const ContextListGuard guard(executionContext, contextNodeList);
+  const ContextNodeListGuard guard(executionContext, contextNodeList);
   execute(node, resolver, executionContext, result);
 }
 
 void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
                     const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
                     KestroDOMString &result) const {
-  const ContextListGuard guard(executionContext, contextNodeList);
+  const ContextNodeListGuard guard(executionContext, contextNodeList);
   execute(node, resolver, executionContext, result);
 }
 
 void XPath::execute(KestroNode *node, const PrefixResolver &resolver,
                     const NodeRefListBase &contextNodeList, XPathExecutionContext &executionContext,
                     FormatterListener &listener, MemberFunctionPtr function) const {
-  const ContextListGuard guard(executionContext, contextNodeList);
+  const ContextNodeListGuard guard(executionContext, contextNodeList);
   execute(node, resolver, executionContext, listener, function);
 }
 
@@ -268,7 +227,7 @@ XObjectPtr XPath::execute(KestroNode *node, const PrefixResolver &resolver,
                           const NodeRefListBase &contextNodeList,
                           XPathExecutionContext &executionContext,
                           MutableNodeRefList &result) const {
-  const ContextListGuard guard(executionContext, contextNodeList);
+  const ContextNodeListGuard guard(executionContext, contextNodeList);
   return execute(node, resolver, executionContext, result);
 }
 

@@ -8,6 +8,7 @@
 #include "kestro/dom/KestroText.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/foundation/KestroAllocator.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/FormatterStringLengthCounter.hpp"
@@ -16,8 +17,11 @@
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
 #include "kestro/xpath/XPathExecutionContext.hpp"
+#include "kestro/xpath/XPathExecutionContextGuards.hpp"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kestro {
@@ -27,21 +31,6 @@ using CachedList = XPathExecutionContext::GetCachedNodeList;
 using CachedString = XPathExecutionContext::GetCachedString;
 
 namespace {
-
-/// Keeps a list as the context node list for the lifetime of the guard.
-class ContextNodeListGuard {
-public:
-  ContextNodeListGuard(XPathExecutionContext &context, const NodeRefListBase &list)
-      : m_context(context) {
-    m_context.pushContextNodeList(list);
-  }
-  ~ContextNodeListGuard() { m_context.popContextNodeList(); }
-  ContextNodeListGuard(const ContextNodeListGuard &) = delete;
-  ContextNodeListGuard &operator=(const ContextNodeListGuard &) = delete;
-
-private:
-  XPathExecutionContext &m_context;
-};
 
 bool isAttribute(const KestroNode &node) {
   return node.getNodeType() == KestroNode::ATTRIBUTE_NODE;
@@ -101,6 +90,183 @@ KestroNode *nextInSubtree(KestroNode *node, const KestroNode *stop) {
   }
   return nextAfterSubtree(node, stop);
 }
+
+/// The root of the tree `node` is in: the node itself if it is a document, the
+/// owner document if that has content, else the top of the node's tree.
+KestroNode *rootOf(KestroNode &node) {
+  if (isRoot(node)) {
+    return &node;
+  }
+  KestroDocument *document = node.getOwnerDocument();
+  if (document != nullptr && document->getDocumentElement() != nullptr) {
+    return document;
+  }
+  KestroNode *root = &node;
+  for (KestroNode *up = parentOf(node); up != nullptr; up = parentOf(*up)) {
+    root = up;
+  }
+  return root;
+}
+
+// The axis walks hand each node of the axis, in axis order, to `visit`, and stop as
+// soon as it answers true; they answer whether it did.
+
+template <class Visit> bool walkAncestors(const KestroNode &node, Visit &visit) {
+  for (KestroNode *up = parentOf(node); up != nullptr; up = parentOf(*up)) {
+    if (visit(up)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Visit> bool walkAttributes(const KestroNode &node, Visit &visit) {
+  if (node.getNodeType() != KestroNode::ELEMENT_NODE) {
+    return false;
+  }
+  const KestroNamedNodeMap *attributes = node.getAttributes();
+  const KestroNamedNodeMap::size_type count = attributes == nullptr ? 0 : attributes->getLength();
+  for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
+    if (visit(attributes->item(i))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Visit> bool walkChildren(const KestroNode &node, Visit &visit) {
+  if (isAttribute(node)) {
+    return false;
+  }
+  for (KestroNode *child = node.getFirstChild(); child != nullptr;
+       child = child->getNextSibling()) {
+    if (visit(child)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Visit> bool walkDescendants(const KestroNode &node, Visit &visit) {
+  if (isAttribute(node)) {
+    return false;
+  }
+  for (KestroNode *walk = node.getFirstChild(); walk != nullptr;
+       walk = nextInSubtree(walk, &node)) {
+    if (visit(walk)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// The first node of the following axis of `node`: for an attribute or namespace
+/// node, its element's first child; otherwise the first node after its subtree.
+KestroNode *followingStart(const KestroNode &node) {
+  if (isAttribute(node)) {
+    KestroNode *const owner = parentOf(node);
+    return owner == nullptr ? nullptr : nextInSubtree(owner, nullptr);
+  }
+  return nextAfterSubtree(const_cast<KestroNode *>(&node), nullptr);
+}
+
+/// Every node from `start` to the end of its tree, in document order.
+template <class Visit> bool walkOnwards(KestroNode *start, Visit &visit) {
+  for (KestroNode *walk = start; walk != nullptr; walk = nextInSubtree(walk, nullptr)) {
+    if (visit(walk)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Visit> bool walkFollowingSiblings(const KestroNode &node, Visit &visit) {
+  if (isAttribute(node)) {
+    return false;
+  }
+  for (KestroNode *sibling = node.getNextSibling(); sibling != nullptr;
+       sibling = sibling->getNextSibling()) {
+    if (visit(sibling)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Visit> bool walkPrecedingSiblings(const KestroNode &node, Visit &visit) {
+  if (isAttribute(node)) {
+    return false;
+  }
+  for (KestroNode *sibling = node.getPreviousSibling(); sibling != nullptr;
+       sibling = sibling->getPreviousSibling()) {
+    if (visit(sibling)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Walked backwards from the node, so the nodes come in axis order and a bounded
+/// step stops early: each earlier sibling's subtree is entered at its last
+/// descendant, and going up reaches either a preceding node or the node's next
+/// ancestor, which the axis leaves out.
+template <class Visit> bool walkPreceding(const KestroNode &node, Visit &visit) {
+  KestroNode *const target = isAttribute(node) ? parentOf(node) : const_cast<KestroNode *>(&node);
+  KestroNode *ancestor = target == nullptr ? nullptr : target->getParentNode();
+  KestroNode *walk = target;
+  while (walk != nullptr) {
+    if (KestroNode *previous = walk->getPreviousSibling()) {
+      walk = previous;
+      while (KestroNode *last = walk->getLastChild()) {
+        walk = last;
+      }
+      if (visit(walk)) {
+        return true;
+      }
+      continue;
+    }
+    walk = walk->getParentNode();
+    if (walk == nullptr) {
+      break;
+    }
+    if (walk == ancestor) {
+      ancestor = walk->getParentNode();
+    } else if (visit(walk)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Node pointers, for the walks that must not pass a node twice.
+using NodeSet =
+    std::unordered_set<const KestroNode *, std::hash<const KestroNode *>,
+                       std::equal_to<const KestroNode *>, KestroAllocator<const KestroNode *>>;
+
+NodeSet makeNodeSet(MemoryManager &manager) {
+  return NodeSet(0, std::hash<const KestroNode *>(), std::equal_to<const KestroNode *>(),
+                 KestroAllocator<const KestroNode *>(manager));
+}
+
+struct ViewHash {
+  std::size_t operator()(std::u16string_view view) const noexcept {
+    return KestroDOMString::hash(view.data(), static_cast<KestroDOMString::size_type>(view.size()));
+  }
+};
+
+/// Declared prefixes already taken by a nearer declaration.
+using PrefixSet =
+    std::unordered_set<std::u16string_view, ViewHash, std::equal_to<std::u16string_view>,
+                       KestroAllocator<std::u16string_view>>;
+
+PrefixSet makePrefixSet(MemoryManager &manager) {
+  return PrefixSet(0, ViewHash(), std::equal_to<std::u16string_view>(),
+                   KestroAllocator<std::u16string_view>(manager));
+}
+
+// Results that arrive out of order are merged in once they are this many more than
+// the result itself: small steps are not merged node by node.
+constexpr NodeRefListBase::size_type s_pendingSlack = 1024;
 
 /// `l code r` for numbers, with the IEEE rules XPath uses (NaN compares false).
 bool numbersCompare(double l, int code, double r) {
@@ -511,9 +677,8 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
   case OpCodes::opGroup:
     return boolean(position + 2, node);
   case OpCodes::opOr:
-    return boolean(position + 2, node) || boolean(next(position + 2), node);
   case OpCodes::opAnd:
-    return boolean(position + 2, node) && boolean(next(position + 2), node);
+    return logical(position, node);
   case OpCodes::opNotEquals:
   case OpCodes::opEquals:
   case OpCodes::opLessOrEqual:
@@ -531,16 +696,10 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
     return false;
   case OpCodes::opLiteral:
     return !token(op(position + 2)).str().empty();
-  case OpCodes::opLocationPath: {
-    CachedList list(m_context);
-    locationPath(position, node, list.get());
-    return list.get().getLength() != 0;
-  }
-  case OpCodes::opUnion: {
-    CachedList list(m_context);
-    unionOf(position, node, list.get());
-    return list.get().getLength() != 0;
-  }
+  case OpCodes::opLocationPath:
+    return pathHasNodes(position, node);
+  case OpCodes::opUnion:
+    return unionHasNodes(position, node);
   case OpCodes::opFuncName0:
   case OpCodes::opFuncName1:
   case OpCodes::opFuncLocalName0:
@@ -553,6 +712,37 @@ bool XPathEvaluation::boolean(int position, KestroNode *node) {
     return XObject::boolean(number(position, node));
   }
   return value(position, node)->boolean(m_context);
+}
+
+bool XPathEvaluation::logical(int position, KestroNode *node) {
+  // A long chain of or/and may nest on either side. The left side is walked down its
+  // spine and worked out from the innermost operand outwards; the right operand of
+  // the outermost operator, when it is another or/and, is taken as the next round
+  // instead of a call. Right operands are evaluated only when they can matter.
+  const auto isLogical = [](int code) { return code == OpCodes::opOr || code == OpCodes::opAnd; };
+  KestroVector<int> spine(m_context.getMemoryManager());
+  int at = position;
+  for (;;) {
+    spine.clear();
+    int innermost = at;
+    for (; isLogical(op(innermost)); innermost += 2) {
+      spine.push_back(innermost);
+    }
+    bool result = boolean(innermost, node);
+    for (std::size_t i = spine.size(); i-- > 1;) {
+      if (result == (op(spine[i]) == OpCodes::opAnd)) {
+        result = boolean(next(spine[i] + 2), node);
+      }
+    }
+    if (result != (op(at) == OpCodes::opAnd)) {
+      return result; // true for or, false for and: decided
+    }
+    const int right = next(at + 2);
+    if (!isLogical(op(right))) {
+      return boolean(right, node);
+    }
+    at = right;
+  }
 }
 
 const KestroDOMString *XPathEvaluation::stringValueReference(const KestroNode &node) const {
@@ -707,6 +897,41 @@ bool XPathEvaluation::compareNodeSets(int left, int right, int code, KestroNode 
 }
 
 bool XPathEvaluation::compare(int position, KestroNode *node) {
+  if (!isComparison(op(position + 2))) {
+    return compareOnce(position, node);
+  }
+  // 1 < 2 < 3…: the left operand of each outer relation is the boolean of the one
+  // inside it, so a chain is worked out from the innermost relation outwards.
+  KestroVector<int> spine(m_context.getMemoryManager());
+  int innermost = position;
+  for (; isComparison(op(innermost + 2)); innermost += 2) {
+    spine.push_back(innermost);
+  }
+  bool result = compareOnce(innermost, node);
+  for (std::size_t i = spine.size(); i-- > 0;) {
+    result = compareBoolean(result, op(spine[i]), next(spine[i] + 2), node);
+  }
+  return result;
+}
+
+bool XPathEvaluation::compareBoolean(bool left, int code, int right, KestroNode *node) {
+  const eStaticType rightType = staticType(right);
+  if (rightType == eAny) {
+    // A variable or a function: whatever it is, the value rules decide.
+    const XObjectPtr l = m_factory.createBoolean(left);
+    const XObjectPtr r = value(right, node);
+    return valuesCompare(*l, code, *r, m_context);
+  }
+  // Against a boolean, equality compares booleans and the other relations numbers; a
+  // node-set takes part as its boolean in both.
+  if (code == OpCodes::opEquals || code == OpCodes::opNotEquals) {
+    return (left == boolean(right, node)) == (code == OpCodes::opEquals);
+  }
+  const double r = rightType == eNodeSet ? (boolean(right, node) ? 1.0 : 0.0) : number(right, node);
+  return numbersCompare(left ? 1.0 : 0.0, code, r);
+}
+
+bool XPathEvaluation::compareOnce(int position, KestroNode *node) {
   const int code = op(position);
   const int left = position + 2;
   const int right = next(left);
@@ -760,22 +985,46 @@ double XPathEvaluation::operand(int position, KestroNode *node) {
   return number(position, node);
 }
 
+bool XPathEvaluation::isArithmetic(int code) {
+  return code >= OpCodes::opPlus && code <= OpCodes::opMod;
+}
+
+bool XPathEvaluation::isComparison(int code) {
+  return code >= OpCodes::opNotEquals && code <= OpCodes::opGreater;
+}
+
 double XPathEvaluation::arithmetic(int position, KestroNode *node) {
-  const int left = position + 2;
-  const double l = operand(left, node);
-  const double r = operand(next(left), node);
-  switch (op(position)) {
-  case OpCodes::opPlus:
-    return DoubleSupport::add(l, r);
-  case OpCodes::opMinus:
-    return DoubleSupport::subtract(l, r);
-  case OpCodes::opMult:
-    return DoubleSupport::multiply(l, r);
-  case OpCodes::opDiv:
-    return DoubleSupport::divide(l, r);
-  default:
-    return DoubleSupport::modulus(l, r);
+  // a+b+c… nests on the left: a chain of any length is walked down its left spine
+  // and then worked out on the way back up, without a frame per operator. Operands
+  // are still taken left to right.
+  KestroVector<int> spine(m_context.getMemoryManager());
+  int innermost = position;
+  for (; isArithmetic(op(innermost)); innermost += 2) {
+    spine.push_back(innermost);
   }
+  double result = operand(innermost, node);
+  for (std::size_t i = spine.size(); i-- > 0;) {
+    const int at = spine[i];
+    const double r = operand(next(at + 2), node);
+    switch (op(at)) {
+    case OpCodes::opPlus:
+      result = DoubleSupport::add(result, r);
+      break;
+    case OpCodes::opMinus:
+      result = DoubleSupport::subtract(result, r);
+      break;
+    case OpCodes::opMult:
+      result = DoubleSupport::multiply(result, r);
+      break;
+    case OpCodes::opDiv:
+      result = DoubleSupport::divide(result, r);
+      break;
+    default:
+      result = DoubleSupport::modulus(result, r);
+      break;
+    }
+  }
+  return result;
 }
 
 double XPathEvaluation::number(int position, KestroNode *node) {
@@ -790,8 +1039,16 @@ double XPathEvaluation::number(int position, KestroNode *node) {
   case OpCodes::opDiv:
   case OpCodes::opMod:
     return arithmetic(position, node);
-  case OpCodes::opNeg:
-    return DoubleSupport::negative(number(position + 2, node));
+  case OpCodes::opNeg: {
+    // - - - x: count the signs instead of recursing through them.
+    bool negate = false;
+    int operandPosition = position;
+    for (; op(operandPosition) == OpCodes::opNeg; operandPosition += 2) {
+      negate = !negate;
+    }
+    const double value = number(operandPosition, node);
+    return negate ? DoubleSupport::negative(value) : value;
+  }
   case OpCodes::opNumberLiteral:
     return m_expression.getNumberLiteral(op(position + 2));
   case OpCodes::opLiteral:
@@ -915,6 +1172,90 @@ void XPathEvaluation::characters(int position, KestroNode *node, FormatterListen
   }
 }
 
+bool XPathEvaluation::pathHasNodes(int position, KestroNode *node) {
+  // Only the last step stops at its first node; the steps before it still build
+  // their node-sets, so that no node is reached twice through them.
+  const int first = position + 2;
+  int last = first;
+  int beforeLast = -1;
+  for (int at = first; op(stepEnd(at)) != OpCodes::opEnd; at = stepEnd(at)) {
+    beforeLast = at;
+    last = stepEnd(at);
+  }
+  // .//x: descendant::x from each node before the two steps.
+  const bool descendants = beforeLast >= 0 && isPlainDescendantOrSelf(beforeLast) &&
+                           op(last) == OpCodes::opAxisChild && !hasPredicates(last);
+  const int lastStart = descendants ? beforeLast : last;
+  if (lastStart == first) {
+    return stepHasNodes(last, node, descendants);
+  }
+  CachedList prefixGuard(m_context);
+  MutableNodeRefList &prefix = prefixGuard.get();
+  pathSteps(first, lastStart, node, prefix);
+  const NodeRefListBase::size_type length = prefix.getLength();
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    if (stepHasNodes(last, prefix.item(i), descendants)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+int XPathEvaluation::stepEnd(int stepPosition) const {
+  int after = next(stepPosition);
+  if (!isAxis(op(stepPosition))) {
+    // A filter expression's predicates follow its primary.
+    while (op(after) == OpCodes::opPredicate || op(after) == OpCodes::opPredicatePositional) {
+      after = next(after);
+    }
+  }
+  return after;
+}
+
+bool XPathEvaluation::stepHasNodes(int stepPosition, KestroNode *node, bool descendants) {
+  if (node == nullptr || !isAxis(op(stepPosition)) || !isPositionFree(stepPosition)) {
+    CachedList found(m_context);
+    step(stepPosition, node, found.get());
+    return found.get().getLength() != 0;
+  }
+  const NodeTester test(*this, stepPosition);
+  const int predicates = stepPosition + op(stepPosition + 2);
+  auto accepted = [&](KestroNode *candidate) {
+    return test(*candidate) != XPath::eMatchScoreNone && predicatesAccept(predicates, candidate);
+  };
+  return walkAxis(descendants ? static_cast<int>(OpCodes::opAxisDescendant) : op(stepPosition),
+                  *node, accepted);
+}
+
+bool XPathEvaluation::predicatesAccept(int predicatePosition, KestroNode *candidate) {
+  for (int predicate = predicatePosition;
+       op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
+       predicate = next(predicate)) {
+    if (!boolean(predicate + 2, candidate)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool XPathEvaluation::unionHasNodes(int position, KestroNode *node) {
+  for (int alternative = position + 2; op(alternative) != OpCodes::opEnd;
+       alternative = next(alternative)) {
+    if (op(alternative) == OpCodes::opLocationPath) {
+      if (pathHasNodes(alternative, node)) {
+        return true;
+      }
+      continue;
+    }
+    CachedList scratch(m_context);
+    const XObjectPtr found = nodes(alternative, node, scratch.get());
+    if ((found.null() ? scratch.get() : found->nodeset()).getLength() != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // --- the node list form -----------------------------------------------------------------------
 
 XObjectPtr XPathEvaluation::nodes(int position, KestroNode *node, MutableNodeRefList &result) {
@@ -952,23 +1293,25 @@ KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNo
 // --- location paths ---------------------------------------------------------------------------
 
 void XPathEvaluation::locationPath(int position, KestroNode *node, MutableNodeRefList &result) {
+  pathSteps(position + 2, -1, node, result);
+}
+
+void XPathEvaluation::pathSteps(int first, int stop, KestroNode *node, MutableNodeRefList &result) {
   // A path is evaluated a step at a time over the whole node-set reached so far:
   // every node's results of a step depend on that node alone, so this gives the
   // union of the paths from each node, with duplicates dropped at each step
   // rather than multiplied by the steps after it.
-  const int first = position + 2;
   int next = step(first, node, result);
   // An axis never leaves the tree of the node it starts from; only the nodes of
   // a filter expression's primary may come from several documents.
-  const int firstCode = op(first);
-  const bool oneTree = firstCode >= OpCodes::opAxisAncestor && firstCode <= OpCodes::opAxisRoot;
+  const bool oneTree = isAxis(op(first));
   CachedList nextGuard(m_context);
   MutableNodeRefList &reached = nextGuard.get();
-  while (op(next) != OpCodes::opEnd && result.getLength() != 0) {
+  while (next != stop && op(next) != OpCodes::opEnd && result.getLength() != 0) {
     reached.clear();
     int after = 0;
     const int child = this->next(next);
-    if (oneTree && result.getDocumentOrder() && isPlainDescendantOrSelf(next) &&
+    if (oneTree && result.getDocumentOrder() && isPlainDescendantOrSelf(next) && child != stop &&
         op(child) == OpCodes::opAxisChild && !hasPredicates(child)) {
       // descendant-or-self::node()/child::t, the expansion of //t, is descendant::t.
       descendantsOfEach(child, result, reached);
@@ -1152,6 +1495,11 @@ int XPathEvaluation::step(int position, KestroNode *node, MutableNodeRefList &re
 
 int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, bool oneTree,
                                   MutableNodeRefList &result) {
+  const int after = next(position);
+  if (oneTree && from.getDocumentOrder() && isPositionFree(position) &&
+      unionOfAxis(position, from, result)) {
+    return after;
+  }
   // Before an unfiltered descendant step (the expansion of //), a node inside the
   // subtree of a node already stepped from adds nothing: its descendants are
   // among that node's. Skipping it keeps a//b//c linear in a deep tree.
@@ -1159,17 +1507,23 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
   const bool skipNested =
       oneTree && from.getDocumentOrder() &&
       (code == OpCodes::opAxisDescendant || code == OpCodes::opAxisDescendantOrSelf) &&
-      op(position + 1) == op(position + 2);
+      !hasPredicates(position);
   const KestroNode *subtreeEnd = nullptr;
   bool insideSubtree = false;
 
-  // Each node's results come in document order; while they also follow one
-  // another they are simply appended, and only when they interleave or repeat is
-  // the whole sorted, once, at the end.
-  bool inOrder = true;
-  const int after = next(position);
+  // Each node's results come in document order; while they also follow one another
+  // they are simply appended. Results that interleave wait in `pending`, which is
+  // merged in whenever it has grown as large as the result: memory stays within a
+  // small multiple of the union, however much the nodes' results overlap.
   CachedList partGuard(m_context);
   MutableNodeRefList &part = partGuard.get();
+  CachedList pendingGuard(m_context);
+  MutableNodeRefList &pending = pendingGuard.get();
+  const auto mergePending = [&] {
+    pending.sortInDocOrder(m_context);
+    result.addNodesInDocOrder(pending, m_context);
+    pending.clear();
+  };
   const NodeRefListBase::size_type length = from.getLength();
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
     KestroNode *const origin = from.item(i);
@@ -1189,16 +1543,168 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
       result.swap(part);
       continue;
     }
-    if (inOrder && !follows(*part.item(0), *result.item(result.getLength() - 1), oneTree)) {
-      inOrder = false;
+    if (oneTree && follows(*part.item(0), *result.item(result.getLength() - 1), true)) {
+      result.addNodes(part);
+      continue;
     }
-    result.addNodes(part);
+    pending.addNodes(part);
+    if (pending.getLength() >= result.getLength() + s_pendingSlack) {
+      mergePending();
+    }
   }
-  if (!inOrder) {
-    result.sortInDocOrder(m_context);
+  if (pending.getLength() != 0) {
+    mergePending();
   }
   result.setDocumentOrder();
   return after;
+}
+
+void XPathEvaluation::putInDocumentOrder(MutableNodeRefList &list) {
+  // The walks of one parent, or of one chain of ancestors, come in (reverse)
+  // document order already: one look along the list spares the sort.
+  const NodeRefListBase::size_type length = list.getLength();
+  bool ascending = true;
+  bool descending = true;
+  for (NodeRefListBase::size_type i = 1; i < length && (ascending || descending); ++i) {
+    const bool after = follows(*list.item(i), *list.item(i - 1), true);
+    ascending = ascending && after;
+    descending = descending && !after;
+  }
+  if (ascending) {
+    list.setDocumentOrder();
+  } else if (descending) {
+    list.setReverseDocumentOrder();
+    list.reverse();
+  } else {
+    list.sortInDocOrder(m_context);
+  }
+}
+
+bool XPathEvaluation::isPositionFree(int stepPosition) const {
+  for (int predicate = stepPosition + op(stepPosition + 2);
+       op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
+       predicate = next(predicate)) {
+    if (op(predicate) == OpCodes::opPredicatePositional) {
+      return false;
+    }
+    // A number, or a value that may turn out to be one, selects by position.
+    const eStaticType type = staticType(predicate + 2);
+    if (type == eNumber || type == eAny) {
+      return false;
+    }
+    // position() and last() anywhere inside, and extension functions, which may ask
+    // the context anything. The scan also sees arguments that merely look like these
+    // codes: that only costs the shortcut.
+    const int end = next(predicate);
+    for (int at = predicate + 2; at < end; ++at) {
+      const int value = op(at);
+      if (value == OpCodes::opFuncPosition || value == OpCodes::opFuncLast ||
+          value == OpCodes::opExtFunction) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
+                                  MutableNodeRefList &result) {
+  const int code = op(position);
+  CachedList foundGuard(m_context);
+  MutableNodeRefList &found = foundGuard.get();
+  const NodeTester test(*this, position);
+  auto add = [&](KestroNode *candidate) {
+    if (test(*candidate) != XPath::eMatchScoreNone) {
+      found.addNode(candidate);
+    }
+    return false;
+  };
+  const NodeRefListBase::size_type length = from.getLength();
+  switch (code) {
+  case OpCodes::opAxisFollowingSibling:
+  case OpCodes::opAxisPrecedingSibling: {
+    // Of the nodes with one parent, the first (for following-sibling) or the last
+    // (for preceding-sibling) reaches every sibling the others reach.
+    NodeSet parents = makeNodeSet(m_context.getMemoryManager());
+    const bool forward = code == OpCodes::opAxisFollowingSibling;
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode *const origin = from.item(forward ? i : length - 1 - i);
+      if (isAttribute(*origin) || !parents.insert(origin->getParentNode()).second) {
+        continue;
+      }
+      if (forward) {
+        walkFollowingSiblings(*origin, add);
+      } else {
+        walkPrecedingSiblings(*origin, add);
+      }
+    }
+    putInDocumentOrder(found);
+    break;
+  }
+  case OpCodes::opAxisFollowing: {
+    // following(n) is everything from the first node after n's subtree to the end,
+    // so the node whose subtree ends first reaches all the others reach. Nodes of
+    // `from` past that point cannot end sooner.
+    KestroNode *start = nullptr;
+    bool started = false;
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode *const origin = from.item(i);
+      if (started && start != nullptr && (origin == start || follows(*origin, *start, true))) {
+        break;
+      }
+      KestroNode *const candidate = followingStart(*origin);
+      if (!started ||
+          (candidate != nullptr && (start == nullptr || follows(*start, *candidate, true)))) {
+        start = candidate;
+        started = true;
+      }
+    }
+    walkOnwards(start, add);
+    found.setDocumentOrder();
+    break;
+  }
+  case OpCodes::opAxisPreceding:
+    // Whatever precedes a node precedes every later node too, unless it is one of
+    // that node's ancestors, which come before the earlier node as well: the last
+    // node reaches all the others reach.
+    walkPreceding(*from.item(length - 1), add);
+    found.reverse();
+    found.setDocumentOrder();
+    break;
+  case OpCodes::opAxisAncestor:
+  case OpCodes::opAxisAncestorOrSelf:
+  case OpCodes::opAxisParent: {
+    // Upward walks stop at the first node another walk has passed: its own
+    // ancestors have been seen from there.
+    NodeSet seen = makeNodeSet(m_context.getMemoryManager());
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode *up = from.item(i);
+      if (code != OpCodes::opAxisAncestorOrSelf) {
+        up = parentOf(*up);
+      }
+      for (; up != nullptr && seen.insert(up).second; up = parentOf(*up)) {
+        add(up);
+        if (code == OpCodes::opAxisParent) {
+          break;
+        }
+      }
+    }
+    putInDocumentOrder(found);
+    break;
+  }
+  default:
+    return false;
+  }
+  const int afterTest = position + op(position + 2);
+  if (found.getLength() != 0 &&
+      (op(afterTest) == OpCodes::opPredicate || op(afterTest) == OpCodes::opPredicatePositional)) {
+    // The predicates do not look at positions, so they may judge the union at once.
+    const ContextNodeListGuard guard(m_context, found);
+    applyPredicates(afterTest, found);
+  }
+  result.swap(found);
+  result.setDocumentOrder();
+  return true;
 }
 
 bool XPathEvaluation::follows(const KestroNode &later, const KestroNode &earlier,
@@ -1293,16 +1799,23 @@ void XPathEvaluation::unionOf(int position, KestroNode *node, MutableNodeRefList
 
 // --- axes -------------------------------------------------------------------------------------
 
+bool XPathEvaluation::isAxis(int code) {
+  return (code >= OpCodes::opAxisAncestor && code <= OpCodes::opAxisRoot) ||
+         (code >= OpCodes::opMatchAttribute && code <= OpCodes::opMatchAnyAncestorFromRoot);
+}
+
+bool XPathEvaluation::isReverseAxis(int code) {
+  return code == OpCodes::opAxisAncestor || code == OpCodes::opAxisAncestorOrSelf ||
+         code == OpCodes::opAxisPreceding || code == OpCodes::opAxisPrecedingSibling;
+}
+
 int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList &list,
                              NodeRefListBase::size_type limit) {
   const int code = op(position);
-  switch (code) {
-  case OpCodes::opVariable:
-  case OpCodes::opGroup:
-  case OpCodes::opExtFunction:
-  case OpCodes::opFunction: {
-    // The primary of a filter expression: its node-set, in document order, is
-    // what the predicates and the following steps work on.
+  if (!isAxis(code)) {
+    // The primary of a filter expression: its node-set, in document order, is what
+    // the predicates and the following steps work on. Anything that is not a
+    // node-set is refused there.
     CachedList scratch(m_context);
     const XObjectPtr found = nodes(position, node, scratch.get());
     if (found.null()) {
@@ -1313,218 +1826,129 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     list.setDocumentOrder();
     return next(position);
   }
-  default:
-    break;
-  }
-
   const int afterTest = position + op(position + 2);
-  if (node == nullptr) {
-    // No context node (an evaluation started nowhere): every axis is empty.
-    list.setDocumentOrder();
-    return afterTest;
-  }
-  const NodeTester test(*this, position);
-  auto add = [&](KestroNode *candidate) {
-    if (test(*candidate) != XPath::eMatchScoreNone) {
-      list.addNode(candidate);
-    }
-  };
-  // Whether the axis walk may stop: a positional first predicate has all it can keep.
-  auto full = [&list, limit] { return list.getLength() >= limit; };
-  if (limit == 0) {
-    list.setDocumentOrder();
-    return afterTest;
-  }
-
-  switch (code) {
-  case OpCodes::opAxisRoot: {
-    KestroNode *root = node;
-    if (!isRoot(*node)) {
-      KestroDocument *document = node->getOwnerDocument();
-      if (document != nullptr && document->getDocumentElement() != nullptr) {
-        root = document;
-      } else {
-        // Outside a document with content, the root is the top of the node's tree.
-        for (KestroNode *up = parentOf(*node); up != nullptr; up = parentOf(*up)) {
-          root = up;
-        }
+  // No context node (an evaluation started nowhere): every axis is empty.
+  if (node != nullptr && limit != 0) {
+    const NodeTester test(*this, position);
+    // A positional first predicate has all it can keep after `limit` candidates.
+    auto add = [&](KestroNode *candidate) {
+      if (test(*candidate) != XPath::eMatchScoreNone) {
+        list.addNode(candidate);
       }
-    }
-    add(root);
-    list.setDocumentOrder();
-    break;
+      return list.getLength() >= limit;
+    };
+    walkAxis(code, *node, add);
   }
-  case OpCodes::opAxisParent:
-    if (KestroNode *parent = parentOf(*node)) {
-      add(parent);
-    }
-    list.setDocumentOrder();
-    break;
-  case OpCodes::opAxisSelf:
-    add(node);
-    list.setDocumentOrder();
-    break;
-  case OpCodes::opAxisAncestorOrSelf:
-    add(node);
-    [[fallthrough]];
-  case OpCodes::opAxisAncestor:
-    for (KestroNode *up = parentOf(*node); up != nullptr && !full(); up = parentOf(*up)) {
-      add(up);
-    }
+  if (isReverseAxis(code)) {
     list.setReverseDocumentOrder();
-    break;
+  } else {
+    list.setDocumentOrder();
+  }
+  return afterTest;
+}
+
+template <class Visit> bool XPathEvaluation::walkAxis(int code, KestroNode &node, Visit &visit) {
+  switch (code) {
+  case OpCodes::opAxisRoot:
+    return visit(rootOf(node));
+  case OpCodes::opAxisParent: {
+    KestroNode *const parent = parentOf(node);
+    return parent != nullptr && visit(parent);
+  }
+  case OpCodes::opAxisSelf:
+    return visit(&node);
+  case OpCodes::opAxisAncestorOrSelf:
+    return visit(&node) || walkAncestors(node, visit);
+  case OpCodes::opAxisAncestor:
+    return walkAncestors(node, visit);
   case OpCodes::opAxisAttribute:
   case OpCodes::opMatchAttribute:
-    if (node->getNodeType() == KestroNode::ELEMENT_NODE) {
-      if (const KestroNamedNodeMap *attributes = node->getAttributes()) {
-        const KestroNamedNodeMap::size_type count = attributes->getLength();
-        for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
-          add(attributes->item(i));
-        }
-      }
-    }
-    list.setDocumentOrder();
-    break;
+    return walkAttributes(node, visit);
   case OpCodes::opAxisChild:
   case OpCodes::opMatchAnyAncestor:
   case OpCodes::opMatchImmediateAncestor:
   case OpCodes::opMatchAnyAncestorFromRoot:
-    if (!isAttribute(*node)) {
-      for (KestroNode *child = node->getFirstChild(); child != nullptr && !full();
-           child = child->getNextSibling()) {
-        add(child);
-      }
-    }
-    list.setDocumentOrder();
-    break;
+    return walkChildren(node, visit);
   case OpCodes::opAxisDescendantOrSelf:
-    add(node);
-    [[fallthrough]];
+    return visit(&node) || walkDescendants(node, visit);
   case OpCodes::opAxisDescendant:
-    if (!isAttribute(*node)) {
-      for (KestroNode *walk = node->getFirstChild(); walk != nullptr && !full();
-           walk = nextInSubtree(walk, node)) {
-        add(walk);
-      }
-    }
-    list.setDocumentOrder();
-    break;
-  case OpCodes::opAxisFollowing: {
-    KestroNode *walk = nullptr;
-    KestroNode *const top = nullptr;
-    if (isAttribute(*node)) {
-      KestroNode *owner = parentOf(*node);
-      walk = owner == nullptr ? nullptr : nextInSubtree(owner, top);
-    } else {
-      walk = nextAfterSubtree(node, top);
-    }
-    for (; walk != nullptr && !full(); walk = nextInSubtree(walk, top)) {
-      add(walk);
-    }
-    list.setDocumentOrder();
-    break;
-  }
+    return walkDescendants(node, visit);
+  case OpCodes::opAxisFollowing:
+    return walkOnwards(followingStart(node), visit);
   case OpCodes::opAxisFollowingSibling:
-    if (!isAttribute(*node)) {
-      for (KestroNode *sibling = node->getNextSibling(); sibling != nullptr && !full();
-           sibling = sibling->getNextSibling()) {
-        add(sibling);
-      }
-    }
-    list.setDocumentOrder();
-    break;
-  case OpCodes::opAxisPreceding: {
-    // Walked backwards from the node, so the nodes come in axis order and a bounded
-    // step stops early: each earlier sibling's subtree is entered at its last
-    // descendant, and going up reaches either a preceding node or the node's next
-    // ancestor, which the axis leaves out.
-    KestroNode *const target = isAttribute(*node) ? parentOf(*node) : node;
-    KestroNode *ancestor = target == nullptr ? nullptr : target->getParentNode();
-    KestroNode *walk = target;
-    while (walk != nullptr && !full()) {
-      if (KestroNode *previous = walk->getPreviousSibling()) {
-        walk = previous;
-        while (KestroNode *last = walk->getLastChild()) {
-          walk = last;
-        }
-        add(walk);
-        continue;
-      }
-      walk = walk->getParentNode();
-      if (walk == nullptr) {
-        break;
-      }
-      if (walk == ancestor) {
-        ancestor = walk->getParentNode();
-      } else {
-        add(walk);
-      }
-    }
-    list.setReverseDocumentOrder();
-    break;
-  }
+    return walkFollowingSiblings(node, visit);
+  case OpCodes::opAxisPreceding:
+    return walkPreceding(node, visit);
   case OpCodes::opAxisPrecedingSibling:
-    if (!isAttribute(*node)) {
-      for (KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr && !full();
-           sibling = sibling->getPreviousSibling()) {
-        add(sibling);
+    return walkPrecedingSiblings(node, visit);
+  case OpCodes::opAxisNamespace:
+    return walkNamespaces(node, visit);
+  default:
+    error(KestroMessages::UnknownAxis_1Param, &node, code);
+  }
+}
+
+template <class Visit> bool XPathEvaluation::walkNamespaces(KestroNode &node, Visit &visit) {
+  if (node.getNodeType() != KestroNode::ELEMENT_NODE) {
+    return false;
+  }
+  const KestroElement &element = static_cast<const KestroElement &>(node);
+  if (const KestroDocument *document = node.getOwnerDocument()) {
+    KestroNode *const *namespaces = nullptr;
+    std::size_t count = 0;
+    if (document->getNamespaceNodes(element, namespaces, count)) {
+      for (std::size_t i = 0; i < count; ++i) {
+        if (visit(namespaces[i])) {
+          return true;
+        }
       }
+      return false;
     }
-    list.setReverseDocumentOrder();
-    break;
-  case OpCodes::opAxisNamespace: {
-    if (node->getNodeType() != KestroNode::ELEMENT_NODE) {
-      list.setDocumentOrder();
-      break;
+  }
+  // A document without namespace nodes of its own: the declarations in scope stand
+  // for them, the nearest declaration of each prefix.
+  KestroVector<KestroNode *> declarations(m_context.getMemoryManager());
+  collectDeclarationsInScope(element, declarations);
+  for (std::size_t i = declarations.size(); i-- > 0;) {
+    if (visit(declarations[i])) {
+      return true;
     }
-    std::vector<const KestroDOMString *> taken;
-    bool defaultSeen = false;
-    for (KestroNode *element = node;
-         element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
-         element = element->getParentNode()) {
-      const KestroNamedNodeMap *attributes = element->getAttributes();
-      if (attributes == nullptr) {
+  }
+  return false;
+}
+
+void XPathEvaluation::collectDeclarationsInScope(const KestroElement &element,
+                                                 KestroVector<KestroNode *> &declarations) const {
+  PrefixSet taken = makePrefixSet(m_context.getMemoryManager());
+  bool defaultSeen = false;
+  for (const KestroNode *scope = &element;
+       scope != nullptr && scope->getNodeType() == KestroNode::ELEMENT_NODE;
+       scope = scope->getParentNode()) {
+    const KestroNamedNodeMap *attributes = scope->getAttributes();
+    if (attributes == nullptr) {
+      continue;
+    }
+    for (KestroNamedNodeMap::size_type i = attributes->getLength(); i-- > 0;) {
+      KestroNode *attribute = attributes->item(i);
+      if (!isNamespaceDeclaration(*attribute)) {
         continue;
       }
-      for (KestroNamedNodeMap::size_type i = attributes->getLength(); i-- > 0;) {
-        KestroNode *attribute = attributes->item(i);
-        if (!isNamespaceDeclaration(*attribute)) {
+      const KestroDOMString &name = attribute->getNodeName();
+      if (name == DOMServices::s_XMLNamespace) {
+        // The nearest default declaration decides; xmlns="" undeclares it.
+        if (defaultSeen) {
           continue;
         }
-        const KestroDOMString &name = attribute->getNodeName();
-        if (name == DOMServices::s_XMLNamespace) {
-          // The nearest default declaration decides; xmlns="" undeclares it.
-          if (defaultSeen) {
-            continue;
-          }
-          defaultSeen = true;
-          if (attribute->getNodeValue().empty()) {
-            continue;
-          }
-        } else {
-          bool seen = false;
-          for (const KestroDOMString *previous : taken) {
-            if (*previous == name) {
-              seen = true;
-              break;
-            }
-          }
-          if (seen) {
-            continue;
-          }
-          taken.push_back(&name);
+        defaultSeen = true;
+        if (attribute->getNodeValue().empty()) {
+          continue;
         }
-        add(attribute);
+      } else if (!taken.insert(std::u16string_view(name.c_str(), name.length())).second) {
+        continue;
       }
+      declarations.push_back(attribute);
     }
-    list.reverse();
-    list.setDocumentOrder();
-    break;
   }
-  default:
-    error(KestroMessages::UnknownAxis_1Param, node, code);
-  }
-  return afterTest;
 }
 
 // --- inlined functions ------------------------------------------------------------------------

@@ -2,11 +2,13 @@
 #pragma once
 
 #include "kestro/foundation/KestroMessages.hpp"
+#include "kestro/foundation/KestroVector.hpp"
 #include "kestro/xpath/NodeRefListBase.hpp"
 #include "kestro/xpath/XPath.hpp"
 
 namespace kestro {
 
+class KestroElement;
 class KestroNode;
 class MutableNodeRefList;
 class XObjectFactory;
@@ -49,8 +51,16 @@ private:
   const XPathExpression::XToken &token(int index) const { return *m_expression.getToken(index); }
 
   double operand(int position, KestroNode *node);
+  static bool isArithmetic(int code);
+  static bool isComparison(int code);
   double arithmetic(int position, KestroNode *node);
+  /// or / and, short-circuit.
+  bool logical(int position, KestroNode *node);
   bool compare(int position, KestroNode *node);
+  /// One relation whose left operand is not itself a relation.
+  bool compareOnce(int position, KestroNode *node);
+  /// The relation `code` between a boolean and the operand at `right`.
+  bool compareBoolean(bool left, int code, int right, KestroNode *node);
   /// A comparison of a node-set with a boolean, number or string, node by node and
   /// without value objects.
   bool compareNodesWith(int nodesPosition, int otherPosition, int code, bool nodesOnLeft,
@@ -71,6 +81,19 @@ private:
 
   // Location paths and unions.
   void locationPath(int position, KestroNode *node, MutableNodeRefList &result);
+  /// The steps from `first` up to, not including, the step at `stop` (-1: all).
+  void pathSteps(int first, int stop, KestroNode *node, MutableNodeRefList &result);
+  /// Whether a path, or a union, reaches any node: its last step stops at the first.
+  bool pathHasNodes(int position, KestroNode *node);
+  bool unionHasNodes(int position, KestroNode *node);
+  /// The position after a step and its predicates.
+  int stepEnd(int stepPosition) const;
+  /// Whether one step from `node` has any node; `descendants` reads the step's node
+  /// test on the descendant axis (for .//t).
+  bool stepHasNodes(int stepPosition, KestroNode *node, bool descendants);
+  /// Whether `candidate` passes every predicate from `predicatePosition`, each as a
+  /// boolean; only for predicates that do not depend on positions.
+  bool predicatesAccept(int predicatePosition, KestroNode *candidate);
   /// One step from one node, predicates applied, into `result` in document order;
   /// answers the position after the step.
   int step(int position, KestroNode *node, MutableNodeRefList &result);
@@ -82,10 +105,30 @@ private:
   /// One step from every node of `from`, the union into `result`.
   int stepFromEach(int position, const MutableNodeRefList &from, bool oneTree,
                    MutableNodeRefList &result);
+  /// Whether no predicate of the step can tell the context nodes' axes apart: none
+  /// asks for a position, a size or a number.
+  bool isPositionFree(int stepPosition) const;
+  /// For the axes whose nodes overlap from one context node to the next: the union
+  /// of the step from every node of `from` (in document order, one tree), gathered
+  /// once, predicates applied once. False for any other axis.
+  bool unionOfAxis(int position, const MutableNodeRefList &from, MutableNodeRefList &result);
+  /// Sorts a list of distinct nodes of one tree into document order, unless it
+  /// already is in (reverse) document order.
+  void putInDocumentOrder(MutableNodeRefList &list);
   /// The candidates of one step from one node, in axis order; with a `limit`, only
   /// the first `limit` of them.
   int collect(int position, KestroNode *node, MutableNodeRefList &list,
               NodeRefListBase::size_type limit = NodeRefListBase::npos);
+  static bool isAxis(int code);
+  static bool isReverseAxis(int code);
+  /// Hands the nodes of one axis from `node`, in axis order, to `visit` until it
+  /// answers true; answers whether it did.
+  template <class Visit> bool walkAxis(int code, KestroNode &node, Visit &visit);
+  template <class Visit> bool walkNamespaces(KestroNode &node, Visit &visit);
+  /// The nearest declaration of each prefix in scope at `element`, from the element
+  /// upwards, each element's from last to first.
+  void collectDeclarationsInScope(const KestroElement &element,
+                                  KestroVector<KestroNode *> &declarations) const;
   /// How many candidates, in axis order, the step's first predicate can keep at
   /// most; npos when it does not say.
   NodeRefListBase::size_type positionalBound(int stepPosition) const;

@@ -41,11 +41,10 @@ public:
 
   // Slots 1 and 2: problem reporting, as a ProblemListenerBase does it. A problem of
   // classification error does not return.
-  virtual void problem(eSource source, eClassification classification,
-                       const KestroDOMString &message, const KestroNode *sourceNode) = 0;
-  virtual void problem(eSource source, eClassification classification,
-                       const KestroDOMString &message, const Locator *locator,
-                       const KestroNode *sourceNode) = 0;
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const KestroNode *sourceNode) override = 0;
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const Locator *locator, const KestroNode *sourceNode) override = 0;
 
   virtual void reset() = 0;
 

@@ -1,5 +1,6 @@
 #include "kestro/xpath/XStringBase.hpp"
 
+#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/xpath/XObjectTypeCallback.hpp"
 
@@ -60,7 +61,7 @@ void XStringBase::str(XPathExecutionContext &executionContext, FormatterListener
 }
 
 double XStringBase::stringLength(XPathExecutionContext &executionContext) const {
-  return static_cast<double>(str(executionContext).length());
+  return static_cast<double>(codePointLength(str(executionContext)));
 }
 
 const KestroDocumentFragment &XStringBase::rtree() const { return m_resultTreeFrag; }

@@ -3,12 +3,22 @@
 #include "kestro/api/KestroCompiledStylesheet.hpp"
 #include "kestro/api/KestroDocumentBuilder.hpp"
 #include "kestro/api/KestroParsedSource.hpp"
+#include "kestro/api/KestroSourceTreeWrapperParsedSource.hpp"
 #include "kestro/api/KestroTransformer.hpp"
+#include "kestro/api/TovraDOMWrapperParsedSource.hpp"
+#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
+#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
+#include "kestro/parser/TovraDOMSupport.hpp"
+#include "kestro/parser/TovraParserLiaison.hpp"
+#include "tovra/parsers/TovraDOMParser.hpp"
 #include "kestro/dom/KestroDocument.hpp"
+#include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
+#include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/serializer/KestroOutputStreamPrintWriter.hpp"
 #include "kestro/serializer/KestroStdOutputStream.hpp"
 #include "kestro/xpath/Function.hpp"
@@ -16,16 +26,22 @@
 #include "kestro/xpath/XPathExecutionContext.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax2/Attributes.hpp"
+#include "kestro/foundation/KestroDOMException.hpp"
+#include "tovra/sax/SAXException.hpp"
 #include "tovra/sax2/ContentHandler.hpp"
+#include "tovra/util/XMLException.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -150,6 +166,47 @@ TEST_F(KestroTransformerTest, AHostFormatterListenerReceivesTheResultEvents) {
   EXPECT_EQ(listener.events, "start<out n=3><doc><x></x><y></y></doc></out>end");
 }
 
+// A host handler that fails at the first element with the kind of exception asked for.
+class ThrowingListener : public RecordingListener {
+public:
+  enum Kind { eDOM, eXML, eSAX };
+  explicit ThrowingListener(Kind kind) : m_kind(kind) {}
+  void startElement(const XMLCh *const, tovra::AttributeList &) override {
+    switch (m_kind) {
+    case eDOM:
+      throw KestroDOMException(KestroDOMException::HIERARCHY_REQUEST_ERR);
+    case eXML:
+      throw tovra::XMLException(__FILE__, __LINE__, tovra::XMLExcepts::Gen_Internal,
+                                "the host's device broke");
+    case eSAX:
+      throw tovra::SAXException("the host's handler refused");
+    }
+  }
+
+private:
+  Kind m_kind;
+};
+
+TEST_F(KestroTransformerTest, EachKindOfFailureHasItsCodeAndText) {
+  const struct {
+    ThrowingListener::Kind kind;
+    int code;
+    const char *text;
+  } cases[] = {
+      {ThrowingListener::eDOM, -4, "KestroDOMException caught. The code is '3'."},
+      {ThrowingListener::eXML, -3, "the host's device broke"},
+      {ThrowingListener::eSAX, -2, "the host's handler refused"},
+  };
+  for (const auto &c : cases) {
+    ThrowingListener listener(c.kind);
+    EXPECT_EQ(m_transformer.transform(XSLTInputSource(data("doc.xml").c_str()),
+                                      XSLTInputSource(data("copy.xsl").c_str()),
+                                      XSLTResultTarget(listener)),
+              c.code);
+    EXPECT_STREQ(m_transformer.getLastError(), c.text);
+  }
+}
+
 TEST_F(KestroTransformerTest, ACompiledStylesheetGivesTheSameResultEveryTime) {
   const KestroCompiledStylesheet *stylesheet = nullptr;
   ASSERT_EQ(m_transformer.compileStylesheet(XSLTInputSource(data("copy.xsl").c_str()), stylesheet),
@@ -198,6 +255,41 @@ TEST_F(KestroTransformerTest, BothParsedSourceKindsTransformAlike) {
         << m_transformer.getLastError();
     EXPECT_EQ(out.str(), "<out n=\"3\"><doc><x/><y/></doc></out>") << tovraDOM;
   }
+}
+
+TEST_F(KestroTransformerTest, DocumentsTheHostAlreadyHasAreTransformedInPlace) {
+  // A parser DOM the host built itself.
+  tovra::TovraDOMParser parser;
+  parser.setDoNamespaces(true);
+  parser.parse(data("doc.xml").c_str());
+  ASSERT_NE(parser.getDocument(), nullptr);
+  TovraParserLiaison tovraLiaison;
+  TovraDOMSupport tovraSupport(tovraLiaison);
+  {
+    const TovraDOMWrapperParsedSource wrapped(parser.getDocument(), tovraLiaison, tovraSupport,
+                                              KestroDOMString());
+    std::ostringstream out;
+    EXPECT_EQ(m_transformer.transform(wrapped, XSLTInputSource(data("copy.xsl").c_str()),
+                                      XSLTResultTarget(out)),
+              0)
+        << m_transformer.getLastError();
+    EXPECT_EQ(out.str(), "<out n=\"3\"><doc><x/><y/></doc></out>");
+  }
+
+  // A source tree the host parsed with its own liaison.
+  KestroSourceTreeDOMSupport support;
+  KestroSourceTreeParserLiaison liaison(support);
+  const XSLTInputSource input(data("doc.xml").c_str());
+  KestroSourceTreeDocument *document =
+      liaison.mapDocument(liaison.parseXMLStream(input, KestroDOMString()));
+  ASSERT_NE(document, nullptr);
+  const KestroSourceTreeWrapperParsedSource tree(document, liaison, support, KestroDOMString());
+  std::ostringstream out;
+  EXPECT_EQ(m_transformer.transform(tree, XSLTInputSource(data("greeting.xsl").c_str()),
+                                    XSLTResultTarget(out)),
+            0)
+      << m_transformer.getLastError();
+  EXPECT_EQ(out.str(), "doc:nobody");
 }
 
 class NoAttributes : public tovra::Attributes {
@@ -411,6 +503,107 @@ TEST_F(KestroTransformerTest, ExtensionFunctionsBelongToTheirTransformer) {
   m_transformer.uninstallExternalFunction(ns, name);
   m_transformer.uninstallExternalFunction(ns, KestroDOMString(u"absent"));
   EXPECT_EQ(runExtension(m_transformer, out), -1);
+}
+
+TEST_F(KestroTransformerTest, SystemPropertyReadsOnlyTheAllowedEnvironment) {
+  ::setenv("KESTRO_FACADE_TEST", "visible", 1);
+  static const char xsl[] =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:value-of select=\"concat('[', system-property('KESTRO_FACADE_TEST'), ']')\"/>"
+      "</xsl:template></xsl:stylesheet>";
+  const auto property = [&] {
+    std::istringstream stylesheet(xsl);
+    std::ostringstream out;
+    EXPECT_EQ(m_transformer.transform(XSLTInputSource(data("doc.xml").c_str()),
+                                      XSLTInputSource(&stylesheet), XSLTResultTarget(out)),
+              0)
+        << m_transformer.getLastError();
+    return out.str();
+  };
+  EXPECT_EQ(property(), "[]");
+  m_transformer.setAllowedEnvironmentVariables({"KESTRO_FACADE_TEST"});
+  EXPECT_EQ(property(), "[visible]");
+  // The setting lasts from one transform to the next.
+  EXPECT_EQ(property(), "[visible]");
+  m_transformer.setAllowedEnvironmentVariables({});
+  EXPECT_EQ(property(), "[]");
+  ::unsetenv("KESTRO_FACADE_TEST");
+}
+
+TEST_F(KestroTransformerTest, TransformersOnDifferentThreadsRunIndependently) {
+  const auto work = [](std::string &failure) {
+    KestroTransformer transformer;
+    const KestroCompiledStylesheet *stylesheet = nullptr;
+    if (transformer.compileStylesheet(XSLTInputSource(data("copy.xsl").c_str()), stylesheet) != 0) {
+      failure = transformer.getLastError();
+      return;
+    }
+    for (int i = 0; i < 50 && failure.empty(); ++i) {
+      std::ostringstream out;
+      const int code = transformer.transform(XSLTInputSource(data("doc.xml").c_str()), stylesheet,
+                                             XSLTResultTarget(out));
+      if (code != 0 || out.str() != "<out n=\"3\"><doc><x/><y/></doc></out>") {
+        failure = "run " + std::to_string(i) + ": " + transformer.getLastError() + out.str();
+      }
+    }
+  };
+  std::vector<std::string> failures(4);
+  std::vector<std::thread> threads;
+  for (std::string &failure : failures) {
+    threads.emplace_back(work, std::ref(failure));
+  }
+  for (std::thread &thread : threads) {
+    thread.join();
+  }
+  for (const std::string &failure : failures) {
+    EXPECT_EQ(failure, "");
+  }
+}
+
+// Notes the name of every instruction that runs.
+class NamingTraceListener : public TraceListener {
+public:
+  void trace(const ElemTemplateElement &element, const KestroNode *) override {
+    const KestroDOMString &name = element.getElementName();
+    names += std::string(name.begin(), name.end()) + " ";
+  }
+  std::string names;
+};
+
+TEST_F(KestroTransformerTest, TraceListenersHearEveryTransformUntilRemoved) {
+  NamingTraceListener listener;
+  m_transformer.addTraceListener(&listener);
+  EXPECT_EQ(run("doc.xml", "greeting.xsl"), "doc:nobody");
+  EXPECT_NE(listener.names.find("xsl:value-of"), std::string::npos) << listener.names;
+  const std::string first = listener.names;
+  EXPECT_EQ(run("doc.xml", "greeting.xsl"), "doc:nobody");
+  EXPECT_EQ(listener.names, first + first);
+
+  EXPECT_TRUE(m_transformer.removeTraceListener(&listener));
+  EXPECT_FALSE(m_transformer.removeTraceListener(&listener));
+  EXPECT_EQ(run("doc.xml", "greeting.xsl"), "doc:nobody");
+  EXPECT_EQ(listener.names, first + first);
+}
+
+TEST_F(KestroTransformerTest, InitializationInstallsTheExtensionLibraries) {
+  static const char xsl[] =
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'"
+      " xmlns:str='http://exslt.org/strings' xmlns:math='http://exslt.org/math'"
+      " xmlns:set='http://exslt.org/sets' xmlns:k='http://kestro.dev/kestro'>"
+      "<xsl:output method='text'/><xsl:template match='/'>"
+      "<xsl:value-of select=\"concat(str:padding(3, 'ab'), '|', math:max(//@n), '|',"
+      " count(set:distinct(//@n)), '|', count(k:distinct(//@n)))\"/>"
+      "</xsl:template></xsl:stylesheet>";
+  const KestroParsedSource *source = nullptr;
+  std::istringstream xml("<r><a n='2'/><a n='7'/><a n='2'/></r>");
+  ASSERT_EQ(m_transformer.parseSource(XSLTInputSource(&xml), source), 0);
+  std::istringstream stylesheet(xsl);
+  std::ostringstream out;
+  EXPECT_EQ(m_transformer.transform(*source, XSLTInputSource(&stylesheet), XSLTResultTarget(out)),
+            0)
+      << m_transformer.getLastError();
+  EXPECT_EQ(out.str(), "aba|7|2|2");
 }
 
 TEST_F(KestroTransformerTest, OptionsReadBackAsSet) {

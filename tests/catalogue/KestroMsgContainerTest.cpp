@@ -1,5 +1,6 @@
 #include "kestro/catalogue/KestroMsgContainer.hpp"
 #include "kestro/foundation/KestroMessages.hpp"
+#include "tests/support/TestStrings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,46 +20,10 @@ const std::string s_dataFile = std::string(KESTRO_TEST_DATA) + "/catalogue/messa
 
 // Decodes UTF-8 strictly; a malformed data file must fail the test, not be guessed at.
 std::u16string fromUtf8(const std::string &in) {
-  std::u16string out;
-  for (std::size_t i = 0; i < in.size();) {
-    const unsigned char lead = static_cast<unsigned char>(in[i]);
-    char32_t cp = 0;
-    std::size_t extra = 0;
-    if (lead < 0x80) {
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      cp = lead & 0x1F;
-      extra = 1;
-    } else if ((lead & 0xF0) == 0xE0) {
-      cp = lead & 0x0F;
-      extra = 2;
-    } else if ((lead & 0xF8) == 0xF0) {
-      cp = lead & 0x07;
-      extra = 3;
-    } else {
-      ADD_FAILURE() << "bad UTF-8 lead byte in the data file";
-      return out;
-    }
-    if (i + extra >= in.size() && extra > 0) {
-      ADD_FAILURE() << "truncated UTF-8 sequence in the data file";
-      return out;
-    }
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const unsigned char trail = static_cast<unsigned char>(in[i + k]);
-      if ((trail & 0xC0) != 0x80) {
-        ADD_FAILURE() << "bad UTF-8 continuation byte in the data file";
-        return out;
-      }
-      cp = (cp << 6) | (trail & 0x3F);
-    }
-    i += extra + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+  const std::u16string out = kestro::testing::widen(in);
+  if (out.find(kestro::KestroUnicode::charReplacementCharacter) != std::u16string::npos &&
+      in.find("\xEF\xBF\xBD") == std::string::npos) {
+    ADD_FAILURE() << "ill-formed UTF-8 in the data file";
   }
   return out;
 }

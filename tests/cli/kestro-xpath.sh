@@ -191,6 +191,33 @@ fi
 rc=${PIPESTATUS[0]}
 [[ $rc == 4 ]] || fail "closed pipe: exit status $rc, expected 4"
 
+# --- bytes that are not UTF-8, reserved prefixes, characters the writers refuse --------------
+expect_error expression-not-utf8 3 "is not UTF-8 text" -- $'string("\xff")' "$doc"
+expect_error expression-not-utf8-method 3 "is not UTF-8 text" -- --method xml $'"\xc3("' "$doc"
+expect_error binding-not-utf8 3 "option -n: .* is not UTF-8 text" -- -n $'p=urn:\xff' '1' "$doc"
+expect_error prefix-not-utf8 3 "option -n: .* is not UTF-8 text" -- -n $'\xe9=urn:x' '1' "$doc"
+# A file name is opened as the bytes given, whether or not they are UTF-8.
+latin1_name="$work/caf"$'\xe9'".xml"
+cp "$doc" "$latin1_name"
+expect file-name-not-utf8 0 $'number 3\n' -- 'count(//*)' "$latin1_name"
+expect_error file-name-not-utf8-missing 2 "could not be loaded" -- '1' "$work/nope"$'\xe9'".xml"
+expect_error reserved-xml-prefix 3 "reserved" -- -n xml=urn:x '1' "$doc"
+expect_error reserved-xmlns-prefix 3 "reserved" -- -n xmlns=urn:x '1' "$doc"
+expect_error reserved-xmlns-namespace 3 "reserved" -- -n p=http://www.w3.org/2000/xmlns/ '1' "$doc"
+expect_error reserved-xml-namespace 3 "reserved" -- -n p=http://www.w3.org/XML/1998/namespace '1' "$doc"
+expect xml-prefix-own-namespace 0 $'number 0\n' -- -n xml=http://www.w3.org/XML/1998/namespace \
+  'count(//@xml:lang)' "$doc"
+printf '<r>\xf0\x9d\x84\x9e</r>' >"$work/pair.xml"
+# substring() counts the pair as one character, so no lone surrogate reaches the writers.
+expect pair-kept-xml 0 $'<?xml version="1.0" encoding="UTF-8"?>\xf0\x9d\x84\x9e' -- \
+  --method xml 'substring(/r, 1, 1)' "$work/pair.xml"
+expect pair-kept-html 0 '&#119070;' -- --method html 'substring(/r, 1, 1)' "$work/pair.xml"
+expect pair-kept-text 0 $'\xf0\x9d\x84\x9e' -- --method text 'substring(/r, 1, 1)' "$work/pair.xml"
+expect_error noncharacter-xml 4 "not a legal XML 1.0 character" -- --method xml \
+  $'"\xef\xbf\xbe"' "$doc"
+expect_error control-character-xml 4 "not a legal XML 1.0 character" -- --method xml \
+  $'"a\x01"' "$doc"
+
 if ((failures > 0)); then
   echo "$failures check(s) failed"
   exit 1

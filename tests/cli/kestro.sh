@@ -103,6 +103,15 @@ expect_error "bad expression names the stylesheet and line" 1 "broken\.xsl.*line
 expect_error "malformed source names file and line" 3 "malformed\.xml.*line" -- "$data/malformed.xml" "$data/titles.xsl"
 expect_error "missing source" 3 "." -- "$work/none.xml" "$data/titles.xsl"
 
+# --- system-property reads only allowed variables --------------------------------------------
+
+export KESTRO_TEST_VAR=secret OTHER_VAR=other
+expect "environment not allowed" 0 "[]" -- "$books" "$data/env.xsl"
+expect "environment allowed" 0 "[secret]" -- --allow-env KESTRO_TEST_VAR "$books" "$data/env.xsl"
+expect "environment allowed in a list" 0 "[secret]" -- --allow-env=OTHER_VAR,KESTRO_TEST_VAR "$books" "$data/env.xsl"
+expect "another variable allowed" 0 "[]" -- --allow-env OTHER_VAR "$books" "$data/env.xsl"
+unset KESTRO_TEST_VAR OTHER_VAR
+
 # --- deep recursion runs on the big stack ---------------------------------------------------------
 
 expect "deep recursion" 0 "bottom" -- "$books" "$data/deep.xsl"
@@ -121,6 +130,15 @@ leftovers="$(find "$work" -name '.*kestro-*' | wc -l)"
 [[ "$leftovers" == 0 ]] || fail "-o: temporary files left behind: $(find "$work" -name '.*kestro-*')"
 expect_error "unwritable directory" 4 "cannot" -- -o "$work/no/such/dir/out.txt" "$books" "$data/titles.xsl"
 
+# --- standard output ------------------------------------------------------------------------------
+
+size="$("$bin" "$books" "$data/large.xsl" | wc -c)"
+[[ "$size" == 1300000 ]] || fail "large result: $size bytes, expected 1300000"
+"$bin" "$books" "$data/large.xsl" 2>"$work/stderr" | head -c 10 >/dev/null
+status="${PIPESTATUS[0]}"
+[[ "$status" == 4 ]] || fail "closed pipe: exit status $status, expected 4"
+grep -q "cannot write the result" "$work/stderr" || fail "closed pipe: no reason given: $(cat "$work/stderr")"
+
 # --- command line ----------------------------------------------------------------------------------
 
 help="$("$bin" -? 2>&1)"; rc=$?
@@ -136,6 +154,9 @@ expect_error "three arguments" 2 "expected a source and a stylesheet" -- "$books
 expect_error "-a with two arguments" 2 "expected one source" -- -a "$books" "$data/titles.xsl"
 expect_error "dash twice" 2 "cannot be used for both" -- - - </dev/null
 expect_error "-p without expression" 2 "-p needs" -- "$books" "$data/titles.xsl" -p sep
+expect_error "unknown encoding" 2 "encoding 'NOPE' is not supported" -- -e NOPE "$books" "$data/titles.xsl"
+actual="$("$bin" -e UTF-16 "$books" "$data/indent.xsl" | od -An -tx1 | tr -d ' \n')"
+[[ "$actual" == "fffe3c0072003e00"* ]] || fail "-e UTF-16: not little-endian with a byte order mark: $actual"
 expect_error "-i not a number" 2 "-i needs" -- -i x "$books" "$data/titles.xsl"
 expect_error "bad stack size" 2 "stack-size" -- --stack-size 12Q "$books" "$data/titles.xsl"
 "$bin" -z >/dev/null 2>"$work/stderr"

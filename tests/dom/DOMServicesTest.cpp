@@ -100,6 +100,10 @@ public:
   explicit StrippingContext(bool rules) : ExecutionContext(KestroMemMgrs::getDefault()) {
     setHasPreserveOrStripSpaceConditions(rules);
   }
+  // String values report no problems.
+  void problem(eSource, eClassification, const KestroDOMString &, const KestroNode *) override {}
+  void problem(eSource, eClassification, const KestroDOMString &, const Locator *,
+               const KestroNode *) override {}
   bool shouldStripSourceNode(const KestroText &node) override {
     ++asked;
     const KestroDOMString &d = node.getData();

@@ -9,7 +9,7 @@
 #include "kestro/dom/KestroSourceTreeText.hpp"
 #include "kestro/xpath/PrefixResolver.hpp"
 #include "tests/dom/KestroSourceTreeTestSupport.hpp"
-#include "tests/foundation/CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/sax/AttributeList.hpp"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "kestro/dom/KestroSourceTreeInit.hpp"
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
 #include "tests/dom/KestroSourceTreeTestSupport.hpp"
-#include "tests/foundation/CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/framework/LocalFileInputSource.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/DocumentHandler.hpp"
@@ -222,6 +222,25 @@ TEST_F(SourceTreeTest, ParentsSiblingsAndOwnerDocument) {
   const KestroNode *attr = r->getAttributes()->item(0);
   EXPECT_EQ(attr->getParentNode(), nullptr);
   EXPECT_EQ(attr->getOwnerDocument(), doc);
+}
+
+TEST_F(SourceTreeTest, OwnerDocumentOfNodesOfDocumentsMadeAndDestroyedInTurn) {
+  // Every node kind that finds its document directly, in documents whose slots are
+  // given out, freed and given out again.
+  KestroDocument *first = parse("<r><a/></r>");
+  KestroDocument *second = parse("<s><?p d?><b><!--c--></b></s>");
+  m_liaison.destroyDocument(first);
+  KestroDocument *third = parse("<t><c/></t>");
+  const auto expectOwner = [](KestroDocument *document) {
+    const KestroNode *top = document->getDocumentElement();
+    for (const KestroNode *node = top; node != nullptr;
+         node = node->getFirstChild() != nullptr ? node->getFirstChild() : node->getNextSibling()) {
+      EXPECT_EQ(node->getOwnerDocument(), document) << narrow(node->getNodeName());
+    }
+  };
+  expectOwner(second);
+  expectOwner(third);
+  EXPECT_NE(third->getDocumentElement()->getOwnerDocument(), second);
 }
 
 TEST_F(SourceTreeTest, AttributeMapsAndNoNamespaceAttributes) {

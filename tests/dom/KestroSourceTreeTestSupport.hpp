@@ -13,10 +13,6 @@
 
 namespace kestro::testing {
 
-inline std::string narrow(const KestroDOMString &s) {
-  return narrow(std::u16string(s.c_str(), s.length()));
-}
-
 inline const char *kindName(KestroNode::NodeType type) {
   switch (type) {
   case KestroNode::ELEMENT_NODE:

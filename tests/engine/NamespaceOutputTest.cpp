@@ -100,6 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "</xsl:template></xsl:stylesheet>",
              "<r xmlns:s='urn:s'><s:a s:x='1'>t</s:a></r>",
              "<out><s:a xmlns:s=\"urn:s\" s:x=\"1\">t</s:a></out>"},
+        Case{"LiteralInsideANamespacedElementUndeclaresTheDefault",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><xsl:element name='e' namespace='urn:x'><y/>"
+                 "</xsl:element></xsl:template></xsl:stylesheet>",
+             "<r/>", "<e xmlns=\"urn:x\"><y xmlns=\"\"/></e>"},
         Case{"CopyOfAnElementInADefaultNamespace",
              "<xsl:stylesheet version='1.0' " + kXSL +
                  "><xsl:template match='/'><out xmlns='urn:o'><xsl:copy-of select='//b'/></out>"

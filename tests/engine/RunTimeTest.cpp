@@ -1,6 +1,11 @@
 // Run-time behaviour: errors and warnings, messages, recursion guards, variables,
 // whitespace stripping, attribute sets, output methods and host parameters.
 #include "../support/StylesheetRunner.hpp"
+#include "../support/TestStrings.hpp"
+
+#include "kestro/dom/KestroNode.hpp"
+#include "kestro/engine/TraceListener.hpp"
+#include "kestro/stylesheet/ElemTemplateElement.hpp"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +78,27 @@ TEST(RunTimeTest, VariableScopeEndsWithItsParent) {
       "<r><i/><i/></r>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "12;0");
+}
+
+TEST(RunTimeTest, SiblingScopesMayReuseAName) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><xsl:variable name='v' select='1'/><xsl:value-of "
+            "select='$v'/></a><b><xsl:variable name='v' select='2'/><xsl:value-of "
+            "select='$v'/></b></xsl:template>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "12");
+}
+
+TEST(RunTimeTest, ShadowingIsAcceptedInForwardsCompatibleMode) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'><xsl:variable name='v' select='1'/>"
+      "<xsl:variable name='v' select='$v + 1'/><xsl:value-of select='$v'/></xsl:template>"
+      "</xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "2");
 }
 
 TEST(RunTimeTest, ParametersAreFreshForEveryNode) {
@@ -242,6 +268,26 @@ TEST(RunTimeTest, CdataSectionElements) {
   EXPECT_EQ(result.output, kDecl + "<a><b><![CDATA[x<y]]></b><c>z</c><b><![CDATA[in]]></b></a>");
 }
 
+TEST(RunTimeTest, IndentAmountFromTheLibrarysOwnAttribute) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><b/></a></xsl:template>",
+            "<xsl:output indent='yes' k:indent-amount='2' xmlns:k='http://kestro.dev/kestro'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  // A byte stream that is not the standard output gets the default newline.
+  EXPECT_EQ(result.output, kDecl + "\r\n<a>\r\n  <b/>\r\n</a>\r\n");
+}
+
+TEST(RunTimeTest, UnknownOutputMethodWarnsAndKeepsTheMethod) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'>t</xsl:template>",
+            "<xsl:output method='text'/><xsl:output method='p:fancy' xmlns:p='urn:p'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "t");
+  EXPECT_EQ(result.warnings(), (std::vector<std::string>{"xsl:output has an unknown method 'p:fancy'."}));
+}
+
 TEST(RunTimeTest, NoOutputStillWritesTheDocument) {
   const RunnerResult result = runner().run(sheet("<xsl:template match='/'/>", ""), "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
@@ -276,6 +322,60 @@ TEST(RunTimeTest, XmlStylesheetInstructionWithFragment) {
           "<xsl:value-of select='.'/></xsl:template></xsl:stylesheet><v>42</v></doc>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "42");
+}
+
+TEST(RunTimeTest, FirstXmlStylesheetInstructionThatSaysAnythingDecides) {
+  StylesheetRunner local;
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type=\"text/css\" href=\"#s\"?><?xml-stylesheet "
+          "type=\"text/xsl\" href=\"#s\"?><doc><xsl:stylesheet id='s' version='1.0' "
+          "xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/></doc>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure, "Failed to process stylesheet.");
+}
+
+TEST(RunTimeTest, XmlStylesheetFragmentIsLookedUpAsData) {
+  StylesheetRunner local;
+  // A fragment that would be an expression if it were pasted into one.
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type='text/xsl' href=\"#x' or '1'='1\"?><doc><xsl:stylesheet "
+          "id='s' version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'/></doc>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_EQ(result.failure, "The fragment 'x' or '1'='1' was not found.");
+}
+
+} // namespace
+} // namespace kestro::testing
+
+namespace kestro::testing {
+namespace {
+
+class RecordingTraceListener : public TraceListener {
+public:
+  void trace(const ElemTemplateElement &element, const KestroNode *node) override {
+    std::string name = narrow(
+        std::u16string(element.getElementName().c_str(), element.getElementName().length()));
+    if (node != nullptr) {
+      name += "@" + narrow(std::u16string(node->getNodeName().c_str(),
+                                          node->getNodeName().length()));
+    }
+    names.push_back(name);
+  }
+  std::vector<std::string> names;
+};
+
+TEST(TraceTest, ListenersSeeEachInstructionWithItsNode) {
+  RecordingTraceListener listener;
+  StylesheetRunner traced;
+  traced.setTraceListener(&listener);
+  const RunnerResult result = traced.run(
+      sheet("<xsl:template match='/'><xsl:apply-templates/></xsl:template><xsl:template "
+            "match='a'><xsl:value-of select='.'/></xsl:template>"),
+      "<a>x</a>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(listener.names,
+            (std::vector<std::string>{"xsl:template@#document", "xsl:apply-templates@#document",
+                                      "xsl:template@a", "xsl:value-of@a"}));
 }
 
 } // namespace

@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                            "select='.'/>]</xsl:template><xsl:template match='i'>WRONG"
                            "</xsl:template>"),
              "<r><s><i>1</i></s><i>2</i></r>", "[1][2]"},
+        Case{"EmptyTextMakesAnEmptyFragment",
+             sheet(kText + "<xsl:variable name='e'><xsl:text/></xsl:variable><xsl:variable "
+                           "name='n'/><xsl:template match='/'><xsl:value-of select='boolean($e)'/>,"
+                           "<xsl:value-of select='boolean($n)'/></xsl:template>"),
+             "<r/>", "true,false"},
+        Case{"WhitespaceIsNoContentOfChooseEvenWhenPreserved",
+             sheet(kText + "<xsl:template match='/'><xsl:choose xml:space='preserve'>\n  "
+                           "<xsl:when test='false()'>no</xsl:when>\n  <xsl:otherwise>yes"
+                           "</xsl:otherwise>\n</xsl:choose></xsl:template>"),
+             "<r/>", "yes"},
+        Case{"OutputAttributesAreTrimmed",
+             sheet("<xsl:output method='  text  '/><xsl:template match='/'>t</xsl:template>"),
+             "<r/>", "t"},
+        Case{"UnknownDeclarationAttributesInForwardsCompatibleMode",
+             "<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+             "<xsl:output method='text'/><xsl:strip-space elements='*' version='12.0'/>"
+             "<xsl:template match='/'>ok</xsl:template></xsl:stylesheet>",
+             "<r/>", "ok"},
         Case{"DisableOutputEscaping",
              sheet("<xsl:template match='/'><r><xsl:text disable-output-escaping='yes'>&lt;b/&gt;"
                    "</xsl:text><xsl:value-of select='\"&lt;\"'/></r></xsl:template>"),

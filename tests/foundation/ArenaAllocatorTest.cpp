@@ -2,7 +2,7 @@
 #include "kestro/foundation/KestroArrayAllocator.hpp"
 #include "kestro/foundation/ReusableArenaAllocator.hpp"
 
-#include "CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/foundation/KestroDOMString.hpp"
 
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 
 #include <gtest/gtest.h>
@@ -46,20 +47,7 @@ tovra::MemoryManager &defaultManager() { return *tovra::XMLPlatformUtils::fgMemo
 
 // Counts what passes through, so a test can see that long texts use the
 // caller's manager and give everything back.
-class CountingManager : public tovra::MemoryManager {
-public:
-  MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t size) override {
-    ++allocations;
-    return defaultManager().allocate(size);
-  }
-  void deallocate(void *p) override {
-    ++deallocations;
-    defaultManager().deallocate(p);
-  }
-  int allocations = 0;
-  int deallocations = 0;
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 double toDouble(const std::string &text) {
   const std::u16string units = utf16(text);
@@ -258,13 +246,13 @@ TEST(DoubleSupportToDouble, LongTextsAreCorrectlyRoundedAndUseTheManager) {
   EXPECT_EQ(9007199254740994.0, DoubleSupport::toDouble(a.c_str(), manager));
   EXPECT_EQ(9007199254740992.0, DoubleSupport::toDouble(b.c_str(), manager));
   EXPECT_EQ(42.0, DoubleSupport::toDouble(c.c_str(), manager));
-  EXPECT_EQ(3, manager.allocations);
-  EXPECT_EQ(3, manager.deallocations);
+  EXPECT_EQ(3, manager.allocations());
+  EXPECT_EQ(3, manager.deallocations());
 
   CountingManager shortManager;
   const std::u16string d = utf16("  123.25  ");
   EXPECT_EQ(123.25, DoubleSupport::toDouble(d.c_str(), shortManager));
-  EXPECT_EQ(0, shortManager.allocations);
+  EXPECT_EQ(0, shortManager.allocations());
 }
 
 TEST(DoubleSupportComparison, NaNIsUnorderedAndUnequal) {

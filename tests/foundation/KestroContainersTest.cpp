@@ -3,7 +3,7 @@
 #include "kestro/foundation/KestroMap.hpp"
 #include "kestro/foundation/KestroSet.hpp"
 
-#include "CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "kestro/foundation/KestroDOMStringHashTable.hpp"
 #include "kestro/foundation/KestroDOMStringReusableAllocator.hpp"
 
-#include "CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "kestro/foundation/KestroDOMString.hpp"
 
-#include "CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "kestro/foundation/KestroInMemoryMessageLoader.hpp"
 #include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,7 @@ std::u16string str(const KestroDOMString &s) { return std::u16string(s.c_str(), 
 KestroMessages::Codes code(int value) { return static_cast<KestroMessages::Codes>(value); }
 
 /// Counts what passes through it, so a test can see which manager was used.
-class CountingManager : public MemoryManager {
-public:
-  MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t size) override {
-    ++allocations;
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-      throw std::bad_alloc();
-    }
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p != nullptr) {
-      ++deallocations;
-    }
-    std::free(p);
-  }
-  int allocations = 0;
-  int deallocations = 0;
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 class MessageLoader : public ::testing::Test {
 protected:
@@ -218,7 +200,7 @@ TEST_F(MessageLoader, InitializeKeepsTheFirstLoader) {
   CountingManager other;
   KestroMessageLoader::initialize(other);
   EXPECT_EQ(KestroMessageLoader::getLoader(), first);
-  EXPECT_EQ(other.allocations, 0);
+  EXPECT_EQ(other.allocations(), 0);
 }
 
 TEST(MessageLoaderLifecycle, LoaderLivesInTheGivenManager) {
@@ -226,13 +208,13 @@ TEST(MessageLoaderLifecycle, LoaderLivesInTheGivenManager) {
   CountingManager manager;
   KestroMessageLoader::initialize(manager);
   ASSERT_NE(KestroMessageLoader::getLoader(), nullptr);
-  EXPECT_GE(manager.allocations, 1);
+  EXPECT_GE(manager.allocations(), 1);
   KestroMessageLoader::terminate();
   EXPECT_EQ(KestroMessageLoader::getLoader(), nullptr);
-  EXPECT_EQ(manager.deallocations, manager.allocations);
+  EXPECT_EQ(manager.deallocations(), manager.allocations());
   // A second terminate has nothing to do.
   KestroMessageLoader::terminate();
-  EXPECT_EQ(manager.deallocations, manager.allocations);
+  EXPECT_EQ(manager.deallocations(), manager.allocations());
 }
 
 TEST(MessageLoaderLifecycle, WithoutALoaderTheCatalogueIsReadDirectly) {

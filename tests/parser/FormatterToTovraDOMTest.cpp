@@ -30,10 +30,6 @@ using namespace kestro::testing;
 
 namespace {
 
-std::string narrowUnits(const tovra::XMLCh *units) {
-  return units == nullptr ? std::string("<null>") : narrow(std::u16string(units));
-}
-
 class DOMFormatterTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { s_init = new DOMSupportInit(KestroMemMgrs::getDefault()); }

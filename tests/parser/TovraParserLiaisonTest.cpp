@@ -1,6 +1,8 @@
 // TovraParserLiaison: settings, parsing into wrapped DOMs, IDs and unparsed entities,
 // white space, error reporting, SAX1 parsing, ownership and failed parses.
 #include "kestro/dom/DOMSupportInit.hpp"
+#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
+#include "kestro/foundation/XSLTProcessorException.hpp"
 #include "kestro/parser/TovraDOMSupport.hpp"
 #include "kestro/parser/TovraDocumentWrapper.hpp"
 #include "kestro/xpath/ExecutionContext.hpp"
@@ -22,6 +24,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace kestro;
 using namespace kestro::testing;
@@ -31,10 +34,6 @@ namespace {
 const std::string kData = std::string(KESTRO_TEST_DATA) + "/parser/";
 
 std::u16string wide(const std::string &text) { return std::u16string(text.begin(), text.end()); }
-
-std::string narrowUnits(const tovra::XMLCh *units) {
-  return units == nullptr ? std::string("<null>") : narrow(std::u16string(units));
-}
 
 class ParserLiaisonTest : public ::testing::Test {
 protected:
@@ -307,21 +306,48 @@ TEST_F(ParserLiaisonTest, FatalErrorIsReportedAndThrown) {
   EXPECT_EQ(report.back(), '\n');
 }
 
-/// A context that takes no problem reports, as a bare ExecutionContext cannot.
-class BareContext : public ExecutionContext {
+/// The least an execution context is: it keeps the reports it gets and, as contexts
+/// do, answers one of classification error with an exception of its own.
+class RecordingContext : public ExecutionContext {
 public:
-  BareContext() : ExecutionContext(KestroMemMgrs::getDefault()) {}
+  RecordingContext() : ExecutionContext(KestroMemMgrs::getDefault()) {}
   bool shouldStripSourceNode(const KestroText &) override { return false; }
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const KestroNode *) override {
+    reports.push_back(std::to_string(source) + "/" + std::to_string(classification) + " " +
+                      narrow(message));
+    if (classification == eERROR) {
+      throw XSLTProcessorException(message, getMemoryManager());
+    }
+  }
+  void problem(eSource source, eClassification classification, const KestroDOMString &message,
+               const Locator *, const KestroNode *node) override {
+    problem(source, classification, message, node);
+  }
+  std::vector<std::string> reports;
 };
 
-TEST_F(ParserLiaisonTest, ContextWithoutProblemReportingFallsBackToTheErrorStream) {
+TEST_F(ParserLiaisonTest, ReportsGoToAnyExecutionContextAndTheParseFailsAsAParseError) {
   TovraParserLiaison liaison;
-  BareContext context;
+  RecordingContext context;
   liaison.setExecutionContext(context);
   EXPECT_EQ(liaison.getExecutionContext(), &context);
   ::testing::internal::CaptureStderr();
   EXPECT_THROW(parseText(liaison, "<r>", "ctx.xml"), tovra::SAXParseException);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("ctx.xml"), std::string::npos);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+  ASSERT_EQ(1u, context.reports.size());
+  EXPECT_EQ(0u, context.reports[0].rfind("0/2 Fatal Error: ", 0)) << context.reports[0];
+  EXPECT_NE(std::string::npos, context.reports[0].find("ctx.xml")) << context.reports[0];
+
+  // A validity error stops a validating parse, as a parse error too.
+  context.reports.clear();
+  liaison.setUseValidation(true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(parseFile(liaison, "invalid.xml"), tovra::SAXParseException);
+  EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
+  ASSERT_EQ(1u, context.reports.size());
+  EXPECT_EQ(0u, context.reports[0].rfind("0/2 Error ", 0)) << context.reports[0];
+
   liaison.reset();
   EXPECT_EQ(liaison.getExecutionContext(), nullptr) << "reset forgets the context";
 }
@@ -496,6 +522,56 @@ TEST_F(ParserLiaisonTest, SAX1ParseSendsEventsWithoutNamespaceProcessing) {
   EXPECT_THROW(liaison.parseXMLStream(badSource, broken, KestroDOMString()),
                tovra::SAXParseException);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("Fatal Error: "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A document beside ext.ent that refers to it as an external entity.
+const std::string kExternalEntityDocument =
+    "<!DOCTYPE r [<!ENTITY e SYSTEM 'ext.ent'>]><r>&e;</r>";
+
+TEST_F(ParserLiaisonTest, ExternalLoadingCanBeSwitchedOff) {
+  const std::string id = kData + "inline.xml";
+  TovraParserLiaison liaison;
+  EXPECT_TRUE(liaison.getLoadExternalEntities());
+  KestroDocument *document = parseText(liaison, kExternalEntityDocument, id.c_str());
+  EXPECT_EQ("outside", narrow(document->getDocumentElement()->getFirstChild()->getNodeValue()));
+
+  liaison.setLoadExternalEntities(false);
+  EXPECT_FALSE(liaison.getLoadExternalEntities());
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(parseText(liaison, kExternalEntityDocument, id.c_str()), tovra::SAXParseException);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("switched off"));
+
+  // The SAX1 parse follows the same setting.
+  RecordingDocumentHandler handler;
+  tovra::MemBufInputSource source(
+      reinterpret_cast<const tovra::XMLByte *>(kExternalEntityDocument.data()),
+      kExternalEntityDocument.size(), id.c_str());
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(liaison.parseXMLStream(source, handler, KestroDOMString()),
+               tovra::SAXParseException);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("switched off"));
+  EXPECT_EQ(std::string::npos, handler.events.find("outside")) << handler.events;
+}
+
+TEST_F(ParserLiaisonTest, SourceTreeLiaisonForwardsTheExternalLoadingSetting) {
+  const std::string id = kData + "inline.xml";
+  KestroSourceTreeParserLiaison liaison;
+  EXPECT_TRUE(liaison.getLoadExternalEntities());
+  tovra::MemBufInputSource source(
+      reinterpret_cast<const tovra::XMLByte *>(kExternalEntityDocument.data()),
+      kExternalEntityDocument.size(), id.c_str());
+  KestroDocument *document = liaison.parseXMLStream(source, KestroDOMString());
+  EXPECT_EQ("outside", narrow(document->getDocumentElement()->getFirstChild()->getNodeValue()));
+
+  liaison.setLoadExternalEntities(false);
+  EXPECT_FALSE(liaison.getLoadExternalEntities());
+  ::testing::internal::CaptureStderr();
+  EXPECT_THROW(liaison.parseXMLStream(source, KestroDOMString()), tovra::SAXParseException);
+  EXPECT_NE(std::string::npos, ::testing::internal::GetCapturedStderr().find("switched off"));
 }
 
 } // namespace

@@ -20,10 +20,6 @@
 
 namespace kestro::testing {
 
-inline std::string narrow(const KestroDOMString &s) {
-  return narrow(std::u16string(s.c_str(), s.length()));
-}
-
 inline KestroDocument *parseText(TovraParserLiaison &liaison, const std::string &text,
                                  const char *id = "memory.xml") {
   tovra::MemBufInputSource source(reinterpret_cast<const tovra::XMLByte *>(text.data()),

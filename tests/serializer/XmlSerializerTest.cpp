@@ -10,7 +10,7 @@
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/serializer/KestroXMLSerializerFactory.hpp"
 #include "kestro/serializer/XMLSupportInit.hpp"
-#include "tests/foundation/CountingMemoryManager.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/SAXException.hpp"

@@ -124,6 +124,21 @@ INSTANTIATE_TEST_SUITE_P(
              "The element 'xsl:param' is not allowed at this position in the stylesheet.", 3},
         Case{"StylesheetLevelIllegalAttribute", sheet("", " version='1.0' bogus='1'"),
              "The element 'xsl:stylesheet' has an illegal attribute 'bogus'.", 1},
+        Case{"ConflictingDecimalFormats",
+             sheet("<xsl:decimal-format name='d' minus-sign='~'/>\n<xsl:decimal-format "
+                   "name='d' minus-sign='_'/>"),
+             "Duplicate definition of xsl:decimal-format element.", 3},
+        Case{"DecimalFormatSymbolOfTwoCharacters",
+             sheet("<xsl:decimal-format\n percent='%%'/>"),
+             "The element 'xsl:decimal-format' has an attribute 'percent' with an illegal value "
+             "of '%%'.",
+             3},
+        Case{"LocalShadowsLocal",
+             sheet("<xsl:template match='/'><xsl:param name='v'/><a>\n<xsl:variable "
+                   "name='v'/></a></xsl:template>"),
+             "A variable or parameter with this name has already been declared in this "
+             "template.",
+             3},
         Case{"LiteralResultStylesheetWithoutVersion", "<out/>",
              "The stylesheet element did not specify a version attribute.", 1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });

@@ -73,7 +73,9 @@ struct Session {
         stylesheetXPathFactory(XPathFactoryDefault::create(manager)),
         engine(manager, liaison, env, domSupport, *factory, *xpathFactory),
         executionContext(manager, &engine, &env, &domSupport, factory), listener(problems),
-        constructionContext(manager, engine, *stylesheetXPathFactory) {
+        constructionContextOwner(std::make_unique<StylesheetConstructionContextDefault>(
+            manager, engine, *stylesheetXPathFactory)),
+        constructionContext(*constructionContextOwner) {
     env.setProcessor(&engine);
     engine.setProblemListener(&listener);
   }
@@ -83,7 +85,7 @@ struct Session {
     } catch (...) {
     }
     // The compiled stylesheet goes before the factory of its expressions.
-    constructionContext.reset();
+    constructionContextOwner.reset();
     XPathFactoryDefault::destroy(stylesheetXPathFactory);
     XPathFactoryDefault::destroy(xpathFactory);
     XObjectFactoryDefault::destroy(factory);
@@ -99,7 +101,8 @@ struct Session {
   XSLTEngineImpl engine;
   StylesheetExecutionContextDefault executionContext;
   RecordingListener listener;
-  StylesheetConstructionContextDefault constructionContext;
+  std::unique_ptr<StylesheetConstructionContextDefault> constructionContextOwner;
+  StylesheetConstructionContextDefault &constructionContext;
 };
 
 KestroDocument *parseSource(Session &session, const std::string &source) {
@@ -144,6 +147,7 @@ RunnerResult StylesheetRunner::run(const std::string &stylesheet, const std::str
   RunnerResult result;
   Session session(result.problems);
   session.executionContext.setMaxTemplateDepth(m_maxTemplateDepth);
+  session.engine.addTraceListener(m_traceListener);
   std::ostringstream out;
   guarded(result, [&]() {
     KestroDocument *document = parseSource(session, source);

@@ -7,8 +7,9 @@
 #include <vector>
 
 namespace kestro {
+class TraceListener;
 class XSLTInit;
-}
+} // namespace kestro
 
 namespace kestro::testing {
 
@@ -21,7 +22,8 @@ struct RunnerProblem {
   long column;
 };
 
-/// What a run produced: the serialized result (UTF-8, "\n" newlines) when it
+/// What a run produced: the serialized result (UTF-8; indentation newlines are the
+/// byte stream's default, "\r\n") when it
 /// succeeded, else the failure's text; and every report made on the way.
 struct RunnerResult {
   bool ok = false;
@@ -59,10 +61,13 @@ public:
                                      const std::string &source2) const;
   /// A host limit on the template nesting depth (0: the default).
   void setMaxTemplateDepth(std::size_t depth) { m_maxTemplateDepth = depth; }
+  /// A trace listener given to the engine of every run (borrowed).
+  void setTraceListener(TraceListener *listener) { m_traceListener = listener; }
 
 private:
   std::unique_ptr<XSLTInit> m_init;
   std::size_t m_maxTemplateDepth = 0;
+  TraceListener *m_traceListener = nullptr;
 };
 
 } // namespace kestro::testing

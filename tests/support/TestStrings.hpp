@@ -1,34 +1,60 @@
-// Small helpers for writing UTF-16 values into test failure messages.
+// String conversions for tests: UTF-16 values into UTF-8 text for comparisons and failure
+// messages, and UTF-8 test data into UTF-16.
 #pragma once
 
+#include "kestro/foundation/KestroDOMString.hpp"
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
+#include "kestro/foundation/KestroUnicode.hpp"
+
+#include <cstddef>
 #include <string>
 
 namespace kestro::testing {
 
-/// UTF-16 to UTF-8, with U+FFFD for unpaired surrogates; for messages only.
-inline std::string narrow(const std::u16string &s) {
+/// UTF-16 to UTF-8, with U+FFFD for unpaired surrogates.
+inline std::string narrow(const char16_t *units, std::size_t length) {
   std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+  for (std::size_t i = 0; i < length; ++i) {
+    char32_t c = units[i];
+    if (KestroUTF16::isHighSurrogate(c) && i + 1 < length &&
+        KestroUTF16::isLowSurrogate(units[i + 1]))
+      c = KestroUTF16::joinSurrogates(c, units[++i]);
+    else if (KestroUTF16::isSurrogate(c))
+      c = KestroUnicode::charReplacementCharacter;
+    KestroUTF8::append(out, c);
+  }
+  return out;
+}
+
+inline std::string narrow(const std::u16string &s) { return narrow(s.data(), s.size()); }
+
+inline std::string narrow(const KestroDOMString &s) { return narrow(s.c_str(), s.length()); }
+
+/// A terminated UTF-16 string to UTF-8; "<null>" for a null pointer.
+inline std::string narrowUnits(const char16_t *units) {
+  return units == nullptr ? std::string("<null>")
+                          : narrow(units, std::char_traits<char16_t>::length(units));
+}
+
+/// UTF-8 to UTF-16, with U+FFFD for each ill-formed sequence.
+inline std::u16string widen(const std::string &bytes) {
+  std::u16string out;
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+  std::size_t available = bytes.size();
+  while (available != 0) {
+    const KestroUTF8::Decoded decoded = KestroUTF8::decode(p, available);
+    const char32_t c = decoded.status == KestroUTF8::eDecode::OK
+                           ? decoded.codePoint
+                           : KestroUnicode::charReplacementCharacter;
+    if (c >= 0x10000) {
+      out += KestroUTF16::highSurrogate(c);
+      out += KestroUTF16::lowSurrogate(c);
     } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
+      out += static_cast<char16_t>(c);
     }
+    p += decoded.length;
+    available -= decoded.length;
   }
   return out;
 }

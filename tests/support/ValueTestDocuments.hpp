@@ -30,6 +30,14 @@ private:
   KestroSourceTreeParserLiaison m_liaison;
 };
 
+/// The child of `node` at `index` (from 0), or null.
+inline KestroNode *child(KestroNode *node, int index) {
+  KestroNode *c = node->getFirstChild();
+  while (index-- > 0 && c != nullptr)
+    c = c->getNextSibling();
+  return c;
+}
+
 /// Every node under and including `root` in document order, attributes right after
 /// their element; namespace declarations (xmlns attributes) are left out.
 inline std::vector<KestroNode *> nodesInOrder(KestroNode *root) {

@@ -45,6 +45,20 @@ std::string deepNesting(int depth) {
   return s;
 }
 
+// `count` attributes declared with a default for element e, then `elements` empty e
+// elements: each gets every default.
+std::string defaultedAttributes(int count, int elements) {
+  std::string s = "<!DOCTYPE r [<!ATTLIST e";
+  for (int i = 0; i < count; ++i) {
+    s += " a" + std::to_string(i) + " CDATA 'v'";
+  }
+  s += ">]><r>";
+  for (int i = 0; i < elements; ++i) {
+    s += "<e/>";
+  }
+  return s + "</r>";
+}
+
 struct Bad {
   const char *name;
   std::string xml;
@@ -74,6 +88,7 @@ std::vector<Bad> badInputs() {
       {"billion laughs", billionLaughs(), 0, ""},
       {"quadratic blowup", quadraticBlowup(), 0, ""},
       {"300000 nested elements", deepNesting(300000), 0, ""},
+      {"default attribute blowup", defaultedAttributes(200, 5100), 0, "Attribute defaulting"},
       {"recursive entity", "<!DOCTYPE a [<!ENTITY r '&s;'><!ENTITY s '&r;'>]><a>&r;</a>", 0, ""},
   };
 }
@@ -168,6 +183,42 @@ TEST(BadInputDefaults, ModerateEntityExpansionParses) {
   auto src = saxtest::memSource(s, "x.xml");
   reader.parse(src);
   EXPECT_EQ(5000000u, count.chars);
+}
+
+TEST(BadInputDefaults, DefaultedAttributesInProportionToTheInputParse) {
+  // 1.5 million defaulted attributes: past the fixed allowance, but fewer than the
+  // bytes of input multiplied by the allowed factor.
+  struct Count : DefaultHandler {
+    std::size_t attributes = 0;
+    void startElement(const XMLCh *const, const XMLCh *const, const XMLCh *const,
+                      const Attributes &a) override {
+      attributes += a.getLength();
+    }
+  } count;
+  SAX2XMLReaderImpl reader;
+  reader.setContentHandler(&count);
+  auto src = saxtest::memSource(defaultedAttributes(5, 300000), "x.xml");
+  reader.parse(src);
+  EXPECT_EQ(1500000u, count.attributes);
+}
+
+TEST(BadInputDefaults, ManyDeclarationsForOneElementKeepTheirTypes) {
+  // Thousands of declarations for one element; the first declaration of a name wins.
+  std::string s = "<!DOCTYPE e [<!ATTLIST e";
+  for (int i = 0; i < 8000; ++i) {
+    s += " a" + std::to_string(i) + (i % 1000 == 7 ? " NMTOKEN 'n'" : " CDATA 'd'");
+  }
+  s += "><!ATTLIST e a7 ID #IMPLIED b IDREF #IMPLIED>]><e a7='x' b='x' a5='given'/>";
+  EventLog log;
+  SAX2XMLReaderImpl reader;
+  reader.setContentHandler(&log);
+  auto src = saxtest::memSource(s, "x.xml");
+  reader.parse(src);
+  EXPECT_NE(std::string::npos, log.log.find("@a7{}a7:NMTOKEN=\"x\"")) << log.log.substr(0, 200);
+  EXPECT_NE(std::string::npos, log.log.find("@b{}b:IDREF=\"x\""));
+  EXPECT_NE(std::string::npos, log.log.find("@a5{}a5:CDATA=\"given\""));
+  EXPECT_NE(std::string::npos, log.log.find("@a7007{}a7007:NMTOKEN=\"n\""));
+  EXPECT_NE(std::string::npos, log.log.find("@a7999{}a7999:CDATA=\"d\""));
 }
 
 TEST(BadInputDefaults, MissingFileIsAParseError) {

@@ -1,5 +1,7 @@
 // Documents built by TovraDOMParser: the tree for a table of small inputs, IDs
 // from both DTD subsets, settings, ownership of the document and failed parses.
+#include "tests/support/CountingMemoryManager.hpp"
+#include "tests/support/TestStrings.hpp"
 #include "tovra/dom/DOMAttr.hpp"
 #include "tovra/dom/DOMDocument.hpp"
 #include "tovra/dom/DOMDocumentType.hpp"
@@ -31,35 +33,7 @@ namespace {
 
 const std::string kData = std::string(KESTRO_TEST_DATA) + "/tovra/dom/";
 
-std::string utf8(const XMLCh *s) {
-  std::string out;
-  if (s == nullptr) {
-    return "<null>";
-  }
-  for (; *s != 0; ++s) {
-    char32_t c = *s;
-    if (c >= 0xD800 && c <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[1] - 0xDC00);
-      ++s;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8(const XMLCh *s) { return kestro::testing::narrowUnits(s); }
 
 std::u16string wide(const std::string &s) { return std::u16string(s.begin(), s.end()); }
 
@@ -469,26 +443,7 @@ TEST(DomParser, FatalErrorFailsEvenWhenTheHandlerReturns) {
 }
 
 // Counts blocks so the test can see who still holds memory.
-class CountingManager : public MemoryManager {
-public:
-  MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(XMLSize_t size) override {
-    void *p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-      throw OutOfMemoryException();
-    }
-    live.insert(p);
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p == nullptr) {
-      return;
-    }
-    EXPECT_EQ(live.erase(p), 1u);
-    std::free(p);
-  }
-  std::set<void *> live;
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 TEST(DomParser, AdoptedDocumentsOutliveTheParser) {
   CountingManager mm;
@@ -505,13 +460,13 @@ TEST(DomParser, AdoptedDocumentsOutliveTheParser) {
     EXPECT_EQ(utf8(adopted->getDocumentElement()->getNodeName()), "first");
     parseText(parser, "<third/>"); // frees "second", which the parser still owned
     EXPECT_EQ(utf8(parser.getDocument()->getDocumentElement()->getNodeName()), "third");
-    withParserOnly = mm.live.size();
+    withParserOnly = mm.live();
   }
-  EXPECT_LT(mm.live.size(), withParserOnly);
-  EXPECT_FALSE(mm.live.empty()) << "the adopted document still holds its blocks";
+  EXPECT_LT(mm.live(), withParserOnly);
+  EXPECT_FALSE(mm.live() == 0) << "the adopted document still holds its blocks";
   EXPECT_EQ(utf8(adopted->getDocumentElement()->getFirstChild()->getNodeName()), "kid");
   adopted->release();
-  EXPECT_TRUE(mm.live.empty()) << "releasing the adopted document frees the rest";
+  EXPECT_TRUE(mm.live() == 0) << "releasing the adopted document frees the rest";
 }
 
 TEST(DomParser, DocumentsCanBeChangedAfterParsing) {

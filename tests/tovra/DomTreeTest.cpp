@@ -1,5 +1,6 @@
 // The DOM built by hand: factory methods, tree changes, their exceptions, copies,
 // live lists and the memory a document takes from its manager.
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/dom/DOMAttr.hpp"
 #include "tovra/dom/DOMCDATASection.hpp"
 #include "tovra/dom/DOMComment.hpp"
@@ -56,32 +57,7 @@ DocPtr newDoc(MemoryManager *mm = XMLPlatformUtils::fgMemoryManager) {
 
 // Counts what goes through it and remembers live blocks, so a test can see that a
 // document allocates only through its manager and gives everything back.
-class CountingManager : public MemoryManager {
-public:
-  MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(XMLSize_t size) override {
-    if (failAfter == 0) {
-      throw OutOfMemoryException();
-    }
-    if (failAfter > 0) {
-      --failAfter;
-    }
-    void *p = std::malloc(size == 0 ? 1 : size);
-    live.insert(p);
-    ++allocations;
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p == nullptr) {
-      return;
-    }
-    EXPECT_EQ(live.erase(p), 1u) << "freed a block this manager did not hand out";
-    std::free(p);
-  }
-  std::set<void *> live;
-  int allocations = 0;
-  int failAfter = -1;
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 // A compact text form of a subtree: kind, name, namespace, value; attributes in [].
 std::u16string dump(const DOMNode *n) {
@@ -521,9 +497,9 @@ TEST(DomTree, CloneAndImport) {
     EXPECT_EQ(dump(docCopy), dump(doc.get()));
     EXPECT_NE(docCopy->getDocumentElement(), r);
     docCopy->release();
-    EXPECT_GT(mm.allocations, 0);
+    EXPECT_GT(mm.allocations(), 0);
   }
-  EXPECT_TRUE(mm.live.empty()) << "release() must give every block back to the manager";
+  EXPECT_TRUE(mm.live() == 0) << "release() must give every block back to the manager";
 }
 
 TEST(DomTree, ElementByIdFollowsChanges) {
@@ -610,7 +586,7 @@ TEST(DomTree, RepeatedQueriesDoNotGrowTheDocument) {
   // The first round may fill caches; later ones must find them.
   r->getFirstChild()->getPrefix();
   r->getChildNodes()->item(0);
-  const int before = mm.allocations;
+  const int before = mm.allocations();
   for (int i = 0; i < 5000; ++i) {
     EXPECT_EQ(r->getTextContent(), text);
     EXPECT_EQ(doc->getElementsByTagName(u"x:e"), list);
@@ -619,7 +595,7 @@ TEST(DomTree, RepeatedQueriesDoNotGrowTheDocument) {
     EXPECT_EQ(r->getChildNodes()->item(static_cast<XMLSize_t>(i % 50)),
               list->item(static_cast<XMLSize_t>(i % 50)));
   }
-  EXPECT_EQ(mm.allocations, before) << "asking again must not allocate";
+  EXPECT_EQ(mm.allocations(), before) << "asking again must not allocate";
   EXPECT_NE(doc->getElementsByTagNameNS(u"urn:x", u"e"), list) << "another query, another list";
   r->getFirstChild()->setTextContent(u"changed");
   EXPECT_EQ(std::u16string(r->getTextContent()).substr(0, 9), u"changedab");
@@ -666,14 +642,14 @@ TEST(DomTree, ReleaseFreesEverythingEvenDetached) {
   }
   loose->release(); // not in a tree: nothing to do until the document goes
   doc->release();
-  EXPECT_TRUE(mm.live.empty());
+  EXPECT_TRUE(mm.live() == 0);
 }
 
 TEST(DomTree, OutOfMemoryLeavesNothingBehind) {
   int failures = 0;
   for (int budget = 0; budget < 40; ++budget) {
     CountingManager mm;
-    mm.failAfter = budget;
+    mm.failAfter(budget);
     try {
       DocPtr doc(
           DOMImplementation::getImplementation()->createDocument(u"urn:x", u"p:r", nullptr, &mm));
@@ -685,7 +661,7 @@ TEST(DomTree, OutOfMemoryLeavesNothingBehind) {
     } catch (const OutOfMemoryException &) {
       ++failures;
     }
-    EXPECT_TRUE(mm.live.empty()) << "budget " << budget;
+    EXPECT_TRUE(mm.live() == 0) << "budget " << budget;
   }
   EXPECT_GT(failures, 10) << "the budgets must reach into the building loop";
 }

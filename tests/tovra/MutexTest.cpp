@@ -1,4 +1,5 @@
 // XMLMutex and the scoped XMLMutexLock.
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/XMLMutex.hpp"
 
 #include <gtest/gtest.h>
@@ -58,24 +59,12 @@ TEST(Mutex, LockIsHeldUntilScopeEnds) {
   mutex.unlock();
 }
 
-class CountingManager : public tovra::MemoryManager {
-public:
-  int live = 0;
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t n) override {
-    ++live;
-    return ::operator new(n);
-  }
-  void deallocate(void *p) override {
-    --live;
-    ::operator delete(p);
-  }
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 TEST(Mutex, PlacedThroughAManager) {
   CountingManager manager;
   XMLMutex *mutex = new (&manager) XMLMutex(&manager);
-  EXPECT_EQ(manager.live, 1);
+  EXPECT_EQ(manager.live(), 1);
   {
     XMLMutexLock lock(mutex);
     XMLMutexLock optional(nullptr); // a null mutex is no lock at all
@@ -83,7 +72,7 @@ TEST(Mutex, PlacedThroughAManager) {
   mutex->lock();
   mutex->unlock();
   delete mutex;
-  EXPECT_EQ(manager.live, 0);
+  EXPECT_EQ(manager.live(), 0);
 }
 
 } // namespace

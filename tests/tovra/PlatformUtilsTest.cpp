@@ -1,3 +1,4 @@
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMemory.hpp"
 
@@ -48,27 +49,15 @@ struct Counted : tovra::XMemory {
   int value = 7;
 };
 
-class CountingManager : public tovra::MemoryManager {
-public:
-  int allocations = 0, frees = 0;
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t n) override {
-    ++allocations;
-    return ::operator new(n);
-  }
-  void deallocate(void *p) override {
-    ++frees;
-    ::operator delete(p);
-  }
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 TEST(XMemory, PlacementThroughManagerIsFreedThroughIt) {
   CountingManager manager;
   Counted *c = new (&manager) Counted();
   EXPECT_EQ(c->value, 7);
-  EXPECT_EQ(manager.allocations, 1);
+  EXPECT_EQ(manager.allocations(), 1);
   delete c;
-  EXPECT_EQ(manager.frees, 1);
+  EXPECT_EQ(manager.deallocations(), 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // text, so a test compares a whole event sequence with one string.
 #pragma once
 
+#include "tests/support/TestStrings.hpp"
 #include "tovra/framework/MemBufInputSource.hpp"
 #include "tovra/sax/Locator.hpp"
 #include "tovra/sax/SAXParseException.hpp"
@@ -18,76 +19,14 @@
 namespace saxtest {
 
 inline std::string utf8(const tovra::XMLCh *s, std::size_t n) {
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return kestro::testing::narrow(s, n);
 }
 
 inline std::string utf8(const tovra::XMLCh *s) {
-  if (s == nullptr) {
-    return "(null)";
-  }
-  std::size_t n = 0;
-  while (s[n] != 0) {
-    ++n;
-  }
-  return utf8(s, n);
+  return s == nullptr ? "(null)" : kestro::testing::narrowUnits(s);
 }
 
-inline std::u16string u16(const std::string &s) {
-  std::u16string out;
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    char32_t c;
-    int n;
-    if (b < 0x80) {
-      c = b;
-      n = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      n = 3;
-    } else {
-      c = b & 0x07;
-      n = 4;
-    }
-    for (int k = 1; k < n; ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
-    i += n;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (c >> 10));
-      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
+inline std::u16string u16(const std::string &s) { return kestro::testing::widen(s); }
 
 /// Writes each event as a line. Adjacent character events are merged into one
 /// line, because where a parser splits a text run is not part of its contract.

@@ -1,5 +1,6 @@
 // The transcoding service: encoding names, aliases and failures.
 #include "tovra/util/TransService.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLString.hpp"
 #include "tovra/util/XMLTranscoder.hpp"
@@ -84,21 +85,7 @@ TEST(TransService, UnknownOrMalformedNamesAreUnsupported) {
   EXPECT_EQ(code, XMLTransService::UnsupportedEncoding);
 }
 
-class CountingManager : public tovra::MemoryManager {
-public:
-  int live = 0;
-  int allocations = 0;
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(XMLSize_t n) override {
-    ++live;
-    ++allocations;
-    return ::operator new(n);
-  }
-  void deallocate(void *p) override {
-    --live;
-    ::operator delete(p);
-  }
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 TEST(TransService, TranscoderStorageComesFromTheGivenManager) {
   CountingManager manager;
@@ -111,10 +98,10 @@ TEST(TransService, TranscoderStorageComesFromTheGivenManager) {
     tovra::XMLByte out[64];
     XMLSize_t eaten = 0;
     t->transcodeTo(text.data(), text.size(), out, sizeof out, eaten, XMLTranscoder::UnRep_Throw);
-    EXPECT_GT(manager.live, 0);
+    EXPECT_GT(manager.live(), 0);
   }
-  EXPECT_GT(manager.allocations, 0);
-  EXPECT_EQ(manager.live, 0);
+  EXPECT_GT(manager.allocations(), 0);
+  EXPECT_EQ(manager.live(), 0);
 }
 
 TEST(TransService, CompareIgnoringCase) {

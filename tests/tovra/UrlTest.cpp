@@ -1,6 +1,7 @@
 // URL parsing and RFC 3986 resolution, and which URLs the layer opens.
 #include "tovra/framework/BinInputStream.hpp"
 #include "tovra/util/PlatformUtils.hpp"
+#include "tovra/util/OutOfMemoryException.hpp"
 #include "tovra/util/XMLException.hpp"
 #include "tovra/util/XMLURL.hpp"
 
@@ -175,6 +176,104 @@ TEST(Url, CopyAndCompare) {
   EXPECT_TRUE(a != c);
   c = a;
   EXPECT_TRUE(a == c);
+}
+
+} // namespace
+
+namespace {
+
+struct Scheme {
+  const char16_t *text;
+  XMLSize_t length;
+};
+
+const Scheme kSchemes[] = {
+    {u"file:///x", 4}, {u"a+b:x", 3},      {u"a1.-z:y", 5},  {u"URN:x", 3},
+    {u"g:h", 1},       {u"c:/dir/x.xml", 1}, {u"1a:x", 0},   {u"+a:x", 0},
+    {u":x", 0},        {u"a b:x", 0},      {u"a_b:x", 0},    {u"abc", 0},
+    {u"", 0},          {u"/abs:x", 0},     {u"./a:b", 0},    {u"//host/x", 0},
+};
+
+class SchemeLength : public ::testing::TestWithParam<Scheme> {};
+
+TEST_P(SchemeLength, FollowsTheSchemeGrammar) {
+  const Scheme &s = GetParam();
+  EXPECT_EQ(s.length, XMLURL::schemeLength(s.text)) << text(s.text);
+  const bool network = s.text[0] == u'/' && s.text[1] == u'/';
+  EXPECT_EQ(s.length != 0 || network, XMLURL::isURLReference(s.text)) << text(s.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SchemeLength, ::testing::ValuesIn(kSchemes));
+
+TEST(Url, SchemeOfNothing) {
+  EXPECT_EQ(0u, XMLURL::schemeLength(nullptr));
+  EXPECT_FALSE(XMLURL::isURLReference(nullptr));
+}
+
+TEST(Url, NetworkPathNamesAHost) {
+  // With no base, and against a file: base: the first segment is the host.
+  for (const XMLCh *base : {static_cast<const XMLCh *>(nullptr), u"", u"file:///d/doc.xml"}) {
+    XMLURL url(base, u"//host/x");
+    EXPECT_EQ("file://host/x", text(url.getURLText()));
+    EXPECT_EQ("host", text(url.getHost()));
+    EXPECT_EQ("/x", text(url.getPath()));
+    EXPECT_THROW(delete url.makeNewStream(), NetAccessorException);
+  }
+  XMLURL plain(u"//host/x");
+  EXPECT_EQ("host", text(plain.getHost()));
+  EXPECT_THROW(delete plain.makeNewStream(), NetAccessorException);
+}
+
+} // namespace
+
+namespace {
+
+// Once told, fails the allocation after `allowed` successful ones; counts what is
+// still out.
+class FailingManager : public MemoryManager {
+public:
+  void failAfter(long allowed) { fAllowed = allowed; }
+  MemoryManager *getExceptionMemoryManager() override { return this; }
+  void *allocate(XMLSize_t size) override {
+    if (fAllowed-- == 0) {
+      throw OutOfMemoryException();
+    }
+    ++fLive;
+    return ::operator new(size);
+  }
+  void deallocate(void *p) override {
+    if (p != nullptr) {
+      --fLive;
+      ::operator delete(p);
+    }
+  }
+  long live() const { return fLive; }
+
+private:
+  long fAllowed = -1;
+  long fLive = 0;
+};
+
+TEST(Url, OpeningGivesBackEveryAllocationWhenMemoryRunsOut) {
+  const std::string path = ::testing::TempDir() + "url-oom-test.xml";
+  std::ofstream(path) << "<r/>";
+  bool opened = false;
+  for (long allowed = 0; !opened && allowed < 50; ++allowed) {
+    FailingManager manager;
+    {
+      XMLURL url(wide(path).c_str(), &manager);
+      manager.failAfter(allowed);
+      const long before = manager.live();
+      try {
+        std::unique_ptr<BinInputStream> stream(url.makeNewStream());
+        opened = true;
+      } catch (const OutOfMemoryException &) {
+      }
+      EXPECT_EQ(before, manager.live()) << "allocations allowed: " << allowed;
+    }
+  }
+  EXPECT_TRUE(opened);
+  std::remove(path.c_str());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // XMLString: strict UTF-8 conversion, placeholders and the array helpers.
 #include "tovra/util/XMLString.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/TranscodingException.hpp"
 
@@ -120,33 +121,21 @@ TEST(XMLString, AllocatingTranscodeRoundTripsAndThrows) {
   EXPECT_THROW(XMLString::transcode("\xc0\xaf"), tovra::XMLException);
 }
 
-class CountingManager : public tovra::MemoryManager {
-public:
-  int live = 0;
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(XMLSize_t n) override {
-    ++live;
-    return ::operator new(n);
-  }
-  void deallocate(void *p) override {
-    --live;
-    ::operator delete(p);
-  }
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 TEST(XMLString, AllocationsUseTheGivenManager) {
   CountingManager manager;
   char *bytes = XMLString::transcode(u"x", &manager);
   XMLCh *units = XMLString::transcode("x", &manager);
   XMLCh *copy = XMLString::replicate(u"copy", &manager);
-  EXPECT_EQ(manager.live, 3);
+  EXPECT_EQ(manager.live(), 3);
   XMLString::release(&bytes, &manager);
   XMLString::release(&units, &manager);
   XMLString::release(&copy, &manager);
-  EXPECT_EQ(manager.live, 0);
+  EXPECT_EQ(manager.live(), 0);
   XMLCh buf[64] = u"{0} and {1}";
   XMLString::replaceTokens(buf, 64, u"a", u"b", nullptr, nullptr, &manager);
-  EXPECT_EQ(manager.live, 0);
+  EXPECT_EQ(manager.live(), 0);
 }
 
 TEST(XMLString, ReplaceTokens) {

@@ -32,7 +32,7 @@ std::u16string u16(const KestroDOMString &s) { return std::u16string(s.c_str(), 
 const double kNaN = DoubleSupport::getNaN();
 const double kInf = DoubleSupport::getPositiveInfinity();
 
-const char *const kDoc = R"(<r><a>  7 </a><a>8</a><e/><t> <i>x</i> </t><n>12.5</n></r>)";
+const char *const kDoc = R"(<r><a>  7 </a><a>8</a><e/><t> <i>x</i> </t><n>12.5</n><p>𝄞ab</p></r>)";
 
 class ConversionTest : public ::testing::Test {
 public:
@@ -267,6 +267,16 @@ TEST_F(ConversionTest, NodeSetStringLengthCountsWithoutCachingAndAgreesWithTheCa
   EXPECT_EQ(a->stringLength(m_context), 4.0);
   EXPECT_EQ(u16(a->str(m_context)), u"  7 ");
   EXPECT_EQ(a->stringLength(m_context), 4.0);
+}
+
+TEST_F(ConversionTest, StringLengthsCountCharactersNotUnits) {
+  // A surrogate pair is one character, whether the length is counted from a string,
+  // from a node's text without building it, or from the cached string value.
+  EXPECT_EQ(m_factory.createString(u"\U0001D11Eab")->stringLength(m_context), 3.0);
+  const XObjectPtr p = elements(u"p");
+  EXPECT_EQ(p->stringLength(m_context), 3.0);
+  EXPECT_EQ(u16(p->str(m_context)), u"\U0001D11Eab");
+  EXPECT_EQ(p->stringLength(m_context), 3.0);
 }
 
 TEST_F(ConversionTest, StreamingSendsOneCallForStringsAndNumbers) {

@@ -7,6 +7,7 @@
 #include "kestro/dom/DOMServices.hpp"
 #include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroNamedNodeMap.hpp"
+#include "tests/support/TestStrings.hpp"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -36,31 +37,7 @@ std::string readFile(const std::string &path) {
   return out.str();
 }
 
-std::string utf8(const KestroDOMString &text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.length(); ++i) {
-    unsigned long c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.length()) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string utf8(const KestroDOMString &text) { return testing::narrow(text); }
 
 /// A result both engines can give: its kind and a comparable text. Numbers are
 /// written with 17 significant digits, so both engines' formatting stays out of it.

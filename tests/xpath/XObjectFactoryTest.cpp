@@ -2,6 +2,7 @@
 // and lists going back to their context, held references and reset.
 #include "kestro/xpath/XObjectFactoryDefault.hpp"
 #include "kestro/xpath/XUnknown.hpp"
+#include "tests/support/CountingMemoryManager.hpp"
 #include "tests/support/TestStrings.hpp"
 #include "tests/support/ValueTestContext.hpp"
 #include "tests/support/ValueTestDocuments.hpp"
@@ -26,25 +27,7 @@ using testing::ValueTestStatics;
 std::u16string u16(const KestroDOMString &s) { return std::u16string(s.c_str(), s.length()); }
 
 /// Counts what goes through it, and what is still out.
-class CountingManager : public tovra::MemoryManager {
-public:
-  tovra::MemoryManager *getExceptionMemoryManager() override { return this; }
-  void *allocate(tovra::XMLSize_t size) override {
-    void *p = ::operator new(size);
-    ++allocations;
-    live.insert(p);
-    return p;
-  }
-  void deallocate(void *p) override {
-    if (p == nullptr) {
-      return;
-    }
-    EXPECT_EQ(live.erase(p), 1u) << "freed memory that was not allocated here";
-    ::operator delete(p);
-  }
-  std::size_t allocations = 0;
-  std::set<void *> live;
-};
+using CountingManager = kestro::test::CountingMemoryManager;
 
 class XObjectFactoryTest : public ::testing::Test {
 protected:
@@ -64,7 +47,7 @@ protected:
     XObjectFactoryDefault::destroy(m_factory);
     EXPECT_EQ(m_context.outstandingStrings(), 0);
     EXPECT_EQ(m_context.outstandingLists(), 0);
-    EXPECT_TRUE(m_manager.live.empty()) << m_manager.live.size() << " blocks left behind";
+    EXPECT_TRUE(m_manager.live() == 0) << m_manager.live() << " blocks left behind";
   }
 
   XObjectPtr nodeSetOf(std::initializer_list<const char16_t *> names) {
@@ -88,14 +71,14 @@ ValueTestDocuments *XObjectFactoryTest::s_documents = nullptr;
 KestroDocument *XObjectFactoryTest::s_doc = nullptr;
 
 TEST_F(XObjectFactoryTest, TrueAndFalseAreSharedAndNeverAllocated) {
-  const std::size_t before = m_manager.allocations;
+  const std::size_t before = m_manager.allocations();
   XObjectPtr t1 = m_factory->createBoolean(true);
   XObjectPtr t2 = m_factory->createBoolean(true);
   XObjectPtr f = m_factory->createBoolean(false);
   EXPECT_EQ(t1.get(), t2.get());
   EXPECT_NE(t1.get(), f.get());
   EXPECT_EQ(t1->getReferenceCount(), 2u);
-  EXPECT_EQ(m_manager.allocations, before);
+  EXPECT_EQ(m_manager.allocations(), before);
   t1.release();
   t2.release();
   EXPECT_EQ(m_factory->createBoolean(true)->str(), KestroDOMString(u"true"));
@@ -135,10 +118,10 @@ TEST_F(XObjectFactoryTest, ANumberComesBackWhenItsLastReferenceGoesAndIsReused) 
   second.release();
   EXPECT_EQ(m_factory->getNumberFreeListSize(), 1u);
 
-  const std::size_t before = m_manager.allocations;
+  const std::size_t before = m_manager.allocations();
   XObjectPtr reused = m_factory->createNumber(-2.0);
   EXPECT_EQ(reused.get(), address);
-  EXPECT_EQ(m_manager.allocations, before);
+  EXPECT_EQ(m_manager.allocations(), before);
   EXPECT_EQ(reused->num(), -2.0);
   EXPECT_EQ(u16(reused->str()), u"-2") << "the old string form is forgotten";
   EXPECT_EQ(m_factory->getNumberFreeListSize(), 0u);
@@ -153,11 +136,11 @@ TEST_F(XObjectFactoryTest, FreeListsKeepFortyAndTheRestGoBackToTheArena) {
   EXPECT_EQ(m_factory->getNumberFreeListSize(), 40u);
 
   // Forty numbers now cost no allocation at all.
-  const std::size_t before = m_manager.allocations;
+  const std::size_t before = m_manager.allocations();
   for (int i = 0; i < 40; ++i) {
     numbers.push_back(m_factory->createNumber(100 + i));
   }
-  EXPECT_EQ(m_manager.allocations, before);
+  EXPECT_EQ(m_manager.allocations(), before);
   EXPECT_EQ(numbers.back()->num(), 139.0);
   numbers.clear();
 
@@ -216,10 +199,10 @@ TEST_F(XObjectFactoryTest, UnknownsAreRecordedAndFreedOnReturn) {
   XObjectPtr unknown = m_factory->createUnknown(KestroDOMString(u"v"));
   EXPECT_EQ(m_factory->getOtherObjectCount(), 1u);
   EXPECT_EQ(u16(unknown->str()), u"The variable 'v' is not defined.");
-  const std::size_t liveBefore = m_manager.live.size();
+  const std::size_t liveBefore = m_manager.live();
   unknown.release();
   EXPECT_EQ(m_factory->getOtherObjectCount(), 0u);
-  EXPECT_LT(m_manager.live.size(), liveBefore) << "the unknown was freed";
+  EXPECT_LT(m_manager.live(), liveBefore) << "the unknown was freed";
 }
 
 TEST_F(XObjectFactoryTest, ValuesOfAnotherOwnerAreRefused) {

@@ -5,6 +5,7 @@
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
+#include "kestro/xpath/XPathParserException.hpp"
 
 #include <gtest/gtest.h>
 
@@ -583,6 +584,35 @@ TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
   ASSERT_FALSE(context.problems.empty());
   EXPECT_EQ(context.problems.back().message,
             "Internal error: An invalid op code '16' was detected.");
+}
+
+TEST_F(XPathEvalTest, StepsFromAValueThatIsNotANodeSetAreTypeErrors) {
+  // Where the compiler can see the type of the primary (a literal, a number, a boolean
+  // function, an operator), the expression is refused while compiling.
+  const char *const staticallyTyped[] = {
+      "\"x\"/a", "1[1]",        "true()/a",       "count(1/a)",
+      "(1)/a",   "string(1/a)", "boolean('x'/a)", "sum((1 + 1)/a)",
+  };
+  for (const char *expression : staticallyTyped) {
+    EXPECT_THROW(m_fixture.value(expression, m_document), XPathParserException) << expression;
+  }
+  // A variable's type shows only at run time: the type error for a non-node-set, in
+  // every result form.
+  EvalTestContext &context = m_fixture.context();
+  context.setVariable("n", m_fixture.value("3", m_document));
+  const char *const typedAtRunTime[] = {"$n/a", "$n[1]", "count($n/a)", "boolean($n/a)"};
+  for (const char *expression : typedAtRunTime) {
+    context.problems.clear();
+    EXPECT_THROW(m_fixture.value(expression, m_document), KestroXPathException) << expression;
+    ASSERT_FALSE(context.problems.empty()) << expression;
+    EXPECT_EQ(context.problems.back().message, "The expression does not evaluate to a node-set.")
+        << expression;
+    context.problems.clear();
+    EXPECT_THROW(m_fixture.boolean(expression, m_document), KestroXPathException) << expression;
+    ASSERT_FALSE(context.problems.empty()) << expression;
+    EXPECT_EQ(context.problems.back().message, "The expression does not evaluate to a node-set.")
+        << expression;
+  }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "kestro/xpath/XPathConstructionContext.hpp"
 #include "kestro/xpath/XPathParserException.hpp"
 #include "kestro/xpath/XPathProcessorImpl.hpp"
+#include "tests/support/TestStrings.hpp"
 
 #include <map>
 #include <memory>
@@ -19,14 +20,6 @@
 
 namespace kestro {
 namespace testing {
-
-inline std::string narrow(const KestroDOMString &text) {
-  std::string result;
-  for (const KestroDOMChar c : text) {
-    result.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-  }
-  return result;
-}
 
 inline std::u16string wide(const std::string &text) {
   return std::u16string(text.begin(), text.end());

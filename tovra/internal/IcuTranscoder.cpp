@@ -1,5 +1,6 @@
 #include "tovra/internal/IcuTranscoder.hpp"
 
+#include "tovra/internal/Utf.hpp"
 #include "tovra/util/TranscodingException.hpp"
 #include "tovra/util/XMLString.hpp"
 
@@ -149,7 +150,7 @@ public:
   }
 
   bool canTranscodeTo(unsigned int toCheck) override {
-    if (toCheck > 0x10FFFF || (toCheck >= 0xD800 && toCheck <= 0xDFFF)) {
+    if (toCheck > 0x10FFFF || isSurrogate(toCheck)) {
       return false;
     }
     return uset_contains(m_roundTrip, static_cast<UChar32>(toCheck));
@@ -184,7 +185,7 @@ private:
 
 void IcuTranscoder::throwUnrepresentable(UChar32 cp) const {
   std::u16string message = u"The character U+" + hexText(static_cast<unsigned long>(cp), 4);
-  if (cp >= 0xD800 && cp <= 0xDFFF) {
+  if (isSurrogate(static_cast<char32_t>(cp))) {
     message += u" (a lone surrogate)";
   }
   message += u" cannot be represented in the encoding '";

@@ -31,6 +31,7 @@
 #include <libxml/SAX2.h>
 #include <libxml/encoding.h>
 #include <libxml/entities.h>
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
@@ -40,6 +41,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -52,18 +55,7 @@ namespace {
 
 const XMLCh kEmpty[] = {0};
 
-std::size_t schemeLength(const std::u16string &s) {
-  auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  if (s.empty() || !alpha(s[0])) {
-    return 0;
-  }
-  std::size_t i = 1;
-  while (i < s.size() && (alpha(s[i]) || (s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' ||
-                          s[i] == u'-' || s[i] == u'.')) {
-    ++i;
-  }
-  return (i < s.size() && s[i] == u':') ? i : 0;
-}
+bool hasScheme(const std::u16string &s) { return XMLURL::schemeLength(s.c_str()) != 0; }
 
 std::u16string fullPath(const std::u16string &path, MemoryManager *mm) {
   XMLCh *p = XMLPlatformUtils::getFullPath(path.c_str(), mm);
@@ -76,11 +68,14 @@ std::u16string fullPath(const std::u16string &path, MemoryManager *mm) {
 // URL bases give URLs; path bases give paths, so ids keep the style of the input.
 std::u16string resolveSystemId(const std::u16string &raw, const std::u16string &base,
                                MemoryManager *mm) {
+  // "//host/x" names a host, whatever the base: it stays a URL (which is not opened
+  // unless the host is this one), never the local path "/host/x".
+  const bool networkPath = raw.rfind(u"//", 0) == 0;
   try {
-    if (schemeLength(raw) != 0) {
+    if (hasScheme(raw) || (networkPath && !hasScheme(base))) {
       return XMLURL(raw.c_str(), mm).getURLText();
     }
-    if (schemeLength(base) != 0) {
+    if (hasScheme(base)) {
       return XMLURL(base.c_str(), raw.c_str(), mm).getURLText();
     }
   } catch (const XMLException &) {
@@ -350,6 +345,7 @@ struct XmlParseDriver::State {
   bool sawDoctype = false;
   bool inDTD = false;
   bool loadExternal = true;
+  bool externalAllowed = true;
   bool inStartTag = false;
   bool namespaces = true;
   bool prefixes = false;
@@ -357,6 +353,9 @@ struct XmlParseDriver::State {
   unsigned long long expanded = 0;
   static constexpr unsigned long long kExpansionAllowance = 10ull * 1000 * 1000;
   static constexpr unsigned long long kExpansionFactor = 10;
+  unsigned long long defaulted = 0;
+  static constexpr unsigned long long kDefaultedAllowance = 1000ull * 1000;
+  static constexpr unsigned long long kDefaultedFactor = 4;
   std::exception_ptr failure;
   std::unique_ptr<SAXParseException> firstFatal;
   std::u16string systemId;
@@ -383,8 +382,10 @@ struct XmlParseDriver::State {
   };
   std::vector<OpenName> openNames;
 
-  // Declared attribute types: element name -> (attribute name, type), first wins.
-  std::unordered_map<std::string, std::vector<std::pair<std::string, const XMLCh *>>> attrTypes;
+  // Declared attribute types: element name -> attribute name -> type, first wins.
+  // Hashed at both levels: a DTD may declare thousands of attributes for one element.
+  using DeclaredTypes = std::unordered_map<std::string, const XMLCh *>;
+  std::unordered_map<std::string, DeclaredTypes> attrTypes;
   std::string keyScratch;
   std::string attrScratch;
 
@@ -403,11 +404,13 @@ struct XmlParseDriver::State {
     callbackDepth = 0;
     unsafeDepth = 0;
     expanded = 0;
+    defaulted = 0;
     sawDoctype = false;
     inDTD = false;
     errorCount = 0;
     failure = nullptr;
     firstFatal.reset();
+    genericText.clear();
     names.clear();
     transientNames.clear();
     prefixStack.clear();
@@ -555,11 +558,7 @@ struct XmlParseDriver::State {
     if (expanded <= kExpansionAllowance) {
       return true;
     }
-    unsigned long long consumed = 0;
-    if (main != nullptr && main->input != nullptr) {
-      consumed = main->input->consumed +
-                 static_cast<unsigned long long>(main->input->cur - main->input->base);
-    }
+    const unsigned long long consumed = consumedInput();
     if (expanded <= kExpansionFactor * consumed) {
       return true;
     }
@@ -567,6 +566,31 @@ struct XmlParseDriver::State {
                 " characters of replacement text for " + std::to_string(consumed) +
                 " bytes of input");
     return false;
+  }
+
+  // The same for attributes the DTD supplies: a few declarations can add thousands
+  // of attributes to every element of a document of short tags.
+  bool countDefaulted(int count) {
+    defaulted += static_cast<unsigned long long>(count);
+    if (defaulted <= kDefaultedAllowance) {
+      return true;
+    }
+    const unsigned long long consumed = consumedInput();
+    if (defaulted <= kDefaultedFactor * consumed) {
+      return true;
+    }
+    reportFatal("Attribute defaulting exceeds the limit: " + std::to_string(defaulted) +
+                " attributes added from the DTD's defaults for " + std::to_string(consumed) +
+                " bytes of input");
+    return false;
+  }
+
+  unsigned long long consumedInput() const {
+    if (main == nullptr || main->input == nullptr) {
+      return 0;
+    }
+    return main->input->consumed +
+           static_cast<unsigned long long>(main->input->cur - main->input->base);
   }
 
   void reportError(const std::string &message) {
@@ -645,11 +669,20 @@ struct XmlParseDriver::State {
     if (err->code == XML_DTD_NO_DTD && ((autoValidation && !sawDoctype) || schemaActive)) {
       return;
     }
-    std::string msg = err->message != nullptr ? err->message : "unknown error";
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r')) {
-      msg.pop_back();
+    // Validity constraints bind only a validating parse; libxml2 checks some of them
+    // (one ID per element type, say) while it reads declarations whatever the mode.
+    // Until the XML declaration has been read, libxml2 decodes with the encoding it
+    // guessed from the first bytes (EBCDIC-US for any EBCDIC page, say) and decodes
+    // again with the declared one; a failure of the guess loses nothing.
+    if (err->domain == XML_FROM_I18N && main != nullptr && main->encoding == nullptr &&
+        main->instate == XML_PARSER_START) {
+      return;
     }
-    const std::u16string m = fromUtf8(msg.c_str());
+    if (err->domain == XML_FROM_VALID && !validating) {
+      return;
+    }
+    const std::u16string m =
+        fromUtf8(messageText(err->message != nullptr ? err->message : "unknown error").c_str());
     std::u16string file;
     const XMLCh *sys = locator.getSystemId();
     if (err->file != nullptr) {
@@ -690,6 +723,62 @@ struct XmlParseDriver::State {
     }
   }
 
+  // A message as libxml2 words it, without line ends and without advice to set
+  // back-end options that a user of this layer has no way to reach.
+  static std::string messageText(std::string msg) {
+    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r' || msg.back() == ' ')) {
+      msg.pop_back();
+    }
+    static const char hint[] = "XML_PARSE_HUGE";
+    const std::size_t at = msg.find(hint);
+    if (at == std::string::npos) {
+      return msg;
+    }
+    std::size_t cut = at;
+    const std::size_t use = msg.rfind("use ", at);
+    if (use != std::string::npos && use + 4 == at) {
+      cut = use;
+    }
+    msg.erase(cut);
+    while (!msg.empty() && (msg.back() == ' ' || msg.back() == ',' || msg.back() == ';')) {
+      msg.pop_back();
+    }
+    static const char depth[] = "Excessive depth in document: ";
+    if (msg.rfind(depth, 0) == 0) {
+      return "Elements are nested more than " + msg.substr(sizeof depth - 1) +
+             " levels deep, the most this parser accepts";
+    }
+    // "xmlParseElementChildrenContentDecl : depth N too deep"
+    const std::size_t depthAt = msg.find("depth ");
+    if (depthAt != std::string::npos && msg.size() > 9 &&
+        msg.compare(msg.size() - 9, 9, " too deep") == 0) {
+      return "A content model in the DTD is nested " +
+             msg.substr(depthAt + 6, msg.size() - 9 - depthAt - 6) +
+             " levels deep, more than this parser accepts";
+    }
+    return msg + " (a fixed limit of this parser)";
+  }
+
+  // Text libxml2 writes through its generic error channel comes in pieces; each
+  // completed line is one report.
+  void genericMessage(const char *piece) {
+    genericText += piece;
+    std::size_t end;
+    while ((end = genericText.find('\n')) != std::string::npos) {
+      std::string line = genericText.substr(0, end);
+      genericText.erase(0, end + 1);
+      const std::size_t colon = line.find(" : ");
+      if (colon != std::string::npos && colon < 24) {
+        line.erase(0, colon + 3); // the "parser error : " style heading
+      }
+      line = messageText(line);
+      if (!line.empty() && !stopped) {
+        reportError(line);
+      }
+    }
+  }
+  std::string genericText;
+
   // ---- entities --------------------------------------------------------------
 
   std::u16string baseOf(xmlParserCtxtPtr ctxt) const {
@@ -702,8 +791,16 @@ struct XmlParseDriver::State {
     return systemId;
   }
 
-  xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream, InputSource *source,
-                              const std::u16string &sysId, const XMLCh *encoding);
+  // The steps of a parse (XmlParseDriver::parse).
+  void begin(const InputSource &source);
+  std::unique_ptr<BinInputStream> openDocument(const InputSource &source);
+  void prepare(xmlParserCtxtPtr ctxt, BinInputStream &stream, const XMLCh *encoding);
+  /// Throws what the parse has ended with so far, if anything.
+  void throwIfFailed() const;
+
+  xmlParserInputPtr makeInput(xmlParserCtxtPtr ctxt, std::unique_ptr<BinInputStream> stream,
+                              std::unique_ptr<InputSource> source, const std::u16string &sysId,
+                              const XMLCh *encoding);
 
   xmlParserInputPtr loadEntity(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
     if (stopped || url == nullptr) {
@@ -722,6 +819,11 @@ struct XmlParseDriver::State {
     if (ctxt != nullptr) {
       cur = ctxt;
     }
+    if (!externalAllowed) {
+      reportFatal("The external entity '" + std::string(url) +
+                  "' was not loaded: loading of external entities is switched off");
+      return nullptr;
+    }
     std::u16string resolved;
     try {
       const std::u16string raw = fromUtf8(url);
@@ -735,7 +837,7 @@ struct XmlParseDriver::State {
       } else if (owner.xmlResolver != nullptr) {
         // libxml2 resolves the system ids of general entities itself before it asks;
         // an id that is already absolute is passed without a base.
-        const bool absolute = schemeLength(raw) != 0 || (!raw.empty() && raw[0] == u'/');
+        const bool absolute = hasScheme(raw) || (!raw.empty() && raw[0] == u'/');
         XMLResourceIdentifier rid(XMLResourceIdentifier::ExternalEntity, raw.c_str(), nullptr,
                                   id != nullptr ? pub.c_str() : nullptr,
                                   (absolute || base.empty()) ? nullptr : base.c_str(), &locator);
@@ -751,7 +853,7 @@ struct XmlParseDriver::State {
           }
           encoding = source->getEncoding();
           stream.reset(source->makeStream());
-        } else if (schemeLength(resolved) != 0) {
+        } else if (hasScheme(resolved)) {
           stream.reset(XMLURL(resolved.c_str(), mm).makeNewStream());
         } else {
           auto *file = new (mm) BinFileInputStream(resolved.c_str(), mm);
@@ -769,7 +871,7 @@ struct XmlParseDriver::State {
         reportFatal("The external entity '" + toUtf8(sysId.c_str()) + "' could not be loaded");
         return nullptr;
       }
-      return makeInput(ctxt, stream.release(), source.release(), sysId, encoding);
+      return makeInput(ctxt, std::move(stream), std::move(source), sysId, encoding);
     } catch (...) {
       fail(std::current_exception());
       return nullptr;
@@ -816,7 +918,7 @@ struct XmlParseDriver::State {
                            xmlnsName(p), XMLUni::fgCDATAString, name(ns[2 * i + 1]), 0});
       }
     }
-    const std::vector<std::pair<std::string, const XMLCh *>> *declared = nullptr;
+    const DeclaredTypes *declared = nullptr;
     if (nbAttributes > 0 && !attrTypes.empty()) {
       keyScratch.clear();
       if (prefix != nullptr) {
@@ -844,11 +946,9 @@ struct XmlParseDriver::State {
           attrScratch += ':';
         }
         attrScratch += cstr(a[0]);
-        for (const auto &d : *declared) {
-          if (d.first == attrScratch) {
-            type = d.second;
-            break;
-          }
+        const auto found = declared->find(attrScratch);
+        if (found != declared->end()) {
+          type = found->second;
         }
       }
       const XMLCh *attrLocal = name(a[0]);
@@ -892,14 +992,9 @@ struct XmlParseDriver::State {
     }
   }
 
-  void recordAttributeDecl(const xmlChar *elem, const xmlChar *fullname, int type) {
-    auto &list = attrTypes[cstr(elem)];
-    for (const auto &d : list) {
-      if (d.first == cstr(fullname)) {
-        return;
-      }
-    }
-    list.emplace_back(cstr(fullname), attributeTypeName(type));
+  // Whether this is the first declaration of the attribute for the element.
+  bool recordAttributeDecl(const xmlChar *elem, const xmlChar *fullname, int type) {
+    return attrTypes[cstr(elem)].emplace(cstr(fullname), attributeTypeName(type)).second;
   }
 };
 
@@ -909,12 +1004,17 @@ thread_local XmlParseDriver::State *tActive = nullptr;
 xmlExternalEntityLoader gPreviousLoader = nullptr;
 bool gHooksInstalled = false;
 
-// A stream may read from storage its input source owns (a memory buffer), so a
-// source adopted from a resolver lives until libxml2 closes the stream.
+// What libxml2 reads one input through; libxml2 owns it from the moment it takes it
+// and frees it with ioClose. The main document's stream belongs to the parse; an
+// entity's stream belongs to the context, with the input source a resolver gave,
+// since the stream may read from storage the source owns (a memory buffer). The
+// stream goes before its source.
 struct IoContext {
+  IoContext(BinInputStream *s, XmlParseDriver::State *st) : stream(s), state(st) {}
   BinInputStream *stream;
   XmlParseDriver::State *state;
-  InputSource *source = nullptr;
+  std::unique_ptr<InputSource> source;
+  std::unique_ptr<BinInputStream> ownedStream;
 };
 
 // Marks code that libxml2 calls from inside its own buffer or error handling.
@@ -944,18 +1044,19 @@ int ioRead(void *context, char *buffer, int len) {
   }
 }
 
-// For the main document, whose stream the parse owns itself.
-int ioRelease(void *context) {
+int ioClose(void *context) {
   delete static_cast<IoContext *>(context);
   return 0;
 }
 
-int ioClose(void *context) {
-  auto *io = static_cast<IoContext *>(context);
-  delete io->stream;
-  delete io->source;
-  delete io;
-  return 0;
+// A buffer reading through `io`; libxml2 owns `io` once this succeeds.
+xmlParserInputBufferPtr inputBuffer(std::unique_ptr<IoContext> io) {
+  xmlParserInputBufferPtr buffer =
+      xmlParserInputBufferCreateIO(ioRead, ioClose, io.get(), XML_CHAR_ENCODING_NONE);
+  if (buffer != nullptr) {
+    io.release();
+  }
+  return buffer;
 }
 
 XmlParseDriver::State *active() { return tActive; }
@@ -1047,7 +1148,8 @@ void onInternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
 void onExternalSubset(void *ctx, const xmlChar *name, const xmlChar *externalId,
                       const xmlChar *systemId) {
   TOVRA_SAX_ENTER(ctx)
-  if ((externalId != nullptr || systemId != nullptr) && (s->loadExternal || s->validating)) {
+  if ((externalId != nullptr || systemId != nullptr) && s->externalAllowed &&
+      (s->loadExternal || s->validating)) {
     static const XMLCh dtdName[] = u"[dtd]";
     if (s->owner.lexical != nullptr) {
       s->owner.lexical->startEntity(dtdName);
@@ -1212,16 +1314,7 @@ void onAttributeDecl(void *ctx, const xmlChar *elem, const xmlChar *fullname, in
         typeText = attributeTypeName(type);
       }
     }
-    bool first = true;
-    {
-      auto &list = s->attrTypes[cstr(elem)];
-      for (const auto &d : list) {
-        if (d.first == cstr(fullname)) {
-          first = false;
-        }
-      }
-    }
-    s->recordAttributeDecl(elem, fullname, type);
+    const bool first = s->recordAttributeDecl(elem, fullname, type);
     xmlSAX2AttributeDecl(ctx, elem, fullname, type, def, defaultValue, tree);
     tree = nullptr;
     if (first && s->owner.decl != nullptr && !s->stopped) {
@@ -1277,6 +1370,9 @@ void onStartElementNs(void *ctx, const xmlChar *localname, const xmlChar *prefix
                       const xmlChar *uri, int nbNamespaces, const xmlChar **namespaces,
                       int nbAttributes, int nbDefaulted, const xmlChar **attributes) {
   TOVRA_SAX_ENTER(ctx)
+  if (nbDefaulted > 0 && !s->countDefaulted(nbDefaulted)) {
+    return;
+  }
   if (s->validating) {
     xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes,
                           nbDefaulted, attributes);
@@ -1402,6 +1498,45 @@ void onStructuredError(void *, xmlErrorPtr error) {
   }
 }
 
+void onGenericError(void *, const char *format, ...) {
+  XmlParseDriver::State *s = active();
+  if (s == nullptr || format == nullptr) {
+    return;
+  }
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  UnsafeForHalt unsafe(*s);
+  s->genericMessage(buffer);
+}
+
+// While a parse runs, libxml2's thread-wide error channels lead to it too: some
+// messages (encoding failures, checks made while declarations are read) are sent
+// there rather than to the parser context, and would otherwise reach standard error.
+class ErrorChannels {
+public:
+  ErrorChannels()
+      : fStructured(xmlStructuredError), fStructuredContext(xmlStructuredErrorContext),
+        fGeneric(xmlGenericError), fGenericContext(xmlGenericErrorContext) {
+    xmlSetStructuredErrorFunc(nullptr, onStructuredError);
+    xmlSetGenericErrorFunc(nullptr, onGenericError);
+  }
+  ~ErrorChannels() {
+    xmlSetStructuredErrorFunc(fStructuredContext, fStructured);
+    xmlSetGenericErrorFunc(fGenericContext, fGeneric);
+  }
+  ErrorChannels(const ErrorChannels &) = delete;
+  ErrorChannels &operator=(const ErrorChannels &) = delete;
+
+private:
+  xmlStructuredErrorFunc fStructured;
+  void *fStructuredContext;
+  xmlGenericErrorFunc fGeneric;
+  void *fGenericContext;
+};
+
 xmlParserInputPtr entityLoader(const char *url, const char *id, xmlParserCtxtPtr ctxt) {
   XmlParseDriver::State *s = active();
   if (s == nullptr) {
@@ -1448,14 +1583,16 @@ xmlCharEncodingHandlerPtr findEncoding(const XMLCh *name) {
 
 } // namespace
 
-xmlParserInputPtr XmlParseDriver::State::makeInput(xmlParserCtxtPtr ctxt, BinInputStream *stream,
-                                                   InputSource *source, const std::u16string &sysId,
+xmlParserInputPtr XmlParseDriver::State::makeInput(xmlParserCtxtPtr ctxt,
+                                                   std::unique_ptr<BinInputStream> stream,
+                                                   std::unique_ptr<InputSource> source,
+                                                   const std::u16string &sysId,
                                                    const XMLCh *encoding) {
-  auto *io = new IoContext{stream, this, source};
-  xmlParserInputBufferPtr buf =
-      xmlParserInputBufferCreateIO(ioRead, ioClose, io, XML_CHAR_ENCODING_NONE);
+  auto io = std::make_unique<IoContext>(stream.get(), this);
+  io->ownedStream = std::move(stream);
+  io->source = std::move(source);
+  xmlParserInputBufferPtr buf = inputBuffer(std::move(io));
   if (buf == nullptr) {
-    ioClose(io);
     return nullptr;
   }
   xmlParserInputPtr in = xmlNewIOInputStream(ctxt, buf, XML_CHAR_ENCODING_NONE);
@@ -1489,211 +1626,258 @@ bool XmlParseDriver::isParsing() const { return fState->parsing; }
 
 XMLSize_t XmlParseDriver::errorCount() const { return fState->errorCount; }
 
-void XmlParseDriver::parse(const InputSource &source) {
-  State &s = *fState;
-  // Without the layer's entity loader in place libxml2 would load external
-  // entities its own way (catalogs, no host resolvers): refuse instead.
-  if (!XMLPlatformUtils::isInitialized())
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser layer is not initialised (XMLPlatformUtils::Initialize)",
-                           fManager);
-  if (s.parsing) {
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_ParseInProgress,
-                           "a parse is already running on this parser", fManager);
-  }
-  s.reset();
-  s.namespaces = namespaces;
-  s.prefixes = namespacePrefixes;
-  s.validating = validation != Validation::Never;
-  s.autoValidation = validation == Validation::Auto;
-  s.loadExternal = loadExternalDTD;
-  s.systemId = source.getSystemId() != nullptr ? source.getSystemId() : u"";
-  s.publicId = source.getPublicId() != nullptr ? source.getPublicId() : u"";
+// ---- one parse, step by step -------------------------------------------------------
 
-  if (errors != nullptr) {
-    errors->resetErrors();
-  }
-  if (dtd != nullptr) {
-    dtd->resetDocType();
-  }
+namespace {
 
-  struct Activation {
-    State &s;
-    explicit Activation(State &st) : s(st) {
-      s.previous = tActive;
-      tActive = &s;
-      s.parsing = true;
+[[noreturn]] void internalError(const char *what, MemoryManager *mm) {
+  throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal, what, mm);
+}
+
+// Makes the parse the thread's active one for as long as it runs.
+class Activation {
+public:
+  explicit Activation(XmlParseDriver::State &s) : fState(s) {
+    fState.previous = tActive;
+    tActive = &fState;
+    fState.parsing = true;
+  }
+  ~Activation() {
+    tActive = fState.previous;
+    fState.parsing = false;
+    fState.main = fState.cur = nullptr;
+  }
+  Activation(const Activation &) = delete;
+  Activation &operator=(const Activation &) = delete;
+
+private:
+  XmlParseDriver::State &fState;
+};
+
+// A parser context with the layer's callbacks, freed with what validation built.
+class ParserContext {
+public:
+  explicit ParserContext(MemoryManager *mm) : fContext(xmlNewParserCtxt()) {
+    if (fContext == nullptr) {
+      internalError("the parser could not be created", mm);
     }
-    ~Activation() {
-      tActive = s.previous;
-      s.parsing = false;
-      s.main = s.cur = nullptr;
+    static const xmlSAXHandler handler = makeHandler();
+    auto *sax = static_cast<xmlSAXHandler *>(xmlMalloc(sizeof(xmlSAXHandler)));
+    if (sax == nullptr) {
+      xmlFreeParserCtxt(fContext);
+      internalError("the parser could not be created", mm);
     }
-  } activation(s);
-
-  std::unique_ptr<BinInputStream> stream;
-  try {
-    stream.reset(source.makeStream());
-  } catch (const XMLException &e) {
-    s.reportFatal("The document '" + toUtf8(s.systemId.c_str()) +
-                  "' could not be loaded: " + toUtf8(e.getMessage()));
+    std::memcpy(sax, &handler, sizeof handler);
+    xmlFree(fContext->sax);
+    fContext->sax = sax;
+    fContext->userData = fContext;
   }
-  if (!stream && !s.firstFatal && !s.failure) {
-    s.reportFatal("The document '" + toUtf8(s.systemId.c_str()) + "' could not be loaded");
-  }
-  if (s.failure) {
-    std::rethrow_exception(s.failure);
-  }
-  if (s.firstFatal) {
-    throw SAXParseException(*s.firstFatal);
-  }
-
-  static const xmlSAXHandler handler = makeHandler();
-  xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
-  if (ctxt == nullptr) {
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser could not be created", fManager);
-  }
-  struct ContextGuard {
-    xmlParserCtxtPtr c;
-    ~ContextGuard() {
-      if (c->myDoc != nullptr) {
-        xmlFreeDoc(c->myDoc);
-        c->myDoc = nullptr;
-      }
-      xmlFreeParserCtxt(c);
+  ~ParserContext() {
+    if (fContext->myDoc != nullptr) {
+      xmlFreeDoc(fContext->myDoc);
+      fContext->myDoc = nullptr;
     }
-  } guard{ctxt};
-  auto *sax = static_cast<xmlSAXHandler *>(xmlMalloc(sizeof(xmlSAXHandler)));
-  if (sax == nullptr) {
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser could not be created", fManager);
+    xmlFreeParserCtxt(fContext);
   }
-  std::memcpy(sax, &handler, sizeof handler);
-  xmlFree(ctxt->sax);
-  ctxt->sax = sax;
-  ctxt->userData = ctxt;
-  // Bytes already in memory are handed over in one piece (libxml2 copies them once
-  // and then never refills or shifts its buffer); anything else is pulled through
-  // the stream, which outlives the context.
+  ParserContext(const ParserContext &) = delete;
+  ParserContext &operator=(const ParserContext &) = delete;
+
+  xmlParserCtxtPtr get() const { return fContext; }
+
+private:
+  xmlParserCtxtPtr fContext;
+};
+
+// Schema validation: the external locations are gathered into one schema that
+// includes the no-namespace schema and imports the others, compiled once per parse
+// and plugged in front of the SAX callbacks. Schema documents load through the
+// layer's own entity loader, like every other external resource.
+class SchemaValidation {
+public:
+  SchemaValidation() = default;
+  ~SchemaValidation() {
+    if (fPlug != nullptr) {
+      xmlSchemaSAXUnplug(fPlug);
+    }
+    if (fValid != nullptr) {
+      xmlSchemaFreeValidCtxt(fValid);
+    }
+    if (fSchema != nullptr) {
+      xmlSchemaFree(fSchema);
+    }
+  }
+  SchemaValidation(const SchemaValidation &) = delete;
+  SchemaValidation &operator=(const SchemaValidation &) = delete;
+
+  // Problems compiling the schema are reported through the error channels; the
+  // caller checks.
+  void compile(const std::string &wrapper) {
+    xmlSchemaParserCtxtPtr pctxt =
+        xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
+    if (pctxt != nullptr) {
+      xmlSchemaSetParserStructuredErrors(pctxt, onStructuredError, nullptr);
+      fSchema = xmlSchemaParse(pctxt);
+      xmlSchemaFreeParserCtxt(pctxt);
+    }
+  }
+
+  void plug(XmlParseDriver::State &s, xmlParserCtxtPtr ctxt) {
+    if (fSchema == nullptr) {
+      s.reportError("The schema could not be compiled; the document is not checked against it");
+      return;
+    }
+    fValid = xmlSchemaNewValidCtxt(fSchema);
+    if (fValid != nullptr) {
+      xmlSchemaSetValidStructuredErrors(fValid, onStructuredError, nullptr);
+      fPlug = xmlSchemaSAXPlug(fValid, &ctxt->sax, &ctxt->userData);
+      s.schemaActive = fPlug != nullptr;
+    }
+  }
+
+private:
+  xmlSchemaPtr fSchema = nullptr;
+  xmlSchemaValidCtxtPtr fValid = nullptr;
+  xmlSchemaSAXPlugPtr fPlug = nullptr;
+};
+
+// The main document's bytes: handed over in one piece when already in memory
+// (libxml2 copies them once and then never refills or shifts its buffer), pulled
+// through the stream otherwise, which outlives the context.
+xmlParserInputPtr mainInput(XmlParseDriver::State &s, xmlParserCtxtPtr ctxt,
+                            BinInputStream &stream) {
   xmlParserInputBufferPtr buffer = nullptr;
-  const auto *memory = dynamic_cast<const BinMemInputStream *>(stream.get());
+  const auto *memory = dynamic_cast<const BinMemInputStream *>(&stream);
   if (memory != nullptr && memory->unreadCount() < static_cast<XMLSize_t>(INT_MAX)) {
     buffer = xmlParserInputBufferCreateMem(reinterpret_cast<const char *>(memory->unreadBytes()),
                                            static_cast<int>(memory->unreadCount()),
                                            XML_CHAR_ENCODING_NONE);
   } else {
-    auto *io = new IoContext{stream.get(), &s, nullptr};
-    buffer = xmlParserInputBufferCreateIO(ioRead, ioRelease, io, XML_CHAR_ENCODING_NONE);
-    if (buffer == nullptr) {
-      delete io;
-    }
+    buffer = inputBuffer(std::make_unique<IoContext>(&stream, &s));
   }
   xmlParserInputPtr input =
       buffer != nullptr ? xmlNewIOInputStream(ctxt, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (input == nullptr && buffer != nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+  }
+  return input;
+}
+
+} // namespace
+
+void XmlParseDriver::State::throwIfFailed() const {
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  if (firstFatal) {
+    throw SAXParseException(*firstFatal);
+  }
+}
+
+void XmlParseDriver::State::begin(const InputSource &source) {
+  reset();
+  namespaces = owner.namespaces;
+  prefixes = owner.namespacePrefixes;
+  validating = owner.validation != Validation::Never;
+  autoValidation = owner.validation == Validation::Auto;
+  loadExternal = owner.loadExternalDTD;
+  externalAllowed = owner.loadExternalEntities;
+  systemId = source.getSystemId() != nullptr ? source.getSystemId() : u"";
+  publicId = source.getPublicId() != nullptr ? source.getPublicId() : u"";
+  if (owner.errors != nullptr) {
+    owner.errors->resetErrors();
+  }
+  if (owner.dtd != nullptr) {
+    owner.dtd->resetDocType();
+  }
+}
+
+std::unique_ptr<BinInputStream> XmlParseDriver::State::openDocument(const InputSource &source) {
+  std::unique_ptr<BinInputStream> stream;
+  try {
+    stream.reset(source.makeStream());
+  } catch (const XMLException &e) {
+    reportFatal("The document '" + toUtf8(systemId.c_str()) +
+                "' could not be loaded: " + toUtf8(e.getMessage()));
+  }
+  if (!stream && !firstFatal && !failure) {
+    reportFatal("The document '" + toUtf8(systemId.c_str()) + "' could not be loaded");
+  }
+  return stream;
+}
+
+void XmlParseDriver::State::prepare(xmlParserCtxtPtr ctxt, BinInputStream &stream,
+                                    const XMLCh *encoding) {
+  xmlParserInputPtr input = mainInput(*this, ctxt, stream);
   if (input == nullptr) {
-    if (buffer != nullptr) {
-      xmlFreeParserInputBuffer(buffer);
-    }
-    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_Internal,
-                           "the parser input could not be created", fManager);
+    internalError("the parser input could not be created", mm);
   }
   inputPush(ctxt, input);
-  ctxt->_private = &s;
-  s.main = ctxt;
-  s.cur = ctxt;
+  ctxt->_private = this;
+  main = ctxt;
+  cur = ctxt;
   int options = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_DTDATTR | XML_PARSE_DTDLOAD;
-  if (s.validating) {
+  if (validating) {
     options |= XML_PARSE_DTDVALID;
   }
   xmlCtxtUseOptions(ctxt, options);
-  if (ctxt->input != nullptr && !s.systemId.empty()) {
-    const std::string u = toUtf8(s.systemId.c_str());
+  if (ctxt->input != nullptr && !systemId.empty()) {
+    const std::string u = toUtf8(systemId.c_str());
     if (ctxt->input->filename != nullptr) {
       xmlFree(const_cast<char *>(ctxt->input->filename));
     }
     ctxt->input->filename =
         reinterpret_cast<const char *>(xmlStrdup(reinterpret_cast<const xmlChar *>(u.c_str())));
   }
-  if (source.getEncoding() != nullptr && source.getEncoding()[0] != 0) {
-    xmlCharEncodingHandlerPtr enc = findEncoding(source.getEncoding());
-    if (enc == nullptr) {
-      s.reportFatal("The encoding '" + toUtf8(source.getEncoding()) + "' is not supported");
-      if (s.failure) {
-        std::rethrow_exception(s.failure);
-      }
-      throw SAXParseException(*s.firstFatal);
+  if (encoding != nullptr && encoding[0] != 0) {
+    xmlCharEncodingHandlerPtr handler = findEncoding(encoding);
+    if (handler == nullptr) {
+      reportFatal("The encoding '" + toUtf8(encoding) + "' is not supported");
+      return;
     }
-    xmlSwitchToEncoding(ctxt, enc);
+    xmlSwitchToEncoding(ctxt, handler);
   }
+}
 
-  // Schema validation: the external locations are gathered into one schema that
-  // includes the no-namespace schema and imports the others, compiled once per
-  // parse and plugged in front of the SAX callbacks. Schema documents load through
-  // the layer's own entity loader, like every other external resource.
-  struct SchemaGuard {
-    xmlSchemaPtr schema = nullptr;
-    xmlSchemaValidCtxtPtr valid = nullptr;
-    xmlSchemaSAXPlugPtr plug = nullptr;
-    ~SchemaGuard() {
-      if (plug != nullptr) {
-        xmlSchemaSAXUnplug(plug);
-      }
-      if (valid != nullptr) {
-        xmlSchemaFreeValidCtxt(valid);
-      }
-      if (schema != nullptr) {
-        xmlSchemaFree(schema);
-      }
-    }
-  } schemaGuard;
+// Every step that can fail reports through the state (and so through the host's
+// error handler); the parse checks after each one and throws what it ended with.
+void XmlParseDriver::parse(const InputSource &source) {
+  State &s = *fState;
+  // Without the layer's entity loader in place libxml2 would load external
+  // entities its own way (catalogs, no host resolvers): refuse instead.
+  if (!XMLPlatformUtils::isInitialized()) {
+    internalError("the parser layer is not initialised (XMLPlatformUtils::Initialize)", fManager);
+  }
+  if (s.parsing) {
+    throw RuntimeException(__FILE__, __LINE__, XMLExcepts::Gen_ParseInProgress,
+                           "a parse is already running on this parser", fManager);
+  }
+  s.begin(source);
+  const Activation activation(s);
+  const ErrorChannels channels;
+
+  const std::unique_ptr<BinInputStream> stream = s.openDocument(source);
+  s.throwIfFailed();
+
+  const ParserContext context(fManager);
+  xmlParserCtxtPtr ctxt = context.get();
+  s.prepare(ctxt, *stream, source.getEncoding());
+  s.throwIfFailed();
+
+  SchemaValidation schemaValidation;
   if (s.validating && schema && (!schemaLocation.empty() || !noNamespaceSchemaLocation.empty())) {
-    const std::string wrapper = s.schemaWrapper(schemaLocation, noNamespaceSchemaLocation);
-    xmlSchemaParserCtxtPtr pctxt =
-        xmlSchemaNewMemParserCtxt(wrapper.data(), static_cast<int>(wrapper.size()));
-    if (pctxt != nullptr) {
-      xmlSchemaSetParserStructuredErrors(pctxt, onStructuredError, nullptr);
-      schemaGuard.schema = xmlSchemaParse(pctxt);
-      xmlSchemaFreeParserCtxt(pctxt);
-    }
-    if (s.failure) {
-      std::rethrow_exception(s.failure);
-    }
-    if (s.firstFatal) {
-      throw SAXParseException(*s.firstFatal);
-    }
-    if (schemaGuard.schema == nullptr) {
-      s.reportError("The schema could not be compiled; the document is not checked against it");
-    } else {
-      schemaGuard.valid = xmlSchemaNewValidCtxt(schemaGuard.schema);
-      if (schemaGuard.valid != nullptr) {
-        xmlSchemaSetValidStructuredErrors(schemaGuard.valid, onStructuredError, nullptr);
-        schemaGuard.plug = xmlSchemaSAXPlug(schemaGuard.valid, &ctxt->sax, &ctxt->userData);
-        s.schemaActive = schemaGuard.plug != nullptr;
-      }
-    }
+    schemaValidation.compile(s.schemaWrapper(schemaLocation, noNamespaceSchemaLocation));
+    s.throwIfFailed();
+    schemaValidation.plug(s, ctxt);
   }
 
   if (content != nullptr) {
     content->setDocumentLocator(&s.locator);
   }
   xmlParseDocument(ctxt);
-  const bool wellFormed = ctxt->wellFormed != 0;
-
-  if (s.failure) {
-    std::rethrow_exception(s.failure);
+  if (ctxt->wellFormed == 0 && !s.failure && !s.firstFatal) {
+    s.reportFatal(SAXParseException(u"The document is not well-formed", s.locator, fManager));
   }
-  if (s.firstFatal) {
-    throw SAXParseException(*s.firstFatal);
-  }
-  if (!wellFormed) {
-    SAXParseException e(u"The document is not well-formed", s.locator, fManager);
-    s.reportFatal(e);
-    if (s.failure) {
-      std::rethrow_exception(s.failure);
-    }
-    throw e;
-  }
+  s.throwIfFailed();
 }
 
 void installBackendHooks() {

@@ -45,6 +45,8 @@ public:
   Validation validation = Validation::Never;
   bool schema = true;
   bool loadExternalDTD = true;
+  /// Off: nothing outside the document is read (DTD subset, entities, schemas).
+  bool loadExternalEntities = true;
   bool exitOnFirstFatal = true;
   std::u16string schemaLocation;
   std::u16string noNamespaceSchemaLocation;

@@ -1,5 +1,6 @@
 #include "tovra/internal/XmlText.hpp"
 
+#include "tovra/internal/Utf.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 
 #include <cstdint>
@@ -73,49 +74,15 @@ XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
     if (i == length) {
       break;
     }
-    const unsigned char b = s[i];
-    if (b < 0x80) {
-      *d++ = b;
-      ++i;
-      continue;
-    }
-    char32_t c;
-    XMLSize_t n;
-    if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F;
-      n = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F;
-      n = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07;
-      n = 4;
+    char32_t c = 0;
+    const int n = decodeUtf8(s + i, length - i, c);
+    if (n > 0) {
+      d = writeUtf16(c, d);
+      i += static_cast<XMLSize_t>(n);
     } else {
-      *d++ = 0xFFFD;
-      ++i;
-      continue;
+      *d++ = static_cast<XMLCh>(kReplacementCharacter);
+      i += static_cast<XMLSize_t>(-n);
     }
-    bool ok = i + n <= length;
-    for (XMLSize_t k = 1; ok && k < n; ++k) {
-      if ((s[i + k] & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        c = (c << 6) | (s[i + k] & 0x3F);
-      }
-    }
-    if (!ok || c > 0x10FFFF) {
-      *d++ = 0xFFFD;
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      *d++ = static_cast<XMLCh>(0xD800 + (c >> 10));
-      *d++ = static_cast<XMLCh>(0xDC00 + (c & 0x3FF));
-    } else {
-      *d++ = static_cast<XMLCh>(c);
-    }
-    i += n;
   }
   return static_cast<XMLSize_t>(d - out);
 }
@@ -137,29 +104,9 @@ std::u16string fromUtf8(const char *s) {
 std::string toUtf8(const XMLCh *s, XMLSize_t length) {
   std::string out;
   out.reserve(length);
-  for (XMLSize_t i = 0; i < length; ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+  for (XMLSize_t i = 0; i < length;) {
+    const char32_t c = readUtf16(s, length, i);
+    appendUtf8CodePoint(out, isSurrogate(c) ? kReplacementCharacter : c);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include "tovra/framework/URLInputSource.hpp"
 #include "tovra/internal/XmlParseDriver.hpp"
 #include "tovra/internal/XmlText.hpp"
+#include "tovra/util/XMLURL.hpp"
 #include "tovra/sax/SAXException.hpp"
 #include "tovra/util/XMLUni.hpp"
 
@@ -15,31 +16,14 @@ namespace tovra {
 using detail::XmlParseDriver;
 using detail::xstrequals;
 
-namespace {
-
-// Whether the text starts with a URL scheme.
-bool hasScheme(const XMLCh *s) {
-  std::size_t i = 0;
-  auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  if (s == nullptr || !alpha(s[0])) {
-    return false;
-  }
-  while (alpha(s[i]) || (s[i] >= u'0' && s[i] <= u'9') || s[i] == u'+' || s[i] == u'-' ||
-         s[i] == u'.') {
-    ++i;
-  }
-  return s[i] == u':';
-}
-
-} // namespace
 
 SAX2XMLReaderImpl::SAX2XMLReaderImpl(MemoryManager *const manager, XMLGrammarPool *const)
     : fMemoryManager(detail::managerOrDefault(manager)),
-      fDriver(new XmlParseDriver(fMemoryManager)) {
+      fDriver(std::make_unique<XmlParseDriver>(fMemoryManager)) {
   fDriver->schema = true;
 }
 
-SAX2XMLReaderImpl::~SAX2XMLReaderImpl() { delete fDriver; }
+SAX2XMLReaderImpl::~SAX2XMLReaderImpl() = default;
 
 ContentHandler *SAX2XMLReaderImpl::getContentHandler() const { return fDriver->content; }
 DTDHandler *SAX2XMLReaderImpl::getDTDHandler() const { return fDriver->dtd; }
@@ -92,6 +76,8 @@ void SAX2XMLReaderImpl::setFeature(const XMLCh *const name, const bool value) {
     d.schema = value;
   } else if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD)) {
     d.loadExternalDTD = value;
+  } else if (xstrequals(name, XMLUni::fgTovraLoadExternalEntities)) {
+    d.loadExternalEntities = value;
   } else if (xstrequals(name, XMLUni::fgTovraContinueAfterFatalError)) {
     d.exitOnFirstFatal = !value;
   } else {
@@ -118,6 +104,9 @@ bool SAX2XMLReaderImpl::getFeature(const XMLCh *const name) const {
   }
   if (xstrequals(name, XMLUni::fgTovraLoadExternalDTD)) {
     return d.loadExternalDTD;
+  }
+  if (xstrequals(name, XMLUni::fgTovraLoadExternalEntities)) {
+    return d.loadExternalEntities;
   }
   if (xstrequals(name, XMLUni::fgTovraContinueAfterFatalError)) {
     return !d.exitOnFirstFatal;
@@ -157,7 +146,7 @@ void SAX2XMLReaderImpl::parse(const InputSource &source) { fDriver->parse(source
 
 void SAX2XMLReaderImpl::parse(const XMLCh *const systemId) {
   std::unique_ptr<InputSource> source;
-  if (hasScheme(systemId)) {
+  if (XMLURL::isURLReference(systemId)) {
     source.reset(new (fMemoryManager) URLInputSource(nullptr, systemId, fMemoryManager));
   } else {
     source.reset(new (fMemoryManager) LocalFileInputSource(systemId, fMemoryManager));

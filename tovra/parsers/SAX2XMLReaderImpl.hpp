@@ -3,6 +3,8 @@
 
 #include "tovra/sax2/SAX2XMLReader.hpp"
 
+#include <memory>
+
 namespace tovra {
 
 class XMLGrammarPool;
@@ -51,7 +53,7 @@ public:
 
 private:
   MemoryManager *fMemoryManager;
-  detail::XmlParseDriver *fDriver;
+  std::unique_ptr<detail::XmlParseDriver> fDriver;
   bool fDynamic = false;
 };
 

@@ -5,6 +5,7 @@
 #include "tovra/framework/XMLValidator.hpp"
 #include "tovra/internal/XmlParseDriver.hpp"
 #include "tovra/internal/XmlText.hpp"
+#include "tovra/util/XMLURL.hpp"
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax/DocumentHandler.hpp"
 #include "tovra/sax2/Attributes.hpp"
@@ -80,26 +81,15 @@ using detail::XmlParseDriver;
 
 SAXParser::SAXParser(XMLValidator *const valToAdopt, MemoryManager *const manager,
                      XMLGrammarPool *const)
-    : fMemoryManager(detail::managerOrDefault(manager)), fValidator(valToAdopt), fDriver(nullptr),
-      fAdapter(nullptr) {
-  try {
-    fDriver = new XmlParseDriver(fMemoryManager);
-    fAdapter = new detail::Sax1Adapter();
-  } catch (...) {
-    delete fDriver;
-    delete fValidator;
-    throw;
-  }
+    : fMemoryManager(detail::managerOrDefault(manager)), fValidator(valToAdopt),
+      fDriver(std::make_unique<XmlParseDriver>(fMemoryManager)),
+      fAdapter(std::make_unique<detail::Sax1Adapter>()) {
   // SAX1 reports namespace declarations as ordinary attributes.
   fDriver->namespacePrefixes = true;
   fDriver->schema = false;
 }
 
-SAXParser::~SAXParser() {
-  delete fAdapter;
-  delete fDriver;
-  delete fValidator;
-}
+SAXParser::~SAXParser() = default;
 
 EntityResolver *SAXParser::getEntityResolver() const { return fDriver->resolver; }
 XMLEntityResolver *SAXParser::getXMLEntityResolver() const { return fDriver->xmlResolver; }
@@ -116,6 +106,10 @@ const XMLCh *SAXParser::getExternalNoNamespaceSchemaLocation() const {
                                                     : fDriver->noNamespaceSchemaLocation.c_str();
 }
 XMLSize_t SAXParser::getErrorCount() const { return fDriver->errorCount(); }
+bool SAXParser::getLoadExternalEntities() const { return fDriver->loadExternalEntities; }
+void SAXParser::setLoadExternalEntities(const bool newState) {
+  fDriver->loadExternalEntities = newState;
+}
 
 void SAXParser::setEntityResolver(EntityResolver *const resolver) { fDriver->resolver = resolver; }
 void SAXParser::setXMLEntityResolver(XMLEntityResolver *const resolver) {
@@ -155,7 +149,7 @@ void SAXParser::applyValidation() {
 
 void SAXParser::parse(const InputSource &source) {
   fAdapter->handler = fDocHandler;
-  fDriver->content = fDocHandler != nullptr ? fAdapter : nullptr;
+  fDriver->content = fDocHandler != nullptr ? fAdapter.get() : nullptr;
   if (fDocHandler != nullptr && !fDriver->isParsing()) {
     fDocHandler->resetDocument();
   }
@@ -164,13 +158,7 @@ void SAXParser::parse(const InputSource &source) {
 
 void SAXParser::parse(const XMLCh *const systemId) {
   std::unique_ptr<InputSource> source;
-  auto alpha = [](XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
-  std::size_t i = 0;
-  while (systemId != nullptr &&
-         (alpha(systemId[i]) || (i > 0 && systemId[i] >= u'0' && systemId[i] <= u'9'))) {
-    ++i;
-  }
-  if (systemId != nullptr && i >= 1 && systemId[i] == u':') {
+  if (XMLURL::isURLReference(systemId)) {
     source.reset(new (fMemoryManager) URLInputSource(nullptr, systemId, fMemoryManager));
   } else {
     source.reset(new (fMemoryManager) LocalFileInputSource(systemId, fMemoryManager));

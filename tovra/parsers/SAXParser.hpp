@@ -3,6 +3,8 @@
 
 #include "tovra/util/XMemory.hpp"
 
+#include <memory>
+
 namespace tovra {
 
 class DocumentHandler;
@@ -47,6 +49,9 @@ public:
   const XMLCh *getExternalSchemaLocation() const;
   const XMLCh *getExternalNoNamespaceSchemaLocation() const;
   XMLSize_t getErrorCount() const;
+  /// Whether anything outside the document may be read (default true); see
+  /// XMLUni::fgTovraLoadExternalEntities.
+  bool getLoadExternalEntities() const;
 
   void setDocumentHandler(DocumentHandler *const handler) { fDocHandler = handler; }
   void setEntityResolver(EntityResolver *const resolver);
@@ -59,6 +64,7 @@ public:
   void setExitOnFirstFatalError(const bool newState);
   void setExternalSchemaLocation(const XMLCh *const schemaLocation);
   void setExternalNoNamespaceSchemaLocation(const XMLCh *const noNamespaceSchemaLocation);
+  void setLoadExternalEntities(const bool newState);
 
   void parse(const InputSource &source);
   void parse(const XMLCh *const systemId);
@@ -68,11 +74,11 @@ private:
   void applyValidation();
 
   MemoryManager *fMemoryManager;
-  XMLValidator *fValidator;
+  std::unique_ptr<XMLValidator> fValidator;
   DocumentHandler *fDocHandler = nullptr;
   ValSchemes fValScheme = Val_Never;
-  detail::XmlParseDriver *fDriver;
-  detail::Sax1Adapter *fAdapter;
+  std::unique_ptr<detail::XmlParseDriver> fDriver;
+  std::unique_ptr<detail::Sax1Adapter> fAdapter;
 };
 
 } // namespace tovra

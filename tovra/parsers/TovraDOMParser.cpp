@@ -65,6 +65,7 @@ void TovraDOMParser::configure() {
   r.setFeature(XMLUni::fgTovraDynamic, fValidation == Val_Auto);
   r.setFeature(XMLUni::fgTovraSchema, fDoSchema);
   r.setFeature(XMLUni::fgTovraLoadExternalDTD, fLoadExternalDTD);
+  r.setFeature(XMLUni::fgTovraLoadExternalEntities, fLoadExternalEntities);
   r.setExitOnFirstFatalError(fExitOnFirstFatalError);
   r.setProperty(XMLUni::fgTovraSchemaExternalSchemaLocation,
                 const_cast<XMLCh *>(getExternalSchemaLocation()));

@@ -75,6 +75,10 @@ public:
   void setCreateCommentNodes(const bool on) { fOptions.createCommentNodes = on; }
   bool getLoadExternalDTD() const { return fLoadExternalDTD; }
   void setLoadExternalDTD(const bool on) { fLoadExternalDTD = on; }
+  /// Whether anything outside the document may be read (default true); see
+  /// XMLUni::fgTovraLoadExternalEntities.
+  bool getLoadExternalEntities() const { return fLoadExternalEntities; }
+  void setLoadExternalEntities(const bool on) { fLoadExternalEntities = on; }
 
   /// Schema locations used when schema validation is on; null or empty clears.
   const XMLCh *getExternalSchemaLocation() const;
@@ -116,6 +120,7 @@ private:
   bool fDoSchema = false;
   bool fExitOnFirstFatalError = true;
   bool fLoadExternalDTD = true;
+  bool fLoadExternalEntities = true;
   Text fSchemaLocation;
   Text fNoNamespaceSchemaLocation;
   ErrorHandler *fErrorHandler = nullptr;

@@ -41,7 +41,7 @@ public:
   /// Features: XMLUni::fgSAX2CoreNameSpaces (default true),
   /// fgSAX2CoreNameSpacePrefixes (false), fgSAX2CoreValidation (false),
   /// fgTovraDynamic (false), fgTovraSchema (true), fgTovraLoadExternalDTD (true),
-  /// fgTovraContinueAfterFatalError (false). Unknown names throw
+  /// fgTovraLoadExternalEntities (true), fgTovraContinueAfterFatalError (false). Unknown names throw
   /// SAXNotRecognizedException; changes during a parse throw SAXNotSupportedException.
   virtual void setFeature(const XMLCh *const name, const bool value) = 0;
   virtual bool getFeature(const XMLCh *const name) const = 0;

@@ -1,8 +1,10 @@
 #include "tovra/util/XMLString.hpp"
 
+#include "tovra/internal/Utf.hpp"
 #include "tovra/util/TransService.hpp"
 #include "tovra/util/TranscodingException.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -15,8 +17,6 @@ const XMLCh kEmpty[] = {0};
 inline const XMLCh *orEmpty(const XMLCh *s) { return s != nullptr ? s : kEmpty; }
 inline const char *orEmpty(const char *s) { return s != nullptr ? s : ""; }
 
-inline bool isHighSurrogate(XMLCh c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool isLowSurrogate(XMLCh c) { return c >= 0xDC00 && c <= 0xDFFF; }
 inline bool isXMLSpace(XMLCh c) { return c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D; }
 inline XMLCh foldASCII(XMLCh c) { return (c >= u'a' && c <= u'z') ? XMLCh(c - 0x20) : c; }
 
@@ -30,90 +30,24 @@ MemoryManager *orDefault(MemoryManager *manager) {
 // goes to `badIndex`).
 bool utf8Length(const XMLCh *src, XMLSize_t &length, XMLSize_t &badIndex) {
   length = 0;
-  for (XMLSize_t i = 0; src[i] != 0; ++i) {
-    XMLCh c = src[i];
-    if (c < 0x80) {
-      length += 1;
-    } else if (c < 0x800) {
-      length += 2;
-    } else if (isHighSurrogate(c) && isLowSurrogate(src[i + 1])) {
-      length += 4;
-      ++i;
-    } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-      badIndex = i;
+  for (XMLSize_t i = 0; src[i] != 0;) {
+    const XMLSize_t at = i;
+    const char32_t c = detail::readUtf16(src, SIZE_MAX, i);
+    if (detail::isSurrogate(c)) {
+      badIndex = at;
       return false;
-    } else {
-      length += 3;
     }
+    length += detail::utf8Width(c);
   }
   return true;
 }
 
 // Writes the UTF-8 form of a text already checked by utf8Length.
 void writeUtf8(const XMLCh *src, char *out) {
-  for (XMLSize_t i = 0; src[i] != 0; ++i) {
-    char32_t c = src[i];
-    if (isHighSurrogate(src[i])) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (src[i + 1] - 0xDC00);
-      ++i;
-    }
-    if (c < 0x80) {
-      *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (c >> 6));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (c >> 12));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xF0 | (c >> 18));
-      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
+  for (XMLSize_t i = 0; src[i] != 0;) {
+    out = detail::writeUtf8(detail::readUtf16(src, SIZE_MAX, i), out);
   }
   *out = 0;
-}
-
-// Decodes one well-formed UTF-8 sequence at `s` (the ranges of the Unicode
-// standard's table of well-formed byte sequences, so overlong forms, encoded
-// surrogates and values above U+10FFFF are refused). Returns the sequence
-// length, 0 when it is not well formed.
-int decodeUtf8(const unsigned char *s, char32_t &cp) {
-  unsigned char b0 = s[0];
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
-  if (in(b0, 0xC2, 0xDF)) {
-    if (!in(s[1], 0x80, 0xBF)) {
-      return 0;
-    }
-    cp = (char32_t(b0 & 0x1F) << 6) | (s[1] & 0x3F);
-    return 2;
-  }
-  if (in(b0, 0xE0, 0xEF)) {
-    unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
-    unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
-    if (!in(s[1], lo, hi) || !in(s[2], 0x80, 0xBF)) {
-      return 0;
-    }
-    cp = (char32_t(b0 & 0x0F) << 12) | (char32_t(s[1] & 0x3F) << 6) | (s[2] & 0x3F);
-    return 3;
-  }
-  if (in(b0, 0xF0, 0xF4)) {
-    unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
-    unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
-    if (!in(s[1], lo, hi) || !in(s[2], 0x80, 0xBF) || !in(s[3], 0x80, 0xBF)) {
-      return 0;
-    }
-    cp = (char32_t(b0 & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
-         (char32_t(s[2] & 0x3F) << 6) | (s[3] & 0x3F);
-    return 4;
-  }
-  return 0;
 }
 
 // The UTF-16 length of a UTF-8 text, or false at a bad sequence (whose byte
@@ -125,8 +59,8 @@ bool utf16Length(const char *src, XMLSize_t &length, XMLSize_t &badIndex) {
   XMLSize_t i = 0;
   while (s[i] != 0) {
     char32_t cp = 0;
-    int n = decodeUtf8(s + i, cp);
-    if (n == 0) {
+    const int n = detail::decodeUtf8(s + i, SIZE_MAX, cp);
+    if (n <= 0) {
       badIndex = i;
       return false;
     }
@@ -136,18 +70,13 @@ bool utf16Length(const char *src, XMLSize_t &length, XMLSize_t &badIndex) {
   return true;
 }
 
+// Writes the UTF-16 form of a text already checked by utf16Length.
 void writeUtf16(const char *src, XMLCh *out) {
   const auto *s = reinterpret_cast<const unsigned char *>(src);
   while (*s != 0) {
     char32_t cp = 0;
-    s += decodeUtf8(s, cp);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      *out++ = static_cast<XMLCh>(0xD800 + (cp >> 10));
-      *out++ = static_cast<XMLCh>(0xDC00 + (cp & 0x3FF));
-    } else {
-      *out++ = static_cast<XMLCh>(cp);
-    }
+    s += detail::decodeUtf8(s, SIZE_MAX, cp);
+    out = detail::writeUtf16(cp, out);
   }
   *out = 0;
 }
@@ -279,7 +208,7 @@ bool XMLString::copyNString(XMLCh *target, const XMLCh *src, XMLSize_t maxChars)
   XMLSize_t length = stringLen(src);
   bool fits = length <= maxChars;
   XMLSize_t n = fits ? length : maxChars;
-  if (!fits && n > 0 && isHighSurrogate(src[n - 1]) && isLowSurrogate(src[n])) {
+  if (!fits && n > 0 && detail::isHighSurrogate(src[n - 1]) && detail::isLowSurrogate(src[n])) {
     --n;
   }
   std::memmove(target, src, n * sizeof(XMLCh));
@@ -661,7 +590,7 @@ bool XMLString::replaceTokens(XMLCh *errText, XMLSize_t maxChars, const XMLCh *t
     put(*p++);
   }
   // A pair whose low half did not fit is dropped whole.
-  if (cut && out > 0 && isHighSurrogate(errText[out - 1])) {
+  if (cut && out > 0 && detail::isHighSurrogate(errText[out - 1])) {
     --out;
   }
   errText[out] = 0;

@@ -4,6 +4,7 @@
 #include "tovra/internal/XmlText.hpp"
 #include "tovra/util/XMLException.hpp"
 
+#include <memory>
 #include <string>
 
 namespace tovra {
@@ -18,23 +19,6 @@ bool isAlpha(XMLCh c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'
 bool isDigit(XMLCh c) { return c >= u'0' && c <= u'9'; }
 
 XMLCh lower(XMLCh c) { return (c >= u'A' && c <= u'Z') ? static_cast<XMLCh>(c + 32) : c; }
-
-// Length of the scheme at the start of `s` (without the ':'), or 0 when there is
-// none.
-std::size_t schemeLength(const U16 &s) {
-  if (s.empty() || !isAlpha(s[0])) {
-    return 0;
-  }
-  std::size_t i = 1;
-  while (i < s.size() &&
-         (isAlpha(s[i]) || isDigit(s[i]) || s[i] == u'+' || s[i] == u'-' || s[i] == u'.')) {
-    ++i;
-  }
-  if (i >= s.size() || s[i] != u':') {
-    return 0;
-  }
-  return i;
-}
 
 [[noreturn]] void malformed(const char *what, const U16 &text, XMLExcepts code) {
   const std::string msg = std::string(what) + ": '" + detail::toUtf8(text.c_str()) + "'";
@@ -73,7 +57,7 @@ struct Parts {
 Parts split(const U16 &s) {
   Parts p;
   std::size_t i = 0;
-  const std::size_t sl = schemeLength(s);
+  const std::size_t sl = XMLURL::schemeLength(s.c_str());
   if (sl != 0) {
     for (std::size_t k = 0; k < sl; ++k) {
       p.scheme += lower(s[k]);
@@ -155,7 +139,12 @@ U16 recompose(const Parts &p) {
   return out;
 }
 
+// A local absolute path becomes a file: URL. Two slashes start a network-path
+// reference, whose first segment is a host (RFC 3986 section 4.2), not a directory.
 U16 absoluteText(const U16 &text) {
+  if (text.rfind(u"//", 0) == 0) {
+    return u"file:" + text;
+  }
   if (!text.empty() && text[0] == u'/') {
     return pathToFileURL(text);
   }
@@ -410,7 +399,7 @@ void XMLURL::parseAbsolute(const XMLCh *urlText) {
 
 void XMLURL::setURL(const XMLCh *const urlText) {
   const U16 text = absoluteText(urlText != nullptr ? urlText : u"");
-  if (schemeLength(text) == 0) {
+  if (schemeLength(text.c_str()) == 0) {
     malformed("not an absolute URL", text, XMLExcepts::URL_NoProtocolPresent);
   }
   parseAbsolute(text.c_str());
@@ -418,12 +407,11 @@ void XMLURL::setURL(const XMLCh *const urlText) {
 
 void XMLURL::setURL(const XMLCh *const baseURL, const XMLCh *const relativeURL) {
   const U16 rel = relativeURL != nullptr ? relativeURL : u"";
-  if (!rel.empty() && rel[0] == u'/' && (rel.size() < 2 || rel[1] != u'/') &&
-      (baseURL == nullptr || baseURL[0] == 0)) {
+  if (!rel.empty() && rel[0] == u'/' && (baseURL == nullptr || baseURL[0] == 0)) {
     setURL(rel.c_str());
     return;
   }
-  if (schemeLength(rel) != 0) {
+  if (schemeLength(rel.c_str()) != 0) {
     setURL(rel.c_str());
     return;
   }
@@ -470,16 +458,20 @@ BinInputStream *XMLURL::makeNewStream() const {
     throw NetAccessorException(__FILE__, __LINE__, XMLExcepts::NetAcc_UnsupportedScheme,
                                msg.c_str(), fMemoryManager);
   }
-  XMLCh *path = getLocalPath(fMemoryManager);
-  auto *stream = new (fMemoryManager) BinFileInputStream(path, fMemoryManager);
-  xstrfree(path, fMemoryManager);
+  struct PathDeleter {
+    MemoryManager *manager;
+    void operator()(XMLCh *p) const { xstrfree(p, manager); }
+  };
+  const std::unique_ptr<XMLCh, PathDeleter> path(getLocalPath(fMemoryManager),
+                                                 PathDeleter{fMemoryManager});
+  std::unique_ptr<BinFileInputStream> stream(new (fMemoryManager)
+                                                 BinFileInputStream(path.get(), fMemoryManager));
   if (!stream->getIsOpen()) {
-    delete stream;
     const std::string msg = "could not open file for '" + detail::toUtf8(getURLText()) + "'";
     throw IOException(__FILE__, __LINE__, XMLExcepts::File_CouldNotOpenFile, msg.c_str(),
                       fMemoryManager);
   }
-  return stream;
+  return stream.release();
 }
 
 XMLURL::Protocols XMLURL::lookupByName(const XMLCh *const protoName) {
@@ -502,6 +494,22 @@ XMLURL::Protocols XMLURL::lookupByName(const XMLCh *const protoName) {
     }
   }
   return Unknown;
+}
+
+XMLSize_t XMLURL::schemeLength(const XMLCh *const text) {
+  if (text == nullptr || !isAlpha(text[0])) {
+    return 0;
+  }
+  XMLSize_t i = 1;
+  while (isAlpha(text[i]) || isDigit(text[i]) || text[i] == u'+' || text[i] == u'-' ||
+         text[i] == u'.') {
+    ++i;
+  }
+  return text[i] == u':' ? i : 0;
+}
+
+bool XMLURL::isURLReference(const XMLCh *const text) {
+  return schemeLength(text) != 0 || (text != nullptr && text[0] == u'/' && text[1] == u'/');
 }
 
 bool XMLURL::parse(const XMLCh *const urlText, XMLURL &xmlURL) {

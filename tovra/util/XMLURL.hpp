@@ -70,6 +70,15 @@ public:
   BinInputStream *makeNewStream() const;
 
   static Protocols lookupByName(const XMLCh *const protoName);
+  /// Length of the URL scheme `text` starts with (RFC 3986: a letter, then letters,
+  /// digits, '+', '-' or '.', then ':'), without the colon; 0 when there is none.
+  /// One letter is a scheme too ("c:/x" is a URL, which is not opened): paths here
+  /// have no drive letters. Every part of the layer that tells URLs from paths asks
+  /// this.
+  static XMLSize_t schemeLength(const XMLCh *const text);
+  /// Whether a system id is written as a URL rather than as a local path: it has a
+  /// scheme, or it is a network-path reference ("//host/..."), which names a host.
+  static bool isURLReference(const XMLCh *const text);
   /// Whether `urlText` parses as an absolute URL; fills `xmlURL` when it does.
   static bool parse(const XMLCh *const urlText, XMLURL &xmlURL);
 

@@ -10,6 +10,8 @@ const XMLCh XMLUni::fgSAX2CoreValidation[] = u"http://xml.org/sax/features/valid
 const XMLCh XMLUni::fgTovraDynamic[] = u"urn:tovra:features:validation:dynamic";
 const XMLCh XMLUni::fgTovraSchema[] = u"urn:tovra:features:validation:schema";
 const XMLCh XMLUni::fgTovraLoadExternalDTD[] = u"urn:tovra:features:load-external-dtd";
+const XMLCh XMLUni::fgTovraLoadExternalEntities[] =
+    u"urn:tovra:features:load-external-entities";
 const XMLCh XMLUni::fgTovraContinueAfterFatalError[] =
     u"urn:tovra:features:continue-after-fatal-error";
 

@@ -20,6 +20,10 @@ public:
   static const XMLCh fgTovraSchema[];
   /// Read the external DTD subset even when not validating (default true).
   static const XMLCh fgTovraLoadExternalDTD[];
+  /// Read anything from outside the document (default true). When off, no external
+  /// DTD subset is read, and a reference to an external entity (or an external
+  /// schema) is a fatal error; entity resolvers are not asked either.
+  static const XMLCh fgTovraLoadExternalEntities[];
   /// Accepted for compatibility: the parser always stops at the first fatal error
   /// (and the parse then fails), whatever this says.
   static const XMLCh fgTovraContinueAfterFatalError[];

@@ -1,23 +1,17 @@
 #include "tovra/dom/impl/DOMNameCheck.hpp"
 
 #include "tovra/dom/impl/DOMStringUtil.hpp"
+#include "tovra/internal/Utf.hpp"
 
 namespace tovra::impl {
 
 namespace {
 // Reads one code point; a lone surrogate yields 0xFFFF, which no name accepts.
 char32_t next(const XMLCh *&p, const XMLCh *end) {
-  char32_t c = *p++;
-  if (c >= 0xD800 && c <= 0xDBFF) {
-    if (p < end && *p >= 0xDC00 && *p <= 0xDFFF) {
-      return 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-    }
-    return 0xFFFF;
-  }
-  if (c >= 0xDC00 && c <= 0xDFFF) {
-    return 0xFFFF;
-  }
-  return c;
+  XMLSize_t i = 0;
+  const char32_t c = detail::readUtf16(p, static_cast<XMLSize_t>(end - p), i);
+  p += i;
+  return detail::isSurrogate(c) ? 0xFFFF : c;
 }
 
 bool isNameWithColons(const XMLCh *p, const XMLCh *end, bool colonAllowed, bool (*start)(char32_t),

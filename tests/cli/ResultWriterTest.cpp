@@ -1,5 +1,7 @@
 // Writing selected nodes through the XML, HTML and text serializers with copy-of rules.
-#include "cli/support/NodeSetSerializer.hpp"
+#include "cli/support/ResultWriter.hpp"
+#include "kestro/dom/DOMServices.hpp"
+#include "kestro/dom/KestroAttr.hpp"
 #include "kestro/dom/KestroDocument.hpp"
 #include "kestro/dom/KestroElement.hpp"
 #include "kestro/serializer/XMLSupportInit.hpp"
@@ -17,9 +19,11 @@ using namespace kestro::cli;
 
 namespace {
 
-class NodeSetSerializerTest : public ::testing::Test {
+using kestro::testing::child;
+
+class ResultWriterTest : public ::testing::Test {
 protected:
-  NodeSetSerializerTest() : m_xmlInit(KestroMemMgrs::getDefault()) {}
+  ResultWriterTest() : m_xmlInit(KestroMemMgrs::getDefault()) {}
 
   std::string write(const std::vector<KestroNode *> &nodes, OutputMethod method,
                     std::u16string encoding = u"", bool indent = false,
@@ -39,24 +43,17 @@ protected:
     return out.str();
   }
 
-  static KestroNode *child(KestroNode *node, int index) {
-    KestroNode *c = node->getFirstChild();
-    while (index-- > 0 && c != nullptr)
-      c = c->getNextSibling();
-    return c;
-  }
-
   XMLSupportInit m_xmlInit;
   kestro::testing::ValueTestDocuments m_docs;
 };
 
-TEST_F(NodeSetSerializerTest, WholeDocumentAsXml) {
+TEST_F(ResultWriterTest, WholeDocumentAsXml) {
   KestroDocument *doc = m_docs.parse("<r a=\"1&amp;\"><!--c--><?p d?>x&lt;y</r>");
   EXPECT_EQ(write({doc}, OutputMethod::XML), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                                              "<r a=\"1&amp;\"><!--c--><?p d?>x&lt;y</r>");
 }
 
-TEST_F(NodeSetSerializerTest, CopiedElementKeepsTheNamespacesInScope) {
+TEST_F(ResultWriterTest, CopiedElementKeepsTheNamespacesInScope) {
   KestroDocument *doc =
       m_docs.parse("<r xmlns=\"urn:d\" xmlns:p=\"urn:p\"><p:a><b xmlns:q=\"urn:q\"/></p:a></r>");
   KestroNode *a = child(doc->getDocumentElement(), 0);
@@ -69,7 +66,7 @@ TEST_F(NodeSetSerializerTest, CopiedElementKeepsTheNamespacesInScope) {
   EXPECT_EQ(out.find("xmlns:xml"), std::string::npos) << out;
 }
 
-TEST_F(NodeSetSerializerTest, InnermostDeclarationWinsAndAnUndeclaredDefaultIsLeftOut) {
+TEST_F(ResultWriterTest, InnermostDeclarationWinsAndAnUndeclaredDefaultIsLeftOut) {
   KestroDocument *doc =
       m_docs.parse("<r xmlns=\"urn:d\" xmlns:p=\"urn:outer\"><m xmlns=\"\" xmlns:p=\"urn:inner\">"
                    "<e/></m></r>");
@@ -78,14 +75,14 @@ TEST_F(NodeSetSerializerTest, InnermostDeclarationWinsAndAnUndeclaredDefaultIsLe
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><e xmlns:p=\"urn:inner\"/>");
 }
 
-TEST_F(NodeSetSerializerTest, SeveralNodesInOneResult) {
+TEST_F(ResultWriterTest, SeveralNodesInOneResult) {
   KestroDocument *doc = m_docs.parse("<r><a>1</a>t<a>2</a></r>");
   KestroNode *r = doc->getDocumentElement();
   EXPECT_EQ(write({child(r, 0), child(r, 1), child(r, 2)}, OutputMethod::XML),
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>1</a>t<a>2</a>");
 }
 
-TEST_F(NodeSetSerializerTest, AttributesCannotStandAtTheTopAndAreCounted) {
+TEST_F(ResultWriterTest, AttributesCannotStandAtTheTopAndAreCounted) {
   KestroDocument *doc = m_docs.parse("<r a=\"1\" b=\"2\">x</r>");
   KestroNode *r = doc->getDocumentElement();
   const KestroNamedNodeMap *attrs = r->getAttributes();
@@ -99,7 +96,7 @@ TEST_F(NodeSetSerializerTest, AttributesCannotStandAtTheTopAndAreCounted) {
   EXPECT_EQ(skipped, 2u);
 }
 
-TEST_F(NodeSetSerializerTest, HtmlAndTextMethods) {
+TEST_F(ResultWriterTest, HtmlAndTextMethods) {
   KestroDocument *doc = m_docs.parse("<html><body><br/><p>a&amp;b</p></body></html>");
   EXPECT_EQ(write({doc}, OutputMethod::Text), "a&b");
   const std::string html = write({doc}, OutputMethod::HTML);
@@ -109,7 +106,7 @@ TEST_F(NodeSetSerializerTest, HtmlAndTextMethods) {
   EXPECT_EQ(html.find("<?xml"), std::string::npos) << html;
 }
 
-TEST_F(NodeSetSerializerTest, EncodingsAndCharactersTheyLack) {
+TEST_F(ResultWriterTest, EncodingsAndCharactersTheyLack) {
   KestroDocument *doc = m_docs.parse("<r>\xC3\xA9\xE2\x82\xAC</r>");
   EXPECT_EQ(write({doc}, OutputMethod::XML, u"ISO-8859-1"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9&#8364;</r>");
@@ -117,7 +114,7 @@ TEST_F(NodeSetSerializerTest, EncodingsAndCharactersTheyLack) {
                KestroOutputStream::UnsupportedEncodingException);
 }
 
-TEST_F(NodeSetSerializerTest, IndentedXml) {
+TEST_F(ResultWriterTest, IndentedXml) {
   KestroDocument *doc = m_docs.parse("<r><a><b/></a></r>");
   const std::string out = write({doc}, OutputMethod::XML, u"", true);
   // An in-memory stream takes the library's default newline; standard output takes "\n".

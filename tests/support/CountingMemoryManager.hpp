@@ -4,6 +4,8 @@
 #include "tovra/util/MemoryManager.hpp"
 #include "tovra/util/OutOfMemoryException.hpp"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <new>
 #include <set>
@@ -37,6 +39,8 @@ public:
     // A free of memory this manager did not hand out is a binding fault.
     if (m_live.erase(p) == 0) {
       ++m_foreignFrees;
+      ADD_FAILURE() << "freed a block this manager did not hand out";
+      return;
     }
     ::operator delete(p);
   }

@@ -1,0 +1,7 @@
+#include "kestro/engine/FormatNumberFunctor.hpp"
+
+namespace kestro {
+
+FormatNumberFunctor::~FormatNumberFunctor() = default;
+
+} // namespace kestro

@@ -1,0 +1,30 @@
+#include "kestro/extensions/KestroEXSLTFunctionAcos.hpp"
+
+#include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/xpath/FunctionResults.hpp"
+
+#include <cmath>
+
+namespace kestro {
+
+using namespace functionresults;
+
+XObjectPtr KestroEXSLTFunctionAcos::execute(XPathExecutionContext &executionContext,
+                                            KestroNode *context, const XObjectArgVectorType &args,
+                                            const Locator *locator) const {
+  if (args.size() != 1) {
+    generalError(executionContext, context, locator);
+  }
+  return factoryOf(executionContext).createNumber(std::acos(args[0]->num(executionContext)));
+}
+
+Function *KestroEXSLTFunctionAcos::clone(MemoryManager &manager) const {
+  return cloneAs(*this, manager);
+}
+
+const KestroDOMString &KestroEXSLTFunctionAcos::getError(KestroDOMString &result) const {
+  return KestroMessageLoader::getMessage(
+      result, KestroMessages::EXSLTFunctionAcceptsOneArgument_1Param, u"acos");
+}
+
+} // namespace kestro

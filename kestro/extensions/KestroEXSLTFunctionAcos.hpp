@@ -1,0 +1,20 @@
+// The EXSLT math module's acos function.
+#pragma once
+
+#include "kestro/xpath/Function.hpp"
+
+namespace kestro {
+
+/// math:acos(x).
+class KestroEXSLTFunctionAcos : public Function {
+public:
+  using Function::execute;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context,
+                     const XObjectArgVectorType &args, const Locator *locator) const override;
+  Function *clone(MemoryManager &manager) const override;
+
+protected:
+  const KestroDOMString &getError(KestroDOMString &result) const override;
+};
+
+} // namespace kestro

@@ -1,0 +1,20 @@
+// The EXSLT math module's atan2 function.
+#pragma once
+
+#include "kestro/xpath/Function.hpp"
+
+namespace kestro {
+
+/// math:atan2(y, x).
+class KestroEXSLTFunctionAtan2 : public Function {
+public:
+  using Function::execute;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context,
+                     const XObjectArgVectorType &args, const Locator *locator) const override;
+  Function *clone(MemoryManager &manager) const override;
+
+protected:
+  const KestroDOMString &getError(KestroDOMString &result) const override;
+};
+
+} // namespace kestro

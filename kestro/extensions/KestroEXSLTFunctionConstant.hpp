@@ -1,0 +1,21 @@
+// The EXSLT math module's constant function.
+#pragma once
+
+#include "kestro/xpath/Function.hpp"
+
+namespace kestro {
+
+/// math:constant(name, precision): a named constant truncated to the given number of decimal
+/// places.
+class KestroEXSLTFunctionConstant : public Function {
+public:
+  using Function::execute;
+  XObjectPtr execute(XPathExecutionContext &executionContext, KestroNode *context,
+                     const XObjectArgVectorType &args, const Locator *locator) const override;
+  Function *clone(MemoryManager &manager) const override;
+
+protected:
+  const KestroDOMString &getError(KestroDOMString &result) const override;
+};
+
+} // namespace kestro
