@@ -16,12 +16,14 @@ An identifier counts only where it is not glued to further letters or digits, so
 """
 import os, re, sys
 
-# kestro: "N", the owner document's address, "N", the node's address, addresses
-# printed in the C library's pointer form (the document's own part may be a short
-# placeholder for a document node). xsltproc: "id" and a number (older releases put
-# "m" or "p" for the sign in front of it). saxon6: "d", document number, "e", number.
+# kestro: "N", the document's number, then "N" and the node's number, or for a node
+# without one "P" and its path from the root (x<n> for the n-th child, a<n> for an
+# attribute, n<n> for a namespace node); earlier builds printed addresses in the C
+# library's pointer form instead of the numbers.  xsltproc: "id" and a number (older
+# releases put "m" or "p" for the sign in front of it).  saxon6: "d", document
+# number, "e", number.
 SHAPES = {
-    'kestro': r'N[0-9A-Za-z]*?N0x[0-9a-fA-F]+',
+    'kestro': r'N[0-9]+(?:N[0-9]+|P(?:[xan][0-9]+)*)|N[0-9A-Za-z]*?N0x[0-9a-fA-F]+',
     'xsltproc': r'id[mp]?[0-9]+',
     'saxon6': r'd[0-9]+e[0-9]+',
 }
