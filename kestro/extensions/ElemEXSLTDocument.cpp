@@ -43,7 +43,8 @@ std::string toUTF8(const KestroDOMString &text) {
 }
 
 KestroDOMString fromUTF8(const std::string &text, MemoryManager &manager) {
-  return KestroDOMString(text.c_str(), manager, static_cast<KestroDOMString::size_type>(text.size()));
+  return KestroDOMString(text.c_str(), manager,
+                         static_cast<KestroDOMString::size_type>(text.size()));
 }
 
 class OutputScope {
@@ -82,7 +83,8 @@ ElemEXSLTDocument::ElemEXSLTDocument(StylesheetConstructionContext &construction
     }
     // Elements written as CDATA sections are a setting of the main result only;
     // the attribute is accepted and has no effect here.
-    if (!known && !StylesheetText::equals(attribute, Constants::ATTRNAME_OUTPUT_CDATA_SECTION_ELEMENTS) &&
+    if (!known &&
+        !StylesheetText::equals(attribute, Constants::ATTRNAME_OUTPUT_CDATA_SECTION_ELEMENTS) &&
         !processSpaceAttr(constructionContext, attribute, value)) {
       checkUnknownAttribute(constructionContext, attribute, false);
     }
@@ -95,6 +97,42 @@ ElemEXSLTDocument::ElemEXSLTDocument(StylesheetConstructionContext &construction
 
 ElemEXSLTDocument::~ElemEXSLTDocument() = default;
 
+namespace {
+
+// Makes a result document the base for the result documents written inside it, and
+// gives the enclosing base and allowed directory back on the way out.
+class NestedResultScope {
+public:
+  NestedResultScope(StylesheetExecutionContextDefault *context, const KestroDOMString &location,
+                    const KestroDOMString &allowed)
+      : m_context(context) {
+    if (m_context == nullptr) {
+      return;
+    }
+    m_base = m_context->getOutputBase();
+    m_limit = m_context->getOutputDirectoryLimit();
+    m_context->setOutputBase(location);
+    if (!allowed.empty()) {
+      m_context->setOutputDirectoryLimit(allowed);
+    }
+  }
+  ~NestedResultScope() {
+    if (m_context != nullptr) {
+      m_context->setOutputBase(m_base);
+      m_context->setOutputDirectoryLimit(m_limit);
+    }
+  }
+  NestedResultScope(const NestedResultScope &) = delete;
+  NestedResultScope &operator=(const NestedResultScope &) = delete;
+
+private:
+  StylesheetExecutionContextDefault *m_context;
+  KestroDOMString m_base;
+  KestroDOMString m_limit;
+};
+
+} // namespace
+
 void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) const {
   if (executionContext.hasTraceListeners()) {
     executionContext.fireTraceEvent(*this);
@@ -102,11 +140,11 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
   MemoryManager &manager = executionContext.getMemoryManager();
   XSLTEngineImpl *engine = executionContext.getXSLTEngine();
   KestroNode *const current = executionContext.getCurrentNode();
-  KestroDOMString values[eAttributeCount] = {
-      KestroDOMString(manager), KestroDOMString(manager), KestroDOMString(manager),
-      KestroDOMString(manager), KestroDOMString(manager), KestroDOMString(manager),
-      KestroDOMString(manager), KestroDOMString(manager), KestroDOMString(manager),
-      KestroDOMString(manager)};
+  KestroDOMString values[eAttributeCount] = {KestroDOMString(manager), KestroDOMString(manager),
+                                             KestroDOMString(manager), KestroDOMString(manager),
+                                             KestroDOMString(manager), KestroDOMString(manager),
+                                             KestroDOMString(manager), KestroDOMString(manager),
+                                             KestroDOMString(manager), KestroDOMString(manager)};
   bool given[eAttributeCount] = {};
   for (int which = 0; which < eAttributeCount; ++which) {
     if (m_attributes[which] != nullptr) {
@@ -115,8 +153,7 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
     }
   }
   const auto fail = [&](const std::u16string &text) {
-    EXSLTElementErrors::runError(executionContext, *this,
-                                 KestroDOMString(text.c_str(), manager));
+    EXSLTElementErrors::runError(executionContext, *this, KestroDOMString(text.c_str(), manager));
   };
   const auto yesOrNo = [&](int which, bool otherwise) {
     if (!given[which]) {
@@ -186,7 +223,8 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
   {
     KestroFStreamOutputStream stream(file.getHandle(), manager);
     KestroOutputStreamPrintWriter writer(stream);
-    const int amount = executionContext.getIndentAmount() < 0 ? 0 : executionContext.getIndentAmount();
+    const int amount =
+        executionContext.getIndentAmount() < 0 ? 0 : executionContext.getIndentAmount();
     std::unique_ptr<FormatterListener> listener;
     if (html) {
       listener = std::make_unique<FormatterToHTML>(
@@ -202,6 +240,12 @@ void ElemEXSLTDocument::execute(StylesheetExecutionContext &executionContext) co
           omitDeclaration ? KestroDOMString(manager) : values[eStandalone]));
     }
     listener->setPrefixResolver(engine);
+    // A result document written inside another one names its place relative to the
+    // enclosing document, as EXSLT has it, while staying inside the directory the main
+    // result allows.
+    const NestedResultScope nested(
+        defaults, shownPath,
+        fromUTF8(KestroFurtherResultFile::allowedDirectory(base, limit), manager));
     {
       const OutputScope output(*engine, *listener);
       engine->startDocument();

@@ -40,8 +40,8 @@ int hexValue(char c) {
 bool toPath(const std::string &location, std::string &path) {
   std::size_t colon = location.find(':');
   const std::size_t slash = location.find('/');
-  const bool hasScheme = colon != std::string::npos && colon > 1 &&
-                         (slash == std::string::npos || colon < slash);
+  const bool hasScheme =
+      colon != std::string::npos && colon > 1 && (slash == std::string::npos || colon < slash);
   if (!hasScheme) {
     path = location;
     return true;
@@ -119,9 +119,9 @@ bool inside(const std::string &path, const std::string &directory) {
   if (directory == "/") {
     return true;
   }
-  return path == directory || (path.size() > directory.size() &&
-                               path.compare(0, directory.size(), directory) == 0 &&
-                               path[directory.size()] == '/');
+  return path == directory ||
+         (path.size() > directory.size() && path.compare(0, directory.size(), directory) == 0 &&
+          path[directory.size()] == '/');
 }
 
 std::string realPath(const std::string &path) {
@@ -135,6 +135,16 @@ std::string realPath(const std::string &path) {
 }
 
 } // namespace
+
+std::string KestroFurtherResultFile::allowedDirectory(const std::string &base,
+                                                      const std::string &limit) {
+  const std::string cwd = currentDirectory();
+  std::string path;
+  if (cwd.empty() || !toPath(limit.empty() ? base : limit, path)) {
+    return cwd.empty() || !base.empty() || !limit.empty() ? std::string() : normalise(cwd);
+  }
+  return limit.empty() ? parentOf(absolute(path, cwd)) : absolute(path, cwd);
+}
 
 bool KestroFurtherResultFile::resolve(const std::string &href, const std::string &base,
                                       const std::string &limit, std::string &path,
@@ -166,7 +176,8 @@ bool KestroFurtherResultFile::resolve(const std::string &href, const std::string
   }
   std::string target;
   if (href.empty() || !toPath(href, target)) {
-    error = "'" + href + "' does not name a local file (only plain paths and file: URLs are "
+    error = "'" + href +
+            "' does not name a local file (only plain paths and file: URLs are "
             "written)";
     return false;
   }
@@ -188,7 +199,8 @@ bool KestroFurtherResultFile::resolve(const std::string &href, const std::string
   // way must still be inside once they are followed.
   const std::string realLimit = realPath(limitDirectory);
   if (realLimit.empty()) {
-    error = "the directory '" + limitDirectory + "' that further result documents may be "
+    error = "the directory '" + limitDirectory +
+            "' that further result documents may be "
             "written to does not exist";
     return false;
   }
@@ -229,8 +241,7 @@ KestroFurtherResultFile::KestroFurtherResultFile(const std::string &path) : m_pa
   for (int attempt = 0; attempt < 16 && m_handle == nullptr; ++attempt) {
     m_temporary = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." +
                   std::to_string(getpid()) + "-" + std::to_string(device()) + ".tmp";
-    const int descriptor =
-        open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor < 0) {
       if (errno == EEXIST) {
         continue;

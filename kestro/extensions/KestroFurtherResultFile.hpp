@@ -27,6 +27,9 @@ public:
   /// allowed directory (empty: the directory of `base`).
   static bool resolve(const std::string &href, const std::string &base, const std::string &limit,
                       std::string &path, std::string &error);
+  /// The absolute directory results must stay inside, for the same `base` and `limit`
+  /// as resolve() takes; empty when it cannot be determined.
+  static std::string allowedDirectory(const std::string &base, const std::string &limit);
 
   /// Opens the temporary file for `path` (as resolve() gave it); check isOpen().
   explicit KestroFurtherResultFile(const std::string &path);

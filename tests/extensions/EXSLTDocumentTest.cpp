@@ -44,18 +44,17 @@ protected:
 
 InstalledExtensions *EXSLTDocumentTest::s_installed = nullptr;
 
-
 TEST_F(EXSLTDocumentTest, OneTransformWritesSeveralFiles) {
-  const RunnerResult result = run(
-      "main<xsl:for-each select='//a'><exsl:document href='parts/{@id}.xml'>"
-      "<part n='{.}'><xsl:value-of select='@id'/></part></exsl:document></xsl:for-each>"
-      "<exsl:document href='page.html' method='html'><html><body><p>hi</p></body></html>"
-      "</exsl:document>"
-      "<exsl:document href='count.txt' method='text'>count=<xsl:value-of select='count(//a)'/>"
-      "</exsl:document>"
-      "<exsl:document href='bare.xml' omit-xml-declaration='yes' standalone='no'><b/>"
-      "</exsl:document>|end",
-      m_directory.file("main.txt"));
+  const RunnerResult result =
+      run("main<xsl:for-each select='//a'><exsl:document href='parts/{@id}.xml'>"
+          "<part n='{.}'><xsl:value-of select='@id'/></part></exsl:document></xsl:for-each>"
+          "<exsl:document href='page.html' method='html'><html><body><p>hi</p></body></html>"
+          "</exsl:document>"
+          "<exsl:document href='count.txt' method='text'>count=<xsl:value-of select='count(//a)'/>"
+          "</exsl:document>"
+          "<exsl:document href='bare.xml' omit-xml-declaration='yes' standalone='no'><b/>"
+          "</exsl:document>|end",
+          m_directory.file("main.txt"));
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "main|end");
   EXPECT_EQ(filesBelow(m_directory.path()),
@@ -70,20 +69,41 @@ TEST_F(EXSLTDocumentTest, OneTransformWritesSeveralFiles) {
   EXPECT_EQ(html.find("<?xml"), std::string::npos) << html;
 }
 
+TEST_F(EXSLTDocumentTest, ANestedDocumentIsPlacedRelativeToTheOneAroundIt) {
+  // The inner name is relative to the outer document, not to the main result; and the
+  // outer document's directory does not widen what the inner one may reach.
+  const RunnerResult result =
+      run("<exsl:document href='sub/outer.xml' omit-xml-declaration='yes'><outer/>"
+          "<exsl:document href='inner.xml' omit-xml-declaration='yes'><inner/></exsl:document>"
+          "</exsl:document>",
+          m_directory.file("main.txt"));
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(filesBelow(m_directory.path()),
+            (std::vector<std::string>{"sub/inner.xml", "sub/outer.xml"}));
+  EXPECT_EQ(readFile(m_directory.file("sub/inner.xml")), "<inner/>");
+
+  const RunnerResult escaping =
+      run("<exsl:document href='deep/outer.xml'><outer/>"
+          "<exsl:document href='../../up.xml'><inner/></exsl:document></exsl:document>",
+          m_directory.file("main.txt"));
+  EXPECT_FALSE(escaping.ok);
+  EXPECT_NE(escaping.failure.find("lies outside the directory"), std::string::npos)
+      << escaping.failure;
+}
+
 TEST_F(EXSLTDocumentTest, OutputAttributesAreTheDocumentsOwn) {
-  const RunnerResult result = run(
-      "<exsl:document href='latin.xml' encoding='ISO-8859-1' standalone='yes' "
-      "doctype-system='d.dtd'><e>\xC3\xA9</e></exsl:document>"
-      "<exsl:document href='{concat(\"ind\", \"ent\")}.xml' indent='yes'><a><b/></a>"
-      "</exsl:document>",
-      m_directory.file("main.txt"));
+  const RunnerResult result =
+      run("<exsl:document href='latin.xml' encoding='ISO-8859-1' standalone='yes' "
+          "doctype-system='d.dtd'><e>\xC3\xA9</e></exsl:document>"
+          "<exsl:document href='{concat(\"ind\", \"ent\")}.xml' indent='yes'><a><b/></a>"
+          "</exsl:document>",
+          m_directory.file("main.txt"));
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(readFile(m_directory.file("latin.xml")),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n"
             "<!DOCTYPE e SYSTEM \"d.dtd\">\r\n<e>\xE9</e>");
   // The main result's settings (here text) do not reach the document.
-  EXPECT_EQ(readFile(m_directory.file("indent.xml")),
-            kDecl + "\r\n<a>\r\n<b/>\r\n</a>\r\n");
+  EXPECT_EQ(readFile(m_directory.file("indent.xml")), kDecl + "\r\n<a>\r\n<b/>\r\n</a>\r\n");
 }
 
 TEST_F(EXSLTDocumentTest, PathsOutsideTheAllowedDirectoryAreRefused) {
@@ -108,7 +128,8 @@ TEST_F(EXSLTDocumentTest, PathsOutsideTheAllowedDirectoryAreRefused) {
         run("before<exsl:document href='" + c.href + "'><x/></exsl:document>",
             (inner / "main.txt").string());
     EXPECT_FALSE(result.ok) << c.href;
-    EXPECT_NE(result.failure.find(c.expected), std::string::npos) << c.href << ": " << result.failure;
+    EXPECT_NE(result.failure.find(c.expected), std::string::npos)
+        << c.href << ": " << result.failure;
     EXPECT_NE(result.failure.find("nothing was written"), std::string::npos) << result.failure;
     EXPECT_TRUE(filesBelow(m_directory.path()).empty()) << c.href;
   }
@@ -130,8 +151,8 @@ TEST_F(EXSLTDocumentTest, SymbolicLinksDoNotLeadOutOfTheAllowedDirectory) {
   fs::create_directories(allowed);
   fs::create_directories(elsewhere);
   fs::create_directory_symlink(elsewhere, allowed / "link");
-  const RunnerResult through = run("<exsl:document href='link/x.xml'><x/></exsl:document>",
-                                   (allowed / "main.txt").string());
+  const RunnerResult through =
+      run("<exsl:document href='link/x.xml'><x/></exsl:document>", (allowed / "main.txt").string());
   EXPECT_FALSE(through.ok);
   EXPECT_NE(through.failure.find("leads outside the directory"), std::string::npos)
       << through.failure;
@@ -140,8 +161,8 @@ TEST_F(EXSLTDocumentTest, SymbolicLinksDoNotLeadOutOfTheAllowedDirectory) {
   const fs::path target = elsewhere / "kept.xml";
   { std::ofstream(target) << "kept"; }
   fs::create_symlink(target, allowed / "file.xml");
-  const RunnerResult replaced = run("<exsl:document href='file.xml'><new/></exsl:document>",
-                                    (allowed / "main.txt").string());
+  const RunnerResult replaced =
+      run("<exsl:document href='file.xml'><new/></exsl:document>", (allowed / "main.txt").string());
   ASSERT_TRUE(replaced.ok) << replaced.failure;
   EXPECT_EQ(readFile(target.string()), "kept");
   EXPECT_FALSE(fs::is_symlink(allowed / "file.xml"));
@@ -170,18 +191,17 @@ TEST_F(EXSLTDocumentTest, AFileIsWrittenOnlyOncePerTransform) {
       << twice.failure;
   EXPECT_EQ(readFile(m_directory.file("same.xml")), kDecl + "<first/>");
   // The main result's own file is not a further document.
-  const RunnerResult main = run("<exsl:document href='main.txt'><x/></exsl:document>",
-                                m_directory.file("main.txt"));
+  const RunnerResult main =
+      run("<exsl:document href='main.txt'><x/></exsl:document>", m_directory.file("main.txt"));
   EXPECT_FALSE(main.ok);
-  EXPECT_NE(main.failure.find("is the main result's own file"), std::string::npos)
-      << main.failure;
+  EXPECT_NE(main.failure.find("is the main result's own file"), std::string::npos) << main.failure;
   EXPECT_FALSE(fs::exists(m_directory.file("main.txt")));
   // A new transform may write the file again.
   ExtensionSession session;
   session.executionContext().setOutputBase(KestroDOMString(m_directory.file("main.txt").c_str()));
-  const std::string sheet = documentSheet(
-      "<xsl:template match='/'><exsl:document href='again.xml'><n><xsl:value-of "
-      "select='count(//a)'/></n></exsl:document></xsl:template>");
+  const std::string sheet =
+      documentSheet("<xsl:template match='/'><exsl:document href='again.xml'><n><xsl:value-of "
+                    "select='count(//a)'/></n></exsl:document></xsl:template>");
   ASSERT_TRUE(session.run(sheet, kSource).ok) << session.result().failure;
   session.executionContext().reset();
   ASSERT_TRUE(session.run(sheet, "<r><a/></r>").ok) << session.result().failure;
@@ -201,7 +221,7 @@ TEST_F(EXSLTDocumentTest, BadAttributesAreErrors) {
   EXPECT_TRUE(filesBelow(m_directory.path()).empty());
   ExtensionSession session;
   EXPECT_EQ(session.compile(documentSheet("<xsl:template match='/'><exsl:document><x/>"
-                                           "</exsl:document></xsl:template>")),
+                                          "</exsl:document></xsl:template>")),
             nullptr);
   EXPECT_NE(session.result().failure.find("requires a 'href' attribute"), std::string::npos)
       << session.result().failure;
@@ -211,14 +231,14 @@ TEST_F(EXSLTDocumentTest, WithoutAnOutputLocationTheCurrentDirectoryIsUsed) {
   const fs::path previous = fs::current_path();
   fs::current_path(m_directory.path());
   StylesheetRunner runner;
-  const RunnerResult inside = runner.run(
-      documentSheet("<xsl:template match='/'><exsl:document href='here.xml' "
-                     "method='text'>here</exsl:document></xsl:template>"),
-      kSource);
-  const RunnerResult above = runner.run(
-      documentSheet("<xsl:template match='/'><exsl:document href='../above.xml'>"
-                     "<x/></exsl:document></xsl:template>"),
-      kSource);
+  const RunnerResult inside =
+      runner.run(documentSheet("<xsl:template match='/'><exsl:document href='here.xml' "
+                               "method='text'>here</exsl:document></xsl:template>"),
+                 kSource);
+  const RunnerResult above =
+      runner.run(documentSheet("<xsl:template match='/'><exsl:document href='../above.xml'>"
+                               "<x/></exsl:document></xsl:template>"),
+                 kSource);
   fs::current_path(previous);
   ASSERT_TRUE(inside.ok) << inside.failure;
   EXPECT_EQ(readFile(m_directory.file("here.xml")), "here");
