@@ -2270,8 +2270,13 @@ void XPathEvaluation::targetDataOf(const XPath &path, XPath::TargetDataVectorTyp
                                                                     : XPath::eMatchScoreNodeTest;
           break;
         case OpCodes::opNodeTypeNode:
+          // node() on the attribute axis matches every attribute, so such a
+          // template has to be filed with the attribute templates.
           name = XPath::PSEUDONAME_NODE;
           score = XPath::eMatchScoreNodeTest;
+          if (code == OpCodes::opMatchAttribute) {
+            type = XPath::targetAttribute;
+          }
           break;
         case OpCodes::opNodeTypeRoot:
           name = XPath::PSEUDONAME_ROOT;

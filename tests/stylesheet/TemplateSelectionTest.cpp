@@ -73,6 +73,15 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:template match='b'>b;</xsl:template>"
              "<xsl:template match='/'><xsl:apply-templates select='//b|//c'/></xsl:template>",
              "<a><b/><x><b/></x><c/></a>", "b;union;union;"},
+        Case{"NodeTestOnTheAttributeAxisMatchesAttributes",
+             "<xsl:template match='node()'>n;</xsl:template>"
+             "<xsl:template match='attribute::node()'>[<xsl:value-of select='name()'/>]"
+             "</xsl:template>"
+             "<xsl:template match='a/@node()' priority='1'>{<xsl:value-of select='.'/>}"
+             "</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='*/@* | */*/@*'/>"
+             "</xsl:template>",
+             "<a x='1'><b y='2'/></a>", "{1}[y]"},
         Case{"TextCommentAndPINodeTests",
              "<xsl:template match='text()'>T</xsl:template>"
              "<xsl:template match='comment()'>C</xsl:template>"
