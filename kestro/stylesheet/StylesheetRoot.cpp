@@ -77,8 +77,7 @@ void StylesheetRoot::addWhitespaceRule(std::unique_ptr<XPath::NodeTester> tester
 
 void StylesheetRoot::setNamespaceAlias(const KestroDOMString &stylesheetURI,
                                        const KestroDOMString &resultPrefix,
-                                       const KestroDOMString &resultURI,
-                                       const Stylesheet &module) {
+                                       const KestroDOMString &resultURI, const Stylesheet &module) {
   m_aliasDecls.push_back(AliasDecl{stylesheetURI, {resultPrefix, resultURI}, &module});
 }
 
@@ -90,8 +89,8 @@ void StylesheetRoot::addOutputAttribute(const KestroDOMString &name, const Kestr
 void StylesheetRoot::addCDATASectionElement(const KestroDOMString &uri,
                                             const KestroDOMString &local) {
   const std::u16string key = expandedKey(uri, local);
-  if (std::find(m_output.cdataSectionElements.begin(), m_output.cdataSectionElements.end(),
-                key) == m_output.cdataSectionElements.end()) {
+  if (std::find(m_output.cdataSectionElements.begin(), m_output.cdataSectionElements.end(), key) ==
+      m_output.cdataSectionElements.end()) {
     m_output.cdataSectionElements.push_back(key);
   }
 }
@@ -292,6 +291,16 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
                      }
                      return lhs.position > rhs.position;
                    });
+  m_whitespaceRuleByName.clear();
+  m_whitespaceWildcardRules.clear();
+  for (std::size_t i = 0; i < m_whitespaceRules.size(); ++i) {
+    const XPath::NodeTester &tester = *m_whitespaceRules[i].tester;
+    if (tester.isAnyNamespace() || tester.isAnyLocalName()) {
+      m_whitespaceWildcardRules.push_back(i);
+    } else {
+      m_whitespaceRuleByName.emplace(expandedKey(tester.getNamespace(), tester.getLocalName()), i);
+    }
+  }
 
   // Templates, globals and attribute sets of every module.
   std::size_t position = 0;
@@ -547,13 +556,23 @@ bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {
   if (parent == nullptr || parent->getNodeType() != KestroNode::ELEMENT_NODE) {
     return false;
   }
-  bool strip = false;
-  for (const WhitespaceRule &rule : m_whitespaceRules) {
-    if ((*rule.tester)(*parent) != XPath::eMatchScoreNone) {
-      strip = rule.strip;
+  // The best rule is the earliest in the sorted list that matches: the one naming the
+  // element exactly, unless a wildcard rule comes before it.
+  const KestroDOMString &local = parent->getLocalName();
+  const auto named = m_whitespaceRuleByName.find(
+      expandedKey(parent->getNamespaceURI(), local.empty() ? parent->getNodeName() : local));
+  std::size_t best =
+      named == m_whitespaceRuleByName.end() ? m_whitespaceRules.size() : named->second;
+  for (const std::size_t wildcard : m_whitespaceWildcardRules) {
+    if (wildcard >= best) {
+      break;
+    }
+    if ((*m_whitespaceRules[wildcard].tester)(*parent) != XPath::eMatchScoreNone) {
+      best = wildcard;
       break;
     }
   }
+  const bool strip = best < m_whitespaceRules.size() && m_whitespaceRules[best].strip;
   if (!strip) {
     return false;
   }
@@ -615,8 +634,7 @@ void StylesheetRoot::process(KestroNode *sourceTree, XSLTResultTarget &resultTar
       indentAmount = m_output.indentAmount;
     }
     const bool htmlMethod = m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_HTML;
-    const bool doIndent =
-        indentAmount >= 0 || (m_output.hasIndent ? m_output.indent : htmlMethod);
+    const bool doIndent = indentAmount >= 0 || (m_output.hasIndent ? m_output.indent : htmlMethod);
     if (m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_HTML) {
       ownedListener = std::make_unique<FormatterToHTML>(
           *writer, encoding, m_output.mediaType, m_output.doctypeSystem, m_output.doctypePublic,

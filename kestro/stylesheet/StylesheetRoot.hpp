@@ -193,6 +193,11 @@ private:
   std::unordered_map<std::u16string, std::vector<const ElemAttributeSet *>> m_attributeSets;
   std::vector<const ElemVariable *> m_globals;
   std::vector<WhitespaceRule> m_whitespaceRules;
+  /// The first rule (an index into m_whitespaceRules) naming each element name exactly,
+  /// and the rules with a wildcard in order, so that a text node's parent is checked
+  /// against a few rules instead of all.
+  std::unordered_map<std::u16string, std::size_t> m_whitespaceRuleByName;
+  std::vector<std::size_t> m_whitespaceWildcardRules;
   std::vector<AliasDecl> m_aliasDecls;
   std::unordered_map<std::u16string, std::pair<KestroDOMString, KestroDOMString>> m_aliases;
   std::vector<OutputDecl> m_outputDecls;

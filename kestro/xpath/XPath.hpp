@@ -86,6 +86,12 @@ public:
     NodeTester &operator=(const NodeTester &) = delete;
 
     eMatchScore getScore() const { return m_score; }
+    /// What the test names, for callers that index tests by name: the namespace and
+    /// local name, and whether either is a wildcard.
+    const KestroDOMString &getNamespace() const { return m_namespace; }
+    const KestroDOMString &getLocalName() const { return m_localName; }
+    bool isAnyNamespace() const { return m_anyNamespace; }
+    bool isAnyLocalName() const { return m_anyLocalName; }
     /// The score for `node`: the test's score for a matching element, else none.
     eMatchScore operator()(const KestroNode &node) const;
 
