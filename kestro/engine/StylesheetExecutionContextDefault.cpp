@@ -6,12 +6,12 @@
 #include "kestro/engine/KestroDecimalFormatSymbols.hpp"
 #include "kestro/engine/KestroDecimalFormatter.hpp"
 #include "kestro/engine/ResultTextCollector.hpp"
-#include "kestro/foundation/DoubleSupport.hpp"
-#include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/XResultTreeFrag.hpp"
 #include "kestro/engine/XSLTEngineImpl.hpp"
+#include "kestro/foundation/DOMStringHelper.hpp"
+#include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/XSLTProcessorException.hpp"
 #include "kestro/parser/XMLParserLiaison.hpp"
@@ -21,12 +21,12 @@
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContextDefault.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
+#include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObject.hpp"
 #include "kestro/xpath/XObjectFactory.hpp"
-#include "kestro/xpath/XPathEnvSupport.hpp"
-#include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/XPath.hpp"
+#include "kestro/xpath/XPathEnvSupport.hpp"
 
 #include <algorithm>
 #include <new>
@@ -105,9 +105,7 @@ const FormatNumberFunctor *StylesheetExecutionContextDefault::uninstallFormatNum
   return previous;
 }
 
-StylesheetExecutionContextDefault::~StylesheetExecutionContextDefault() {
-  m_variables.reset();
-}
+StylesheetExecutionContextDefault::~StylesheetExecutionContextDefault() { m_variables.reset(); }
 
 StylesheetExecutionContextDefault *
 StylesheetExecutionContextDefault::create(MemoryManager &manager, KestroNode *contextNode,
@@ -123,7 +121,8 @@ StylesheetExecutionContextDefault::create(MemoryManager &manager, KestroNode *co
   }
 }
 
-void StylesheetExecutionContextDefault::destroy(StylesheetExecutionContextDefault *context) noexcept {
+void StylesheetExecutionContextDefault::destroy(
+    StylesheetExecutionContextDefault *context) noexcept {
   if (context == nullptr) {
     return;
   }
@@ -269,7 +268,8 @@ void StylesheetExecutionContextDefault::error(KestroMessages::Codes code,
                                   text2 == nullptr ? nullptr : text2->c_str());
   const Locator *where =
       locator != nullptr ? locator : (element == nullptr ? nullptr : element->getLocator());
-  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eERROR, message, where, getCurrentNode());
+  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eERROR, message, where,
+          getCurrentNode());
   throw XSLTProcessorException(message, getMemoryManager(), where);
 }
 
@@ -286,7 +286,8 @@ void StylesheetExecutionContextDefault::warn(KestroMessages::Codes code,
 
 void StylesheetExecutionContextDefault::message(const KestroDOMString &text,
                                                 const ElemTemplateElement &element) {
-  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eMESSAGE, text, element.getLocator(), getCurrentNode());
+  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eMESSAGE, text,
+          element.getLocator(), getCurrentNode());
 }
 
 void StylesheetExecutionContextDefault::problem(eSource source, eClassification classification,
@@ -325,7 +326,8 @@ const ElemTemplate *StylesheetExecutionContextDefault::getCurrentTemplate() cons
   return m_templates.empty() ? nullptr : m_templates.back();
 }
 
-// --- variables ------------------------------------------------------------------------------------
+// --- variables
+// ------------------------------------------------------------------------------------
 
 void StylesheetExecutionContextDefault::pushTopLevelVariables(const StylesheetRoot &root) {
   for (const ElemVariable *variable : root.getGlobalVariables()) {
@@ -403,7 +405,8 @@ XObjectPtr StylesheetExecutionContextDefault::getVariable(const KestroQName &nam
   name.format(text);
   KestroDOMString message(getMemoryManager());
   KestroMessageLoader::getMessage(message, KestroMessages::VariableNotDefined_1Param, text);
-  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eWARNING, message, locator, getCurrentNode());
+  problem(ProblemListenerBase::eXSLPROCESSOR, ProblemListenerBase::eWARNING, message, locator,
+          getCurrentNode());
   return getXObjectFactory()->createUnknown(text);
 }
 
@@ -445,8 +448,8 @@ bool StylesheetExecutionContextDefault::isElementPending() const {
   return m_engine->isElementPending();
 }
 
-const KestroDOMString *
-StylesheetExecutionContextDefault::getResultNamespaceForPrefix(const KestroDOMString &prefix) const {
+const KestroDOMString *StylesheetExecutionContextDefault::getResultNamespaceForPrefix(
+    const KestroDOMString &prefix) const {
   return m_engine->getResultNamespaceForPrefix(prefix);
 }
 
@@ -481,13 +484,18 @@ void StylesheetExecutionContextDefault::copyTextNode(const KestroNode &node) {
   m_engine->cloneToResultTree(node, true, false, false, nullptr);
 }
 
-XObjectPtr StylesheetExecutionContextDefault::createXResultTreeFrag(
-    const ElemTemplateElement &element, KestroNode *contextNode) {
+XObjectPtr
+StylesheetExecutionContextDefault::createXResultTreeFrag(const ElemTemplateElement &element,
+                                                         KestroNode *contextNode) {
   if (m_engine == nullptr) {
     noEngine();
   }
   MemoryManager &manager = getMemoryManager();
-  auto document = std::make_unique<KestroSourceTreeDocument>(manager, false);
+  // Fragments are many and mostly small (stylesheets build one per variable with
+  // content), so their string pools start small; the pools grow their tables as needed.
+  auto document = std::make_unique<KestroSourceTreeDocument>(
+      manager, false, s_fragmentPoolBlockSize, s_fragmentPoolBuckets, s_fragmentPoolBucketSize,
+      s_fragmentPoolBlockSize, s_fragmentPoolBuckets, s_fragmentPoolBucketSize);
   auto fragment = std::make_unique<KestroSourceTreeDocumentFragment>(manager, *document);
   {
     FormatterToSourceTree builder(document.get(), fragment.get(), manager);
@@ -557,7 +565,8 @@ XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,
   return value;
 }
 
-// --- XPathExecutionContext ------------------------------------------------------------------------
+// --- XPathExecutionContext
+// ------------------------------------------------------------------------
 
 bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &node) {
   return m_stylesheetRoot != nullptr && m_stylesheetRoot->shouldStripSourceNode(node);
@@ -618,7 +627,8 @@ bool StylesheetExecutionContextDefault::elementAvailable(const KestroDOMString &
 
 bool StylesheetExecutionContextDefault::elementAvailable(const KestroQName &name) const {
   if (name.getNamespace() == XSLTEngineImpl::getXSLNameSpaceURL()) {
-    const int token = StylesheetConstructionContextDefault::getElementNameToken(name.getLocalPart());
+    const int token =
+        StylesheetConstructionContextDefault::getElementNameToken(name.getLocalPart());
     switch (token) {
     case StylesheetConstructionContext::ELEMNAME_UNDEFINED:
     case StylesheetConstructionContext::ELEMNAME_EMPTY:
@@ -643,8 +653,8 @@ bool StylesheetExecutionContextDefault::elementAvailable(const KestroQName &name
     }
   }
   const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
-  if (extensions != nullptr && extensions->isInstructionAvailable(name.getNamespace(),
-                                                                  name.getLocalPart())) {
+  if (extensions != nullptr &&
+      extensions->isInstructionAvailable(name.getNamespace(), name.getLocalPart())) {
     return true;
   }
   return m_xpathContext.elementAvailable(name);
@@ -661,9 +671,8 @@ bool StylesheetExecutionContextDefault::functionAvailable(const KestroQName &nam
          m_xpathContext.functionAvailable(name);
 }
 
-const Function *
-StylesheetExecutionContextDefault::findStylesheetFunction(const KestroDOMString &theNamespace,
-                                                          const KestroDOMString &functionName) const {
+const Function *StylesheetExecutionContextDefault::findStylesheetFunction(
+    const KestroDOMString &theNamespace, const KestroDOMString &functionName) const {
   const auto *extensions = StylesheetConstructionContextDefault::getExtensionElements();
   if (extensions == nullptr || m_stylesheetRoot == nullptr || theNamespace.empty()) {
     return nullptr;
@@ -812,12 +821,9 @@ void StylesheetExecutionContextDefault::formatNumber(double number, const Kestro
   doFormatNumber(number, pattern, symbols, result, context, locator);
 }
 
-void StylesheetExecutionContextDefault::doFormatNumber(double number,
-                                                       const KestroDOMString &pattern,
-                                                       const KestroDecimalFormatSymbols *symbols,
-                                                       KestroDOMString &result,
-                                                       const KestroNode *context,
-                                                       const Locator *locator) {
+void StylesheetExecutionContextDefault::doFormatNumber(
+    double number, const KestroDOMString &pattern, const KestroDecimalFormatSymbols *symbols,
+    KestroDOMString &result, const KestroNode *context, const Locator *locator) {
   result.clear();
   const FormatNumberFunctor *functor = m_hostFormatter;
   if (m_useDefaultFormatter) {

@@ -9,6 +9,8 @@
 #include "kestro/stylesheet/StylesheetText.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
 
+#include <string>
+
 namespace kestro {
 
 namespace {
@@ -22,16 +24,31 @@ bool startsWith(const KestroDOMChar *text, const KestroDOMChar *prefix) {
 }
 
 // The absolute URL of the document an element was read from: for an included module
-// that is not the including module's base, so it comes from the parser's locator.
+// that is not the including module's base, so it comes from the parser's locator. A
+// module's elements all come from one document, so the last answer is kept; it depends
+// only on the two texts when the base is absolute.
 KestroDOMString documentURL(StylesheetConstructionContext &constructionContext,
                             const Stylesheet &stylesheet, const Locator *locator) {
+  const KestroDOMString &base = stylesheet.getBaseIdentifier();
   if (locator == nullptr || locator->getSystemId() == nullptr) {
-    return stylesheet.getBaseIdentifier();
+    return base;
   }
   MemoryManager &manager = constructionContext.getMemoryManager();
+  const KestroDOMChar *const systemId = locator->getSystemId();
+  const bool absoluteBase = startsWith(base.c_str(), u"file:") || startsWith(base.c_str(), u"/");
+  thread_local std::u16string s_systemId;
+  thread_local std::u16string s_base;
+  thread_local std::u16string s_url;
+  if (absoluteBase && s_systemId == systemId && s_base == base.c_str()) {
+    return KestroDOMString(s_url.c_str(), manager);
+  }
   KestroDOMString url(manager);
-  constructionContext.getURLStringFromString(KestroDOMString(locator->getSystemId(), manager),
-                                             KestroDOMString(manager), url);
+  constructionContext.getURLStringFromString(KestroDOMString(systemId, manager), base, url);
+  if (absoluteBase) {
+    s_systemId = systemId;
+    s_base.assign(base.c_str(), base.length());
+    s_url.assign(url.c_str(), url.length());
+  }
   return url;
 }
 
@@ -83,8 +100,7 @@ const KestroDOMString &ElemTemplateElement::getURI() const {
 }
 
 void ElemTemplateElement::postConstruction(StylesheetConstructionContext &constructionContext) {
-  for (ElemTemplateElement *child = m_firstChild; child != nullptr;
-       child = child->m_nextSibling) {
+  for (ElemTemplateElement *child = m_firstChild; child != nullptr; child = child->m_nextSibling) {
     const int token = child->getXSLToken();
     if (token == StylesheetConstructionContext::ELEMNAME_VARIABLE ||
         token == StylesheetConstructionContext::ELEMNAME_PARAM) {
@@ -132,8 +148,7 @@ void ElemTemplateElement::warn(StylesheetExecutionContext &executionContext,
 }
 
 bool ElemTemplateElement::processSpaceAttr(StylesheetConstructionContext &constructionContext,
-                                           const KestroDOMChar *name,
-                                           const KestroDOMChar *value) {
+                                           const KestroDOMChar *name, const KestroDOMChar *value) {
   if (!equalsText(name, u"xml:space")) {
     return false;
   }
@@ -183,9 +198,9 @@ void ElemTemplateElement::missingAttribute(StylesheetConstructionContext &constr
                             &getElementName(), &attribute);
 }
 
-void ElemTemplateElement::illegalAttributeValue(
-    StylesheetConstructionContext &constructionContext, const KestroDOMChar *name,
-    const KestroDOMChar *value) const {
+void ElemTemplateElement::illegalAttributeValue(StylesheetConstructionContext &constructionContext,
+                                                const KestroDOMChar *name,
+                                                const KestroDOMChar *value) const {
   const KestroDOMString attribute(name, constructionContext.getMemoryManager());
   const KestroDOMString text(value == nullptr ? u"" : value,
                              constructionContext.getMemoryManager());
