@@ -1,0 +1,263 @@
+// Compiles arbitrary bytes as a stylesheet and, when that succeeds, runs it over a
+// source document. The input splits at its first NUL byte: the stylesheet before it,
+// the source after it (a small fixed source when there is no NUL). A hostile
+// stylesheet must end in one of the library's exceptions, never in a crash, a
+// sanitizer report, a leak, a hang or unbounded memory.
+//
+// Nothing outside the input is read: includes and imports are refused, document()
+// answers only documents already known, and external entities resolve to nothing.
+// Template nesting is held low so that runaway recursion ends quickly.
+#include "kestro/dom/KestroDocument.hpp"
+#include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
+#include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
+#include "kestro/engine/StylesheetExecutionContextDefault.hpp"
+#include "kestro/engine/XSLTEngineImpl.hpp"
+#include "kestro/engine/XSLTInit.hpp"
+#include "kestro/engine/XSLTInputSource.hpp"
+#include "kestro/engine/XSLTProcessorEnvSupportDefault.hpp"
+#include "kestro/engine/XSLTResultTarget.hpp"
+#include "kestro/foundation/KestroDOMException.hpp"
+#include "kestro/foundation/KestroMemMgrs.hpp"
+#include "kestro/foundation/ProblemListener.hpp"
+#include "kestro/foundation/XSLException.hpp"
+#include "kestro/stylesheet/StylesheetConstructionContextDefault.hpp"
+#include "kestro/stylesheet/StylesheetRoot.hpp"
+#include "kestro/xpath/XObjectFactoryDefault.hpp"
+#include "kestro/xpath/XPathFactoryDefault.hpp"
+#include "tovra/framework/MemBufInputSource.hpp"
+#include "tovra/sax/EntityResolver.hpp"
+#include "tovra/sax/ErrorHandler.hpp"
+#include "tovra/sax/SAXParseException.hpp"
+#include "tovra/sax/SAXException.hpp"
+#include "tovra/util/PlatformUtils.hpp"
+#include "tovra/util/XMLException.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+using namespace kestro;
+
+namespace {
+
+// Deep enough for ordinary stylesheets, shallow enough that a runaway recursion
+// fails in well under a millisecond per level.
+constexpr std::size_t s_maxTemplateDepth = 200;
+
+const char s_defaultSource[] =
+    "<doc xmlns:p='urn:p' a='1'><p:item n='3' id='i1'>gamma<sub>2</sub></p:item>"
+    "<item n='1' id='i2'>alpha<!--c--><?pi x?></item><item n='2'>beta</item>"
+    "<group><item n='10' xml:lang='en'>delta</item></group></doc>";
+
+// Counts what the serializer writes and keeps none of it.
+class CountingBuffer : public std::streambuf {
+public:
+  std::size_t count = 0;
+
+protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+      ++count;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char *, std::streamsize n) override {
+    count += static_cast<std::size_t>(n);
+    return n;
+  }
+};
+
+// Reads every report so that a dangling message or locator shows up here.
+class TouchingListener : public ProblemListener {
+public:
+  std::size_t sum = 0;
+  void problem(eSource, eClassification, const KestroDOMString &message,
+               const KestroNode *) override {
+    touch(message);
+  }
+  void problem(eSource, eClassification, const KestroDOMString &message, const Locator *locator,
+               const KestroNode *) override {
+    touch(message);
+    if (locator != nullptr) {
+      const KestroDOMChar *id = locator->getSystemId();
+      for (std::size_t i = 0; id != nullptr && id[i] != 0; ++i)
+        sum += id[i];
+      sum += static_cast<std::size_t>(locator->getLineNumber());
+    }
+  }
+  void setPrintWriter(ProblemListenerWriter *) override {}
+
+private:
+  void touch(const KestroDOMString &message) {
+    for (KestroDOMString::size_type i = 0; i < message.length(); ++i)
+      sum += message[i];
+  }
+};
+
+// External entities and DTD subsets read as empty.
+class EmptyEntityResolver : public tovra::EntityResolver {
+public:
+  tovra::InputSource *resolveEntity(const tovra::XMLCh *const,
+                                    const tovra::XMLCh *const systemId) override {
+    static const tovra::XMLByte nothing[1] = {0};
+    return new tovra::MemBufInputSource(nothing, 0, systemId == nullptr ? u"entity" : systemId);
+  }
+};
+
+// Parse errors end the parse without a report on stderr.
+class QuietErrorHandler : public tovra::ErrorHandler {
+public:
+  void warning(const tovra::SAXParseException &) override {}
+  void error(const tovra::SAXParseException &) override {}
+  void fatalError(const tovra::SAXParseException &exception) override {
+    throw tovra::SAXParseException(exception);
+  }
+  void resetErrors() override {}
+};
+
+// Includes and imports would read files named by the input.
+class SealedConstructionContext : public StylesheetConstructionContextDefault {
+public:
+  using StylesheetConstructionContextDefault::StylesheetConstructionContextDefault;
+  void parseXML(const KestroDOMString &url, tovra::DocumentHandler &) override {
+    error(KestroMessages::DocumentCouldNotBeLoaded_1Param, getLocatorFromStack(), &url);
+  }
+};
+
+// document() sees only the documents the transform already registered.
+class SealedEnvSupport : public XSLTProcessorEnvSupportDefault {
+public:
+  using XSLTProcessorEnvSupportDefault::XSLTProcessorEnvSupportDefault;
+  KestroDocument *parseXML(MemoryManager &, const KestroDOMString &urlString,
+                           const KestroDOMString &, ErrorHandler *) override {
+    return getSourceDocument(urlString);
+  }
+};
+
+// The per-transform objects, built and torn down in the facade's order.
+struct Session {
+  Session()
+      : manager(KestroMemMgrs::getDefault()), liaison(domSupport, manager), env(manager),
+        factory(XObjectFactoryDefault::create(manager, 10, 10, 10, 5)),
+        xpathFactory(XPathFactoryDefault::create(manager)),
+        stylesheetXPathFactory(XPathFactoryDefault::create(manager)),
+        engine(manager, liaison, env, domSupport, *factory, *xpathFactory),
+        executionContext(manager, &engine, &env, &domSupport, factory),
+        constructionContext(manager, engine, *stylesheetXPathFactory) {
+    liaison.setEntityResolver(&resolver);
+    liaison.setErrorHandler(&errors);
+    env.setProcessor(&engine);
+    engine.setProblemListener(&listener);
+    executionContext.setMaxTemplateDepth(s_maxTemplateDepth);
+  }
+  ~Session() {
+    try {
+      executionContext.reset();
+    } catch (...) {
+    }
+    // The compiled stylesheet goes before the factory of its expressions.
+    constructionContext.reset();
+    XPathFactoryDefault::destroy(stylesheetXPathFactory);
+    XPathFactoryDefault::destroy(xpathFactory);
+    XObjectFactoryDefault::destroy(factory);
+  }
+
+  MemoryManager &manager;
+  EmptyEntityResolver resolver;
+  QuietErrorHandler errors;
+  KestroSourceTreeDOMSupport domSupport;
+  KestroSourceTreeParserLiaison liaison;
+  SealedEnvSupport env;
+  XObjectFactoryDefault *factory;
+  XPathFactoryDefault *xpathFactory;
+  XPathFactoryDefault *stylesheetXPathFactory;
+  XSLTEngineImpl engine;
+  StylesheetExecutionContextDefault executionContext;
+  TouchingListener listener;
+  SealedConstructionContext constructionContext;
+};
+
+// Set to report each run's outcome on stderr while triaging a finding.
+const bool s_verbose = std::getenv("KESTRO_FUZZ_VERBOSE") != nullptr;
+
+void refused(const char16_t *message) {
+  if (!s_verbose)
+    return;
+  std::string text;
+  for (std::size_t i = 0; message != nullptr && message[i] != 0; ++i)
+    text += message[i] < 0x80 ? static_cast<char>(message[i]) : '?';
+  std::fprintf(stderr, "refused: %s\n", text.c_str());
+}
+
+void transform(const std::string &stylesheet, const char *source, std::size_t sourceSize) {
+  Session session;
+  std::istringstream stylesheetStream(stylesheet);
+  XSLTInputSource stylesheetInput(&stylesheetStream, session.manager);
+  stylesheetInput.setSystemId(u"stylesheet.xsl");
+  StylesheetRoot *root = session.engine.processStylesheet(stylesheetInput, session.constructionContext);
+  if (root == nullptr) {
+    if (s_verbose)
+      std::fprintf(stderr, "no stylesheet\n");
+    return;
+  }
+  tovra::MemBufInputSource sourceBytes(reinterpret_cast<const tovra::XMLByte *>(source),
+                                       sourceSize, "source.xml");
+  KestroDocument *document =
+      session.liaison.parseXMLStream(sourceBytes, KestroDOMString(u"source.xml"));
+  if (document == nullptr) {
+    if (s_verbose)
+      std::fprintf(stderr, "no source document\n");
+    return;
+  }
+  const XSLTInputSource sourceInput(static_cast<KestroNode *>(document), session.manager);
+  session.executionContext.setStylesheetRoot(root);
+  CountingBuffer sink;
+  std::ostream out(&sink);
+  XSLTResultTarget target(out, session.manager);
+  session.engine.process(sourceInput, target, session.executionContext);
+  if (s_verbose)
+    std::fprintf(stderr, "transformed: %zu bytes out, %zu report checksum\n", sink.count,
+                 session.listener.sum);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  static XSLTInit *init = [] {
+    tovra::XMLPlatformUtils::Initialize();
+    return XSLTInit::create(KestroMemMgrs::getDefault());
+  }();
+  (void)init;
+  const char *bytes = reinterpret_cast<const char *>(data);
+  const std::string input(bytes, size);
+  const std::size_t split = input.find('\0');
+  const std::string stylesheet = input.substr(0, split);
+  if (stylesheet.empty())
+    return 0;
+  const char *source = s_defaultSource;
+  std::size_t sourceSize = sizeof s_defaultSource - 1;
+  if (split != std::string::npos) {
+    source = bytes + split + 1;
+    sourceSize = size - split - 1;
+  }
+  try {
+    transform(stylesheet, source, sourceSize);
+  } catch (const XSLException &error) {
+    refused(error.getMessage().c_str());
+  } catch (const KestroDOMException &) {
+    refused(u"DOM exception");
+  } catch (const tovra::SAXException &error) {
+    refused(error.getMessage());
+  } catch (const tovra::XMLException &error) {
+    refused(error.getMessage());
+  } catch (const std::exception &error) {
+    // Anything else escaping is a fault of its own: say what it was.
+    std::fprintf(stderr, "unexpected exception: %s\n", error.what());
+    std::abort();
+  }
+  return 0;
+}
