@@ -46,29 +46,41 @@ using namespace kestro;
 namespace {
 
 // Deep enough for ordinary stylesheets, shallow enough that a runaway recursion
-// fails in well under a millisecond per level.
-constexpr std::size_t s_maxTemplateDepth = 200;
+// fails quickly. KESTRO_FUZZ_MAX_DEPTH overrides it while triaging (0: the engine's
+// own default, which leaves only the native stack check to stop a recursion).
+std::size_t maxTemplateDepth() {
+  const char *setting = std::getenv("KESTRO_FUZZ_MAX_DEPTH");
+  return setting == nullptr ? 200 : static_cast<std::size_t>(std::strtoul(setting, nullptr, 10));
+}
 
 const char s_defaultSource[] =
     "<doc xmlns:p='urn:p' a='1'><p:item n='3' id='i1'>gamma<sub>2</sub></p:item>"
     "<item n='1' id='i2'>alpha<!--c--><?pi x?></item><item n='2'>beta</item>"
     "<group><item n='10' xml:lang='en'>delta</item></group></doc>";
 
-// Counts what the serializer writes and keeps none of it.
+// Counts what the serializer writes; keeps none of it unless told to echo it.
 class CountingBuffer : public std::streambuf {
 public:
+  explicit CountingBuffer(std::FILE *echo) : m_echo(echo) {}
   std::size_t count = 0;
 
 protected:
   int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
-      ++count;
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      const char byte = traits_type::to_char_type(c);
+      xsputn(&byte, 1);
+    }
     return traits_type::not_eof(c);
   }
-  std::streamsize xsputn(const char *, std::streamsize n) override {
+  std::streamsize xsputn(const char *text, std::streamsize n) override {
     count += static_cast<std::size_t>(n);
+    if (m_echo != nullptr)
+      std::fwrite(text, 1, static_cast<std::size_t>(n), m_echo);
     return n;
   }
+
+private:
+  std::FILE *m_echo;
 };
 
 // Reads every report so that a dangling message or locator shows up here.
@@ -152,7 +164,8 @@ struct Session {
     liaison.setErrorHandler(&errors);
     env.setProcessor(&engine);
     engine.setProblemListener(&listener);
-    executionContext.setMaxTemplateDepth(s_maxTemplateDepth);
+    static const std::size_t depth = maxTemplateDepth();
+    executionContext.setMaxTemplateDepth(depth);
   }
   ~Session() {
     try {
@@ -215,12 +228,12 @@ void transform(const std::string &stylesheet, const char *source, std::size_t so
   }
   const XSLTInputSource sourceInput(static_cast<KestroNode *>(document), session.manager);
   session.executionContext.setStylesheetRoot(root);
-  CountingBuffer sink;
+  CountingBuffer sink(s_verbose ? stderr : nullptr);
   std::ostream out(&sink);
   XSLTResultTarget target(out, session.manager);
   session.engine.process(sourceInput, target, session.executionContext);
   if (s_verbose)
-    std::fprintf(stderr, "transformed: %zu bytes out, %zu report checksum\n", sink.count,
+    std::fprintf(stderr, "\ntransformed: %zu bytes out, %zu report checksum\n", sink.count,
                  session.listener.sum);
 }
 
