@@ -69,11 +69,11 @@ const XObjectPtr *VariablesStack::findLocal(const KestroQName &name) const {
   return nullptr;
 }
 
-std::u16string VariablesStack::key(const KestroQName &name) {
-  std::u16string result(name.getNamespace().c_str(), name.getNamespace().length());
-  result.push_back(u'\x1');
-  result.append(name.getLocalPart().c_str(), name.getLocalPart().length());
-  return result;
+const std::u16string &VariablesStack::key(const KestroQName &name) {
+  m_scratchKey.assign(name.getNamespace().c_str(), name.getNamespace().length());
+  m_scratchKey.push_back(u'\x1');
+  m_scratchKey.append(name.getLocalPart().c_str(), name.getLocalPart().length());
+  return m_scratchKey;
 }
 
 void VariablesStack::addGlobal(const KestroQName &name, const ElemVariable *element) {

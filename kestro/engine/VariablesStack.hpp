@@ -69,12 +69,15 @@ public:
   GlobalEntry *findGlobal(const KestroQName &name);
 
 private:
-  static std::u16string key(const KestroQName &name);
+  /// The key of `name` in the globals table, built in a reused buffer so that a
+  /// lookup allocates nothing in the steady state.
+  const std::u16string &key(const KestroQName &name);
 
   MemoryManager &m_memoryManager;
   std::vector<StackEntry> m_stack;
   std::vector<std::size_t> m_markers;
   std::map<std::u16string, GlobalEntry> m_globals;
+  std::u16string m_scratchKey;
 };
 
 } // namespace kestro

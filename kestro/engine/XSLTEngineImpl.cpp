@@ -82,6 +82,83 @@ KestroDOMString prefixOf(const KestroDOMString &name) {
   return result;
 }
 
+// Passes a walked element's events on, giving the first start tag the namespace
+// declarations in scope above that element: a stylesheet embedded in a larger
+// document may rely on declarations of its ancestors.
+class InScopeNamespacesAdapter : public FormatterListener {
+public:
+  InScopeNamespacesAdapter(FormatterListener &target, const KestroNode &element,
+                           MemoryManager &manager)
+      : FormatterListener(OUTPUT_METHOD_NONE), m_target(target), m_inherited(manager),
+        m_attributes(manager) {
+    std::vector<KestroDOMString> seen;
+    for (const KestroNode *node = element.getParentNode();
+         node != nullptr && node->getNodeType() == KestroNode::ELEMENT_NODE;
+         node = node->getParentNode()) {
+      const KestroNamedNodeMap *attributes = node->getAttributes();
+      for (KestroNamedNodeMap::size_type i = 0;
+           attributes != nullptr && i < attributes->getLength(); ++i) {
+        const KestroNode *attribute = attributes->item(i);
+        const KestroDOMString &name = attribute->getNodeName();
+        if (isXMLNSName(name) && std::find(seen.begin(), seen.end(), name) == seen.end()) {
+          seen.push_back(name);
+          m_inherited.addAttribute(name, attribute->getNodeValue());
+        }
+      }
+    }
+  }
+  void characters(const KestroDOMChar *const chars, const size_type length) override {
+    m_target.characters(chars, length);
+  }
+  void endDocument() override { m_target.endDocument(); }
+  void endElement(const KestroDOMChar *const name) override { m_target.endElement(name); }
+  void ignorableWhitespace(const KestroDOMChar *const chars, const size_type length) override {
+    m_target.ignorableWhitespace(chars, length);
+  }
+  void processingInstruction(const KestroDOMChar *const target,
+                             const KestroDOMChar *const data) override {
+    m_target.processingInstruction(target, data);
+  }
+  void resetDocument() override { m_target.resetDocument(); }
+  void setDocumentLocator(const tovra::Locator *const locator) override {
+    m_target.setDocumentLocator(locator);
+  }
+  void startDocument() override { m_target.startDocument(); }
+  void startElement(const KestroDOMChar *const name, AttributeListType &attributes) override {
+    if (m_first) {
+      m_first = false;
+      // The element's own declarations win over inherited ones of the same name.
+      m_attributes.copyFrom(attributes);
+      for (tovra::XMLSize_t i = 0; i < m_inherited.getLength(); ++i) {
+        if (m_attributes.indexOf(m_inherited.getName(i)) < 0) {
+          const KestroDOMChar *value = m_inherited.getValue(i);
+          m_attributes.addAttribute(m_inherited.getName(i), m_inherited.getType(i), value,
+                                    KestroDOMString::length(value));
+        }
+      }
+      m_target.startElement(name, m_attributes);
+      return;
+    }
+    m_target.startElement(name, attributes);
+  }
+  void charactersRaw(const KestroDOMChar *const chars, const size_type length) override {
+    m_target.charactersRaw(chars, length);
+  }
+  void comment(const KestroDOMChar *const data) override { m_target.comment(data); }
+  void cdata(const KestroDOMChar *const chars, const size_type length) override {
+    m_target.cdata(chars, length);
+  }
+  void entityReference(const KestroDOMChar *const name) override {
+    m_target.entityReference(name);
+  }
+
+private:
+  FormatterListener &m_target;
+  ResultAttributeList m_inherited;
+  ResultAttributeList m_attributes;
+  bool m_first = true;
+};
+
 } // namespace
 
 void XSLTEngineImpl::initialize(MemoryManager &manager) {
@@ -276,9 +353,11 @@ StylesheetRoot *XSLTEngineImpl::processStylesheet(const XSLTInputSource &stylesh
         }
         handler.endDocument();
       } else if (node->getNodeType() == KestroNode::ELEMENT_NODE) {
-        handler.startDocument();
-        walker.traverseSubtree(node);
-        handler.endDocument();
+        InScopeNamespacesAdapter adapter(handler, *node, m_memoryManager);
+        FormatterTreeWalker elementWalker(adapter, m_memoryManager);
+        adapter.startDocument();
+        elementWalker.traverseSubtree(node);
+        adapter.endDocument();
       } else {
         error(KestroMessages::DOMCompileRequiresDocumentOrElement, nullptr,
               constructionContext.getLocatorFromStack());
@@ -768,7 +847,8 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
 }
 
 void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
-  std::vector<KestroDOMString> seen;
+  std::vector<KestroDOMString> &seen = m_visitedNames;
+  seen.clear();
   KestroNamespacesStack &namespaces = top().m_namespaces;
   for (const KestroNode *element = &node;
        element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;

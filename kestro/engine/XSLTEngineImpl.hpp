@@ -256,6 +256,8 @@ private:
   bool m_hasCDATASectionElements = false;
   bool m_htmlSwitchDone = false;
   std::vector<const Locator *> m_locatorStack;
+  /// Scratch of copyNamespaceAttributes: the declaration names seen on the way up.
+  std::vector<KestroDOMString> m_visitedNames;
   KestroDOMString m_emptyString;
 };
 

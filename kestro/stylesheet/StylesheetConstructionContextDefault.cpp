@@ -278,10 +278,9 @@ void StylesheetConstructionContextDefault::reset() {
   m_elements.clear();
   m_avts.clear();
   m_namespaces.clear();
-  for (const XPath *path : m_xpaths) {
-    m_xpathFactory.returnObject(path);
-  }
+  // The expressions belong to the factory; its reset ends them all at once.
   m_xpaths.clear();
+  m_xpathFactory.reset();
   m_stringCache.reset();
 }
 

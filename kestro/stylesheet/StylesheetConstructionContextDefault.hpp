@@ -16,8 +16,9 @@ class XSLTEngineImpl;
 
 /// The one StylesheetConstructionContext. It owns every root made through it, with
 /// all their modules, elements, attribute value templates and pooled strings; the
-/// compiled expressions come from the XPath factory given to it and live as long as
-/// that factory. Problems and parsing are the processor's.
+/// compiled expressions come from the XPath factory given to it, which this context
+/// resets when it is reset or destroyed: the factory must outlive the context.
+/// Problems and parsing are the processor's.
 class StylesheetConstructionContextDefault : public StylesheetConstructionContext {
 public:
   enum {

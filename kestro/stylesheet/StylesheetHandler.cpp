@@ -755,7 +755,8 @@ void StylesheetHandler::startInstruction(const KestroDOMString &name, int token,
         StylesheetRoot::expandedKey(static_cast<const ElemVariable *>(made)->getNameQName());
     const bool shadows = std::any_of(m_localVariables.begin(), m_localVariables.end(),
                                      [&key](const auto &entry) { return entry.first == key; });
-    if (shadows) {
+    // Later versions of XSLT allow it, so a stylesheet written for one is not refused.
+    if (shadows && !made->isForwardsCompatible()) {
       m_constructionContext.error(KestroMessages::DuplicateLocalVariable, made->getLocator());
     }
     m_localVariables.emplace_back(key, m_frames.size());
@@ -809,7 +810,8 @@ bool StylesheetHandler::isForeignOrAllowedAttribute(const KestroDOMChar *attribu
   if (prefix.empty()) {
     return false;
   }
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   const KestroDOMString *uri = scope == nullptr ? nullptr : scope->getNamespace(prefix);
   return prefix == u"xml" ||
          (uri != nullptr && !uri->empty() && *uri != m_constructionContext.getXSLTNamespaceURI());
@@ -881,7 +883,8 @@ void StylesheetHandler::processImportInclude(const KestroDOMString &name,
 
 void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeListType &attributes) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMString attribute(attributes.getName(i), manager);
     const KestroDOMString raw(attributes.getValue(i), manager);
@@ -892,12 +895,14 @@ void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeList
     if (attribute == Constants::ATTRNAME_OUTPUT_METHOD) {
       if (value != Constants::ATTRVAL_OUTPUT_METHOD_XML &&
           value != Constants::ATTRVAL_OUTPUT_METHOD_HTML &&
-          value != Constants::ATTRVAL_OUTPUT_METHOD_TEXT &&
-          StylesheetText::colonIndex(value) == KestroDOMString::npos) {
-        m_constructionContext.error(KestroMessages::UnknownOutputMethod_2Param, currentLocator(),
-                                    &attribute, &value);
+          value != Constants::ATTRVAL_OUTPUT_METHOD_TEXT) {
+        // An unknown method (a prefixed one is some other processor's) leaves the
+        // method as it was.
+        m_constructionContext.warn(KestroMessages::UnknownOutputMethod_2Param, currentLocator(),
+                                   &attribute, &value);
+      } else {
+        m_root.addOutputAttribute(attribute, value, m_stylesheet);
       }
-      m_root.addOutputAttribute(attribute, value, m_stylesheet);
     } else if (attribute == Constants::ATTRNAME_OUTPUT_INDENT ||
                attribute == Constants::ATTRNAME_OUTPUT_OMITXMLDECL ||
                attribute == Constants::ATTRNAME_OUTPUT_STANDALONE) {
@@ -928,6 +933,23 @@ void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeList
     } else {
       const KestroDOMString prefix = StylesheetText::prefixOf(attribute);
       const KestroDOMString *uri = scope == nullptr ? nullptr : scope->getNamespace(prefix);
+      if (!prefix.empty() && uri != nullptr &&
+          *uri == m_constructionContext.getKestroXSLTNamespaceURI()) {
+        const KestroDOMString local = StylesheetText::localNameOf(attribute);
+        if (local == u"use-url-escaping" || local == u"omit-meta-tag") {
+          if (value != Constants::ATTRVAL_YES && value != Constants::ATTRVAL_NO) {
+            m_constructionContext.error(KestroMessages::ElementHasIllegalAttributeValue_3Param,
+                                        currentLocator(), &name, &attribute, &value);
+          }
+          m_root.addOutputAttribute(local, value, m_stylesheet);
+        } else if (local == u"indent-amount") {
+          m_root.addOutputAttribute(local, value, m_stylesheet);
+        } else {
+          m_constructionContext.warn(KestroMessages::UnsupportedKestroAttribute_1Param,
+                                     currentLocator(), &local);
+        }
+        continue;
+      }
       const bool foreign = !prefix.empty() && uri != nullptr && !uri->empty() &&
                            *uri != m_constructionContext.getXSLTNamespaceURI();
       if (!foreign && !m_stylesheet.isForwardsCompatible()) {
@@ -941,7 +963,8 @@ void StylesheetHandler::processOutput(const KestroDOMString &name, AttributeList
 void StylesheetHandler::processNamespaceAlias(const KestroDOMString &name,
                                               AttributeListType &attributes) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   const KestroDOMChar *stylesheetPrefix = nullptr;
   const KestroDOMChar *resultPrefix = nullptr;
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
@@ -991,7 +1014,8 @@ void StylesheetHandler::processNamespaceAlias(const KestroDOMString &name,
 void StylesheetHandler::processSpaceDeclaration(const KestroDOMString &name,
                                                 AttributeListType &attributes, bool strip) {
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const NamespacesHandler *scope = m_frames.empty() ? nullptr : m_frames.back().scope;
+  // The declaration's own namespace declarations count too.
+  const NamespacesHandler *scope = m_constructionContext.getCurrentNamespacesHandler();
   const KestroDOMChar *elements = nullptr;
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const attribute = attributes.getName(i);

@@ -259,6 +259,22 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
       m_output.hasIndent = true;
     } else if (name == Constants::ATTRNAME_OUTPUT_OMITXMLDECL) {
       m_output.omitXMLDeclaration = decl.value == Constants::ATTRVAL_YES;
+    } else if (name == u"use-url-escaping") {
+      m_output.useURLEscaping = decl.value == Constants::ATTRVAL_YES;
+    } else if (name == u"omit-meta-tag") {
+      m_output.omitMetaTag = decl.value == Constants::ATTRVAL_YES;
+    } else if (name == u"indent-amount") {
+      // A decimal integer; anything else is 0, and so is a negative value.
+      const KestroDOMString text = StylesheetText::trim(decl.value);
+      long amount = 0;
+      bool valid = !text.empty();
+      KestroDOMString::size_type i = text.length() > 0 && text[0] == u'-' ? 1 : 0;
+      valid = valid && i < text.length();
+      for (; valid && i < text.length(); ++i) {
+        valid = text[i] >= u'0' && text[i] <= u'9';
+        amount = std::min(amount * 10 + (text[i] - u'0'), 100000L);
+      }
+      m_output.indentAmount = !valid || text[0] == u'-' ? 0 : static_cast<int>(amount);
     }
   }
 
@@ -386,6 +402,9 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     sortEntries(table.root);
   }
 
+  const auto defaultTable = m_modeTables.find(expandedKey(m_emptyMode));
+  m_defaultModeTable = defaultTable == m_modeTables.end() ? nullptr : &defaultTable->second;
+
   // Every element, now that names across modules are known.
   for (ElemTemplate *tmpl : m_allTemplates) {
     tmpl->postConstruction(constructionContext);
@@ -471,12 +490,15 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
-  const auto tableFound =
-      m_modeTables.find(mode == nullptr ? expandedKey(m_emptyMode) : expandedKey(*mode));
-  if (tableFound == m_modeTables.end()) {
+  const ModeTable *found = m_defaultModeTable;
+  if (mode != nullptr && !mode->isEmpty()) {
+    const auto tableFound = m_modeTables.find(expandedKey(*mode));
+    found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
+  }
+  if (found == nullptr) {
     return nullptr;
   }
-  const ModeTable &table = tableFound->second;
+  const ModeTable &table = *found;
   const auto byName = [](const std::unordered_map<std::u16string, EntryList> &map,
                          const KestroDOMString &name) -> const EntryList * {
     if (map.empty()) {
@@ -587,18 +609,25 @@ void StylesheetRoot::process(KestroNode *sourceTree, XSLTResultTarget &resultTar
     }
     const KestroDOMString &encoding =
         resultTarget.getEncoding().empty() ? m_output.encoding : resultTarget.getEncoding();
-    const int indentAmount = executionContext.getIndentAmount();
+    // The host's amount first, then the stylesheet's; an amount means indenting.
+    int indentAmount = executionContext.getIndentAmount();
+    if (indentAmount < 0) {
+      indentAmount = m_output.indentAmount;
+    }
+    const bool htmlMethod = m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_HTML;
+    const bool doIndent =
+        indentAmount >= 0 || (m_output.hasIndent ? m_output.indent : htmlMethod);
     if (m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_HTML) {
       ownedListener = std::make_unique<FormatterToHTML>(
           *writer, encoding, m_output.mediaType, m_output.doctypeSystem, m_output.doctypePublic,
-          getHTMLOutputIndent(), indentAmount < 0 ? 0 : indentAmount,
-          executionContext.getEscapeURLsSetting(true), executionContext.getOmitMETATagSetting(false),
-          manager);
+          doIndent, indentAmount < 0 ? 0 : indentAmount,
+          executionContext.getEscapeURLsSetting(m_output.useURLEscaping),
+          executionContext.getOmitMETATagSetting(m_output.omitMetaTag), manager);
     } else if (m_output.method == Constants::ATTRVAL_OUTPUT_METHOD_TEXT) {
       ownedListener = std::make_unique<FormatterToText>(*writer, encoding, true, true, manager);
     } else {
       ownedListener.reset(KestroXMLSerializerFactory::create(
-          manager, *writer, m_output.version, m_output.indent, indentAmount < 0 ? 0 : indentAmount,
+          manager, *writer, m_output.version, doIndent, indentAmount < 0 ? 0 : indentAmount,
           encoding, m_output.mediaType, m_output.doctypeSystem, m_output.doctypePublic,
           !m_output.omitXMLDeclaration, m_output.standalone));
     }

@@ -55,6 +55,10 @@ public:
     bool indent = false;
     bool hasIndent = false;
     bool omitXMLDeclaration = false;
+    /// The library's own settings (attributes in its extension namespace).
+    int indentAmount = -1;
+    bool useURLEscaping = true;
+    bool omitMetaTag = false;
     /// Expanded names, namespace + '\x1' + local name.
     std::vector<std::u16string> cdataSectionElements;
   };
@@ -182,6 +186,8 @@ private:
   bool m_wrapperless = false;
   OutputSettings m_output;
   std::map<std::u16string, ModeTable> m_modeTables;
+  /// The table of the unnamed mode, found without building a key.
+  const ModeTable *m_defaultModeTable = nullptr;
   std::unordered_map<std::u16string, const ElemTemplate *> m_namedTemplates;
   std::vector<ElemTemplate *> m_allTemplates;
   std::unordered_map<std::u16string, std::vector<const ElemAttributeSet *>> m_attributeSets;

@@ -105,6 +105,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "><xsl:template match='/'><xsl:element name='e' namespace='urn:x'><y/>"
                  "</xsl:element></xsl:template></xsl:stylesheet>",
              "<r/>", "<e xmlns=\"urn:x\"><y xmlns=\"\"/></e>"},
+        Case{"OnlyTheXmlPrefixItselfIsSpecial",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 " xmlns:xmlfoo='urn:f'><xsl:template match='/'><a><xsl:attribute "
+                 "name='xmlfoo:k'>v</xsl:attribute><xsl:attribute name='xml:lang'>en"
+                 "</xsl:attribute></a></xsl:template></xsl:stylesheet>",
+             "<r/>", "<a xmlns:xmlfoo=\"urn:f\" xmlfoo:k=\"v\" xml:lang=\"en\"/>"},
+        Case{"CopiedAttributeKeepsItsNamespaceWhenThePrefixIsTaken",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><p:e xmlns:p='urn:2'><xsl:copy-of select='r/@*'/>"
+                 "</p:e></xsl:template></xsl:stylesheet>",
+             "<r xmlns:p='urn:1' p:a='v'/>",
+             "<p:e xmlns:p=\"urn:2\" xmlns:ns0=\"urn:1\" ns0:a=\"v\"/>"},
         Case{"CopyOfAnElementInADefaultNamespace",
              "<xsl:stylesheet version='1.0' " + kXSL +
                  "><xsl:template match='/'><out xmlns='urn:o'><xsl:copy-of select='//b'/></out>"

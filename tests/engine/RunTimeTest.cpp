@@ -90,6 +90,17 @@ TEST(RunTimeTest, SiblingScopesMayReuseAName) {
   EXPECT_EQ(result.output, "12");
 }
 
+TEST(RunTimeTest, ShadowingIsAcceptedInForwardsCompatibleMode) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+      "<xsl:output method='text'/><xsl:template match='/'><xsl:variable name='v' select='1'/>"
+      "<xsl:variable name='v' select='$v + 1'/><xsl:value-of select='$v'/></xsl:template>"
+      "</xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "2");
+}
+
 TEST(RunTimeTest, ParametersAreFreshForEveryNode) {
   const RunnerResult result = runner().run(
       sheet("<xsl:template match='/'><xsl:apply-templates select='r/i'><xsl:with-param "
@@ -257,6 +268,82 @@ TEST(RunTimeTest, CdataSectionElements) {
   EXPECT_EQ(result.output, kDecl + "<a><b><![CDATA[x<y]]></b><c>z</c><b><![CDATA[in]]></b></a>");
 }
 
+TEST(RunTimeTest, IndentAmountFromTheLibrarysOwnAttribute) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><a><b/></a></xsl:template>",
+            "<xsl:output indent='yes' k:indent-amount='2' xmlns:k='http://kestro.dev/kestro'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  // A byte stream that is not the standard output gets the default newline.
+  EXPECT_EQ(result.output, kDecl + "\r\n<a>\r\n  <b/>\r\n</a>\r\n");
+}
+
+TEST(RunTimeTest, UnknownOutputMethodWarnsAndKeepsTheMethod) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'>t</xsl:template>",
+            "<xsl:output method='text'/><xsl:output method='p:fancy' xmlns:p='urn:p'/>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "t");
+  EXPECT_EQ(result.warnings(), (std::vector<std::string>{"xsl:output has an unknown method 'p:fancy'."}));
+}
+
+TEST(RunTimeTest, ExtensionElementRunsItsFallback) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+      "xmlns:e='urn:ext' extension-element-prefixes='e'><xsl:output method='text'/>"
+      "<xsl:template match='/'><e:do><xsl:fallback>fallback</xsl:fallback></e:do>"
+      "</xsl:template></xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "fallback");
+  EXPECT_EQ(result.warnings(),
+            (std::vector<std::string>{"The processor does not support extension elements."}));
+}
+
+TEST(RunTimeTest, DefaultNamespaceAsExtensionPrefix) {
+  const RunnerResult result = runner().run(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+      "xmlns='urn:ext' extension-element-prefixes='#default'><xsl:output method='text'/>"
+      "<xsl:template match='/'><do><xsl:fallback>F</xsl:fallback></do></xsl:template>"
+      "</xsl:stylesheet>",
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "F");
+}
+
+TEST(RunTimeTest, NamespacedAttributeWithoutAnOpenElementIsIgnored) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='/'><xsl:attribute name='a' namespace='urn:a'>v"
+            "</xsl:attribute>t</xsl:template>"),
+      "<r/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "t");
+  EXPECT_EQ(result.warnings(),
+            (std::vector<std::string>{"xsl:attribute cannot create an attribute if no element "
+                                      "node is open, or if a child node exists."}));
+}
+
+TEST(RunTimeTest, SamePatternAndPriorityIsReportedAsAConflict) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:template match='i'>1</xsl:template>\n<xsl:template match='i'>2"
+            "</xsl:template>"),
+      "<i/>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "2");
+  ASSERT_EQ(result.warnings().size(), 1u);
+  EXPECT_EQ(result.warnings()[0],
+            "More than one matching template was found. The last found in stylesheet will be "
+            "used.");
+}
+
+TEST(RunTimeTest, KeyExpressionsMayNotUseVariables) {
+  const RunnerResult result = runner().run(
+      sheet("<xsl:variable name='v'/><xsl:key name='k' match='i' use='$v'/>"), "<r/>");
+  ASSERT_FALSE(result.ok);
+  EXPECT_NE(result.failure.find("variable reference"), std::string::npos) << result.failure;
+}
+
 TEST(RunTimeTest, NoOutputStillWritesTheDocument) {
   const RunnerResult result = runner().run(sheet("<xsl:template match='/'/>", ""), "<r/>");
   ASSERT_TRUE(result.ok) << result.failure;
@@ -291,6 +378,17 @@ TEST(RunTimeTest, XmlStylesheetInstructionWithFragment) {
           "<xsl:value-of select='.'/></xsl:template></xsl:stylesheet><v>42</v></doc>");
   ASSERT_TRUE(result.ok) << result.failure;
   EXPECT_EQ(result.output, "42");
+}
+
+TEST(RunTimeTest, EmbeddedStylesheetSeesItsAncestorsNamespaces) {
+  StylesheetRunner local;
+  const RunnerResult result = local.run(
+      "", "<?xml-stylesheet type='text/xsl' href='#s'?><doc "
+          "xmlns:xsl='http://www.w3.org/1999/XSL/Transform' xmlns:d='urn:d'><xsl:stylesheet "
+          "id='s' version='1.0'><xsl:output method='text'/><xsl:template match='/'>"
+          "<xsl:value-of select='count(//d:v)'/></xsl:template></xsl:stylesheet><d:v/></doc>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "1");
 }
 
 TEST(RunTimeTest, FirstXmlStylesheetInstructionThatSaysAnythingDecides) {

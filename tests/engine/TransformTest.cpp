@@ -134,6 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:output method='text'/><xsl:strip-space elements='*' version='12.0'/>"
              "<xsl:template match='/'>ok</xsl:template></xsl:stylesheet>",
              "<r/>", "ok"},
+        Case{"InstructionsAndCommentsDoNotSplitPreservedText",
+             sheet(kText + "<xsl:template match='/'>[<xsl:text> <?pi?> <!--c--> </xsl:text>]"
+                           "</xsl:template>"),
+             "<r/>", "[   ]"},
+        Case{"VersionOnALiteralHoldsForItsSubtreeOnly",
+             sheet(kText + "<xsl:template match='/'><o xsl:version='2.0'><xsl:frob><xsl:fallback>"
+                           "F</xsl:fallback></xsl:frob></o></xsl:template>"),
+             "<r/>", "F"},
         Case{"DisableOutputEscaping",
              sheet("<xsl:template match='/'><r><xsl:text disable-output-escaping='yes'>&lt;b/&gt;"
                    "</xsl:text><xsl:value-of select='\"&lt;\"'/></r></xsl:template>"),

@@ -139,6 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
              "A variable or parameter with this name has already been declared in this "
              "template.",
              3},
+        Case{"UnknownElementOutsideAForwardsCompatibleLiteral",
+             sheet("<xsl:template match='/'><o xsl:version='2.0'/>\n<xsl:frob/>"
+                   "</xsl:template>"),
+             "The element xsl:frob is an unknown XSLT element.", 3},
         Case{"LiteralResultStylesheetWithoutVersion", "<out/>",
              "The stylesheet element did not specify a version attribute.", 1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });

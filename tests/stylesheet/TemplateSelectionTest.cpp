@@ -156,6 +156,17 @@ TEST(ModuleTest, OtherSchemesAreNotLoaded) {
             "The document 'http://example.invalid/x.xsl' could not be loaded.");
 }
 
+TEST(ModuleTest, StylesheetCompiledFromATree) {
+  StylesheetRunner runner;
+  const RunnerResult result = runner.runFromTree(
+      "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform' "
+      "xmlns:p='urn:p' exclude-result-prefixes='p'><xsl:template match='p:x'><o "
+      "n='{@n}'><xsl:value-of select='.'/></o></xsl:template></xsl:stylesheet>",
+      "<p:x xmlns:p='urn:p' n='1'>t</p:x>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><o n=\"1\">t</o>");
+}
+
 TEST(ModuleTest, CompiledStylesheetGivesTheSameResultTwice) {
   StylesheetRunner runner;
   const std::vector<RunnerResult> results = runner.runTwice(

@@ -73,7 +73,9 @@ struct Session {
         stylesheetXPathFactory(XPathFactoryDefault::create(manager)),
         engine(manager, liaison, env, domSupport, *factory, *xpathFactory),
         executionContext(manager, &engine, &env, &domSupport, factory), listener(problems),
-        constructionContext(manager, engine, *stylesheetXPathFactory) {
+        constructionContextOwner(std::make_unique<StylesheetConstructionContextDefault>(
+            manager, engine, *stylesheetXPathFactory)),
+        constructionContext(*constructionContextOwner) {
     env.setProcessor(&engine);
     engine.setProblemListener(&listener);
   }
@@ -83,7 +85,7 @@ struct Session {
     } catch (...) {
     }
     // The compiled stylesheet goes before the factory of its expressions.
-    constructionContext.reset();
+    constructionContextOwner.reset();
     XPathFactoryDefault::destroy(stylesheetXPathFactory);
     XPathFactoryDefault::destroy(xpathFactory);
     XObjectFactoryDefault::destroy(factory);
@@ -99,7 +101,8 @@ struct Session {
   XSLTEngineImpl engine;
   StylesheetExecutionContextDefault executionContext;
   RecordingListener listener;
-  StylesheetConstructionContextDefault constructionContext;
+  std::unique_ptr<StylesheetConstructionContextDefault> constructionContextOwner;
+  StylesheetConstructionContextDefault &constructionContext;
 };
 
 KestroDocument *parseSource(Session &session, const std::string &source) {
@@ -182,6 +185,25 @@ RunnerResult StylesheetRunner::runFile(const std::string &stylesheetPath,
     for (const auto &param : params) {
       session.engine.setStylesheetParam(fromUTF8(param.first), fromUTF8(param.second));
     }
+    XSLTResultTarget target(out, session.manager);
+    session.engine.process(sourceInput, stylesheetInput, target, session.constructionContext,
+                           session.executionContext);
+  });
+  result.output = out.str();
+  return result;
+}
+
+RunnerResult StylesheetRunner::runFromTree(const std::string &stylesheet,
+                                           const std::string &source) const {
+  RunnerResult result;
+  Session session(result.problems);
+  std::ostringstream out;
+  guarded(result, [&]() {
+    KestroDocument *document = parseSource(session, source);
+    KestroDocument *stylesheetDocument = parseSource(session, stylesheet);
+    const XSLTInputSource stylesheetInput(static_cast<KestroNode *>(stylesheetDocument),
+                                          session.manager);
+    const XSLTInputSource sourceInput(static_cast<KestroNode *>(document), session.manager);
     XSLTResultTarget target(out, session.manager);
     session.engine.process(sourceInput, stylesheetInput, target, session.constructionContext,
                            session.executionContext);

@@ -22,7 +22,8 @@ struct RunnerProblem {
   long column;
 };
 
-/// What a run produced: the serialized result (UTF-8, "\n" newlines) when it
+/// What a run produced: the serialized result (UTF-8; indentation newlines are the
+/// byte stream's default, "\r\n") when it
 /// succeeded, else the failure's text; and every report made on the way.
 struct RunnerResult {
   bool ok = false;
@@ -55,6 +56,9 @@ public:
   /// Reads the stylesheet from a file (a path or a file: URL).
   RunnerResult runFile(const std::string &stylesheetPath, const std::string &source,
                        const std::map<std::string, std::string> &params = {}) const;
+  /// Parses the stylesheet into a source tree first and compiles it from that tree
+  /// (as a host that passes a document node does).
+  RunnerResult runFromTree(const std::string &stylesheet, const std::string &source) const;
   /// Compiles once and transforms two sources with the one compiled stylesheet.
   std::vector<RunnerResult> runTwice(const std::string &stylesheet, const std::string &source1,
                                      const std::string &source2) const;
