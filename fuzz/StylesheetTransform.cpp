@@ -1,6 +1,9 @@
 // Compiles arbitrary bytes as a stylesheet and, when that succeeds, runs it over a
 // source document. The input splits at its first NUL byte: the stylesheet before it,
-// the source after it (a small fixed source when there is no NUL). A hostile
+// the source after it (a small fixed source when there is no NUL). Stylesheet text
+// that does not name the XSLT namespace is taken as the content of an xsl:stylesheet
+// element, so that mutations spend their effort on declarations and instructions
+// rather than on the boilerplate around them. A hostile
 // stylesheet must end in one of the library's exceptions, never in a crash, a
 // sanitizer report, a leak, a hang or unbounded memory.
 //
@@ -37,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -52,6 +56,12 @@ std::size_t maxTemplateDepth() {
   const char *setting = std::getenv("KESTRO_FUZZ_MAX_DEPTH");
   return setting == nullptr ? 200 : static_cast<std::size_t>(std::strtoul(setting, nullptr, 10));
 }
+
+const char s_xsltNamespace[] = "http://www.w3.org/1999/XSL/Transform";
+const char s_wrapperStart[] =
+    "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'"
+    " xmlns:p='urn:p'>";
+const char s_wrapperEnd[] = "</xsl:stylesheet>";
 
 const char s_defaultSource[] =
     "<doc xmlns:p='urn:p' a='1'><p:item n='3' id='i1'>gamma<sub>2</sub></p:item>"
@@ -159,7 +169,9 @@ struct Session {
         stylesheetXPathFactory(XPathFactoryDefault::create(manager)),
         engine(manager, liaison, env, domSupport, *factory, *xpathFactory),
         executionContext(manager, &engine, &env, &domSupport, factory),
-        constructionContext(manager, engine, *stylesheetXPathFactory) {
+        constructionContextOwner(
+            std::make_unique<SealedConstructionContext>(manager, engine, *stylesheetXPathFactory)),
+        constructionContext(*constructionContextOwner) {
     liaison.setEntityResolver(&resolver);
     liaison.setErrorHandler(&errors);
     env.setProcessor(&engine);
@@ -172,8 +184,8 @@ struct Session {
       executionContext.reset();
     } catch (...) {
     }
-    // The compiled stylesheet goes before the factory of its expressions.
-    constructionContext.reset();
+    // The compiled stylesheet and its context go before the factory of its expressions.
+    constructionContextOwner.reset();
     XPathFactoryDefault::destroy(stylesheetXPathFactory);
     XPathFactoryDefault::destroy(xpathFactory);
     XObjectFactoryDefault::destroy(factory);
@@ -191,7 +203,8 @@ struct Session {
   XSLTEngineImpl engine;
   StylesheetExecutionContextDefault executionContext;
   TouchingListener listener;
-  SealedConstructionContext constructionContext;
+  std::unique_ptr<SealedConstructionContext> constructionContextOwner;
+  SealedConstructionContext &constructionContext;
 };
 
 // Set to report each run's outcome on stderr while triaging a finding.
@@ -248,9 +261,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const char *bytes = reinterpret_cast<const char *>(data);
   const std::string input(bytes, size);
   const std::size_t split = input.find('\0');
-  const std::string stylesheet = input.substr(0, split);
+  std::string stylesheet = input.substr(0, split);
   if (stylesheet.empty())
     return 0;
+  if (stylesheet.find(s_xsltNamespace) == std::string::npos)
+    stylesheet = s_wrapperStart + stylesheet + s_wrapperEnd;
   const char *source = s_defaultSource;
   std::size_t sourceSize = sizeof s_defaultSource - 1;
   if (split != std::string::npos) {
