@@ -7,6 +7,12 @@
 // stylesheet must end in one of the library's exceptions, never in a crash, a
 // sanitizer report, a leak, a hang or unbounded memory.
 //
+// A result written as UTF-8 XML must also read back: it is parsed again, with
+// namespaces, as the content of a wrapper element, and a result that does not parse
+// (ill-formed markup, a reserved prefix declared, one attribute written twice) is a
+// finding too. Results that may fairly not parse are left alone: other methods and
+// encodings, disable-output-escaping, a document type declaration, XML 1.1 input.
+//
 // Nothing outside the input is read: includes and imports are refused, document()
 // answers only documents already known, and external entities resolve to nothing.
 // Template nesting is held low so that runaway recursion ends quickly.
@@ -28,13 +34,17 @@
 #include "kestro/xpath/XObjectFactoryDefault.hpp"
 #include "kestro/xpath/XPathFactoryDefault.hpp"
 #include "tovra/framework/MemBufInputSource.hpp"
+#include "tovra/parsers/SAX2XMLReaderImpl.hpp"
 #include "tovra/sax/EntityResolver.hpp"
 #include "tovra/sax/ErrorHandler.hpp"
 #include "tovra/sax/SAXParseException.hpp"
+#include "tovra/sax2/DefaultHandler.hpp"
 #include "tovra/sax/SAXException.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLException.hpp"
+#include "tovra/util/XMLUni.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,11 +78,13 @@ const char s_defaultSource[] =
     "<item n='1' id='i2'>alpha<!--c--><?pi x?></item><item n='2'>beta</item>"
     "<group><item n='10' xml:lang='en'>delta</item></group></doc>";
 
-// Counts what the serializer writes; keeps none of it unless told to echo it.
+// Counts what the serializer writes and keeps the start of it; echoes it when told.
 class CountingBuffer : public std::streambuf {
 public:
+  static constexpr std::size_t s_kept = 1 << 20;
   explicit CountingBuffer(std::FILE *echo) : m_echo(echo) {}
   std::size_t count = 0;
+  std::string kept;
 
 protected:
   int_type overflow(int_type c) override {
@@ -84,6 +96,8 @@ protected:
   }
   std::streamsize xsputn(const char *text, std::streamsize n) override {
     count += static_cast<std::size_t>(n);
+    if (kept.size() < s_kept)
+      kept.append(text, std::min(static_cast<std::size_t>(n), s_kept - kept.size()));
     if (m_echo != nullptr)
       std::fwrite(text, 1, static_cast<std::size_t>(n), m_echo);
     return n;
@@ -140,6 +154,71 @@ public:
   }
   void resetErrors() override {}
 };
+
+// Notes the first error or fatal error of a parse; a fatal error ends it.
+class ReadBackErrors : public tovra::DefaultHandler {
+public:
+  std::string first;
+  void error(const tovra::SAXParseException &exception) override { note(exception); }
+  void fatalError(const tovra::SAXParseException &exception) override {
+    note(exception);
+    throw tovra::SAXParseException(exception);
+  }
+
+private:
+  void note(const tovra::SAXParseException &exception) {
+    if (!first.empty())
+      return;
+    const tovra::XMLCh *message = exception.getMessage();
+    for (std::size_t i = 0; message != nullptr && message[i] != 0; ++i)
+      first += message[i] < 0x80 ? static_cast<char>(message[i]) : '?';
+    if (first.empty())
+      first = "(no message)";
+  }
+};
+
+bool contains(const std::string &text, const char *what) {
+  return text.find(what) != std::string::npos;
+}
+
+// Parses the result again when it is one the checks above apply to, and stops the
+// run when it does not read back.
+void checkReadsBack(const std::string &stylesheet, const char *source, std::size_t sourceSize,
+                    const CountingBuffer &sink) {
+  const std::string &out = sink.kept;
+  if (sink.count != out.size() || out.compare(0, 5, "<?xml") != 0)
+    return;
+  const std::size_t declarationEnd = out.find("?>");
+  if (declarationEnd == std::string::npos)
+    return;
+  const std::string declaration = out.substr(0, declarationEnd);
+  if (!contains(declaration, "version=\"1.0\"") || !contains(declaration, "encoding=\"UTF-8\""))
+    return;
+  const std::string sourceText(source, sourceSize);
+  if (contains(stylesheet, "disable-output-escaping") || contains(out, "<!DOCTYPE") ||
+      contains(stylesheet, "version=\"1.1\"") || contains(stylesheet, "version='1.1'") ||
+      contains(sourceText, "version=\"1.1\"") || contains(sourceText, "version='1.1'"))
+    return;
+  const std::string wrapped = "<w>" + out.substr(declarationEnd + 2) + "</w>";
+  tovra::SAX2XMLReaderImpl reader;
+  reader.setFeature(tovra::XMLUni::fgSAX2CoreNameSpaces, true);
+  ReadBackErrors errors;
+  reader.setErrorHandler(&errors);
+  tovra::MemBufInputSource input(reinterpret_cast<const tovra::XMLByte *>(wrapped.data()),
+                                 wrapped.size(), "result.xml");
+  try {
+    reader.parse(input);
+  } catch (const tovra::SAXException &) {
+  } catch (const tovra::XMLException &) {
+    if (errors.first.empty())
+      errors.first = "parser failure";
+  }
+  if (errors.first.empty())
+    return;
+  std::fprintf(stderr, "the result does not read back as XML: %s\n--- result ---\n%s\n",
+               errors.first.c_str(), out.c_str());
+  std::abort();
+}
 
 // Includes and imports would read files named by the input.
 class SealedConstructionContext : public StylesheetConstructionContextDefault {
@@ -245,6 +324,7 @@ void transform(const std::string &stylesheet, const char *source, std::size_t so
   std::ostream out(&sink);
   XSLTResultTarget target(out, session.manager);
   session.engine.process(sourceInput, target, session.executionContext);
+  checkReadsBack(stylesheet, source, sourceSize, sink);
   if (s_verbose)
     std::fprintf(stderr, "\ntransformed: %zu bytes out, %zu report checksum\n", sink.count,
                  session.listener.sum);
