@@ -144,11 +144,15 @@ public:
   }
 };
 
-// Parse errors end the parse without a report on stderr.
+void report(const char *what, const char16_t *message);
+
+// Parse errors end the parse without a report on stderr (unless triaging).
 class QuietErrorHandler : public tovra::ErrorHandler {
 public:
   void warning(const tovra::SAXParseException &) override {}
-  void error(const tovra::SAXParseException &) override {}
+  void error(const tovra::SAXParseException &exception) override {
+    report("parser error", exception.getMessage());
+  }
   void fatalError(const tovra::SAXParseException &exception) override {
     throw tovra::SAXParseException(exception);
   }
@@ -169,11 +173,15 @@ private:
   void note(const tovra::SAXParseException &exception) {
     if (!first.empty())
       return;
+    std::string text;
     const tovra::XMLCh *message = exception.getMessage();
     for (std::size_t i = 0; message != nullptr && message[i] != 0; ++i)
-      first += message[i] < 0x80 ? static_cast<char>(message[i]) : '?';
-    if (first.empty())
-      first = "(no message)";
+      text += message[i] < 0x80 ? static_cast<char>(message[i]) : '?';
+    // A namespace name that is no URI is allowed, if frowned on; the stylesheet or
+    // source it came from had it already.
+    if (text.find("is not a valid URI") != std::string::npos)
+      return;
+    first = text.empty() ? std::string("(no message)") : text;
   }
 };
 
@@ -289,14 +297,16 @@ struct Session {
 // Set to report each run's outcome on stderr while triaging a finding.
 const bool s_verbose = std::getenv("KESTRO_FUZZ_VERBOSE") != nullptr;
 
-void refused(const char16_t *message) {
+void report(const char *what, const char16_t *message) {
   if (!s_verbose)
     return;
   std::string text;
   for (std::size_t i = 0; message != nullptr && message[i] != 0; ++i)
     text += message[i] < 0x80 ? static_cast<char>(message[i]) : '?';
-  std::fprintf(stderr, "refused: %s\n", text.c_str());
+  std::fprintf(stderr, "%s: %s\n", what, text.c_str());
 }
+
+void refused(const char16_t *message) { report("refused", message); }
 
 void transform(const std::string &stylesheet, const char *source, std::size_t sourceSize) {
   Session session;
