@@ -189,8 +189,44 @@ bool contains(const std::string &text, const char *what) {
   return text.find(what) != std::string::npos;
 }
 
+// The first error a namespace-aware parse of the text reports; empty when none.
+std::string readBackError(const std::string &text) {
+  tovra::SAX2XMLReaderImpl reader;
+  reader.setFeature(tovra::XMLUni::fgSAX2CoreNameSpaces, true);
+  ReadBackErrors errors;
+  reader.setErrorHandler(&errors);
+  tovra::MemBufInputSource input(reinterpret_cast<const tovra::XMLByte *>(text.data()),
+                                 text.size(), "result.xml");
+  try {
+    reader.parse(input);
+  } catch (const tovra::SAXException &) {
+  } catch (const tovra::XMLException &) {
+    if (errors.first.empty())
+      errors.first = "parser failure";
+  }
+  return errors.first;
+}
+
+// KESTRO_FUZZ_KNOWN_READBACK holds '|'-separated parser messages (or parts of them)
+// of read-back failures already reported, so that a run can look for others.
+bool isKnownReadBackError(const std::string &message) {
+  const char *setting = std::getenv("KESTRO_FUZZ_KNOWN_READBACK");
+  if (setting == nullptr)
+    return false;
+  const std::string known(setting);
+  std::size_t start = 0;
+  while (start <= known.size()) {
+    const std::size_t end = std::min(known.find('|', start), known.size());
+    if (end > start && message.find(known.substr(start, end - start)) != std::string::npos)
+      return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 // Parses the result again when it is one the checks above apply to, and stops the
-// run when it does not read back.
+// run when it does not read back. A stylesheet that is not namespace-well-formed
+// itself is left alone: what it writes says nothing new.
 void checkReadsBack(const std::string &stylesheet, const char *source, std::size_t sourceSize,
                     const CountingBuffer &sink) {
   const std::string &out = sink.kept;
@@ -207,24 +243,11 @@ void checkReadsBack(const std::string &stylesheet, const char *source, std::size
       contains(stylesheet, "version=\"1.1\"") || contains(stylesheet, "version='1.1'") ||
       contains(sourceText, "version=\"1.1\"") || contains(sourceText, "version='1.1'"))
     return;
-  const std::string wrapped = "<w>" + out.substr(declarationEnd + 2) + "</w>";
-  tovra::SAX2XMLReaderImpl reader;
-  reader.setFeature(tovra::XMLUni::fgSAX2CoreNameSpaces, true);
-  ReadBackErrors errors;
-  reader.setErrorHandler(&errors);
-  tovra::MemBufInputSource input(reinterpret_cast<const tovra::XMLByte *>(wrapped.data()),
-                                 wrapped.size(), "result.xml");
-  try {
-    reader.parse(input);
-  } catch (const tovra::SAXException &) {
-  } catch (const tovra::XMLException &) {
-    if (errors.first.empty())
-      errors.first = "parser failure";
-  }
-  if (errors.first.empty())
+  const std::string error = readBackError("<w>" + out.substr(declarationEnd + 2) + "</w>");
+  if (error.empty() || isKnownReadBackError(error) || !readBackError(stylesheet).empty())
     return;
   std::fprintf(stderr, "the result does not read back as XML: %s\n--- result ---\n%s\n",
-               errors.first.c_str(), out.c_str());
+               error.c_str(), out.c_str());
   std::abort();
 }
 
