@@ -235,15 +235,16 @@ void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateEle
 
 void StylesheetExecutionContextDefault::pushOnElementRecursionStack(
     const ElemTemplateElement &element) {
-  if (std::find(m_elementRecursionStack.begin(), m_elementRecursionStack.end(), &element) !=
-      m_elementRecursionStack.end()) {
+  if (m_elementsRunning.count(&element) != 0) {
     error(KestroMessages::InfiniteRecursion_1Param, &element, &element.getElementName());
   }
+  m_elementsRunning.insert(&element);
   m_elementRecursionStack.push_back(&element);
 }
 
 void StylesheetExecutionContextDefault::popElementRecursionStack() {
   if (!m_elementRecursionStack.empty()) {
+    m_elementsRunning.erase(m_elementRecursionStack.back());
     m_elementRecursionStack.pop_back();
   }
 }
@@ -348,6 +349,8 @@ XObjectPtr StylesheetExecutionContextDefault::evaluateGlobal(VariablesStack::Glo
     error(KestroMessages::CircularVariableDefinition, entry.element, nullptr, nullptr, locator);
   }
   const ElemVariable *element = entry.element;
+  // Globals that need globals recurse on the native stack too.
+  checkStackHeadroom(*element);
   entry.evaluating = true;
   struct Reset {
     VariablesStack &stack;
@@ -545,6 +548,7 @@ void StylesheetExecutionContextDefault::reset() {
   m_modes.clear();
   m_templates.clear();
   m_elementRecursionStack.clear();
+  m_elementsRunning.clear();
   m_templateDepth = 0;
   m_stackLimit = nullptr;
   m_rootDocument = nullptr;

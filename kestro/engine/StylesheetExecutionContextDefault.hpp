@@ -6,6 +6,7 @@
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
 
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace kestro {
@@ -237,6 +238,8 @@ private:
   std::vector<const KestroQName *> m_modes;
   std::vector<const ElemTemplate *> m_templates;
   std::vector<const ElemTemplateElement *> m_elementRecursionStack;
+  /// The same elements, for a lookup that does not grow with the depth.
+  std::unordered_set<const ElemTemplateElement *> m_elementsRunning;
   std::size_t m_templateDepth = 0;
   std::size_t m_maxTemplateDepth = s_defaultMaxTemplateDepth;
   const char *m_stackLimit = nullptr;

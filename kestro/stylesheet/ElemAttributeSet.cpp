@@ -38,6 +38,8 @@ bool ElemAttributeSet::childTypeAllowed(int token) const {
 }
 
 void ElemAttributeSet::execute(StylesheetExecutionContext &executionContext) const {
+  // Chains of sets recurse on the native stack.
+  executionContext.checkStackHeadroom(*this);
   const StylesheetExecutionContext::ElementRecursionScope recursion(executionContext, *this);
   // Only globals, and the set's own locals, are visible inside the set.
   const StylesheetExecutionContext::ContextMarkerScope marker(executionContext);

@@ -284,6 +284,10 @@ void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
                             m_frames.back().kind == eInstruction);
 
   m_constructionContext.setCurrentNamespacesHandler(frame.scope);
+  if (!m_frames.empty() && m_frames.back().kind == eText) {
+    // xsl:text holds text only.
+    notAllowedHere(name);
+  }
   if (namespaceURI == m_constructionContext.getXSLTNamespaceURI()) {
     const int token = m_constructionContext.getElementToken(local);
     if (inBody) {

@@ -147,6 +147,23 @@ TEST(RunTimeTest, UnboundedRecursionStopsBeforeTheNativeStackRunsOut) {
       << result.failure;
 }
 
+TEST(RunTimeTest, LongChainsOfGlobalsStopBeforeTheNativeStackRunsOut) {
+  std::string globals;
+  const int count = 60000;
+  for (int i = 0; i < count; ++i) {
+    globals += "<xsl:variable name='v" + std::to_string(i) + "' select='$v" +
+               std::to_string(i + 1) + "'/>";
+  }
+  globals += "<xsl:variable name='v" + std::to_string(count) + "' select='1'/>";
+  const RunnerResult result = runner().run(
+      sheet(globals + "<xsl:template match='/'><xsl:value-of select='$v0'/></xsl:template>"),
+      "<r/>");
+  // Far more than a default thread stack holds: stopped with an error, not a crash.
+  ASSERT_FALSE(result.ok) << result.output;
+  EXPECT_NE(result.failure.find("the native stack is exhausted"), std::string::npos)
+      << result.failure;
+}
+
 TEST(RunTimeTest, DeepButFiniteRecursionCompletes) {
   const RunnerResult result = runner().run(
       sheet("<xsl:template match='/'><xsl:call-template name='count'><xsl:with-param "
@@ -183,6 +200,22 @@ TEST(RunTimeTest, AttributeSetRecursionIsAnError) {
       "<r/>");
   ASSERT_FALSE(result.ok);
   EXPECT_EQ(result.failure, "Infinite recursion was detected for element 'xsl:attribute-set'.");
+}
+
+TEST(RunTimeTest, LongAttributeSetChainsStopBeforeTheNativeStackRunsOut) {
+  std::string sets;
+  const int count = 60000;
+  for (int i = 0; i < count; ++i) {
+    sets += "<xsl:attribute-set name='s" + std::to_string(i) + "' use-attribute-sets='s" +
+            std::to_string(i + 1) + "'/>";
+  }
+  sets += "<xsl:attribute-set name='s" + std::to_string(count) + "'/>";
+  const RunnerResult result = runner().run(
+      sheet(sets + "<xsl:template match='/'><e xsl:use-attribute-sets='s0'/></xsl:template>"),
+      "<r/>");
+  ASSERT_FALSE(result.ok) << result.output;
+  EXPECT_NE(result.failure.find("the native stack is exhausted"), std::string::npos)
+      << result.failure;
 }
 
 TEST(RunTimeTest, AttributeSetSeesItsOwnLocalsButNotTheCallers) {

@@ -143,6 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
              sheet("<xsl:template match='/'><o xsl:version='2.0'/>\n<xsl:frob/>"
                    "</xsl:template>"),
              "The element xsl:frob is an unknown XSLT element.", 3},
+        Case{"ElementInsideXslText",
+             sheet("<xsl:template match='/'><xsl:text>a\n<b/></xsl:text></xsl:template>"),
+             "The element 'b' is not allowed at this position in the stylesheet.", 3},
         Case{"LiteralResultStylesheetWithoutVersion", "<out/>",
              "The stylesheet element did not specify a version attribute.", 1}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
