@@ -3,9 +3,9 @@
 // the source after it (a small fixed source when there is no NUL). Stylesheet text
 // that does not name the XSLT namespace is taken as the content of an xsl:stylesheet
 // element, so that mutations spend their effort on declarations and instructions
-// rather than on the boilerplate around them. A hostile
-// stylesheet must end in one of the library's exceptions, never in a crash, a
-// sanitizer report, a leak, a hang or unbounded memory.
+// rather than on the boilerplate around them. A hostile stylesheet must end in one of
+// the library's exceptions, never in a crash, a sanitizer report, a leak, a hang or
+// unbounded memory.
 //
 // A result written as UTF-8 XML must also read back: it is parsed again, with
 // namespaces, as the content of a wrapper element, and a result that does not parse
@@ -37,9 +37,9 @@
 #include "tovra/parsers/SAX2XMLReaderImpl.hpp"
 #include "tovra/sax/EntityResolver.hpp"
 #include "tovra/sax/ErrorHandler.hpp"
+#include "tovra/sax/SAXException.hpp"
 #include "tovra/sax/SAXParseException.hpp"
 #include "tovra/sax2/DefaultHandler.hpp"
-#include "tovra/sax/SAXException.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLException.hpp"
 #include "tovra/util/XMLUni.hpp"
@@ -195,8 +195,8 @@ std::string readBackError(const std::string &text) {
   reader.setFeature(tovra::XMLUni::fgSAX2CoreNameSpaces, true);
   ReadBackErrors errors;
   reader.setErrorHandler(&errors);
-  tovra::MemBufInputSource input(reinterpret_cast<const tovra::XMLByte *>(text.data()),
-                                 text.size(), "result.xml");
+  tovra::MemBufInputSource input(reinterpret_cast<const tovra::XMLByte *>(text.data()), text.size(),
+                                 "result.xml");
   try {
     reader.parse(input);
   } catch (const tovra::SAXException &) {
@@ -336,14 +336,15 @@ void transform(const std::string &stylesheet, const char *source, std::size_t so
   std::istringstream stylesheetStream(stylesheet);
   XSLTInputSource stylesheetInput(&stylesheetStream, session.manager);
   stylesheetInput.setSystemId(u"stylesheet.xsl");
-  StylesheetRoot *root = session.engine.processStylesheet(stylesheetInput, session.constructionContext);
+  StylesheetRoot *root =
+      session.engine.processStylesheet(stylesheetInput, session.constructionContext);
   if (root == nullptr) {
     if (s_verbose)
       std::fprintf(stderr, "no stylesheet\n");
     return;
   }
-  tovra::MemBufInputSource sourceBytes(reinterpret_cast<const tovra::XMLByte *>(source),
-                                       sourceSize, "source.xml");
+  tovra::MemBufInputSource sourceBytes(reinterpret_cast<const tovra::XMLByte *>(source), sourceSize,
+                                       "source.xml");
   KestroDocument *document =
       session.liaison.parseXMLStream(sourceBytes, KestroDOMString(u"source.xml"));
   if (document == nullptr) {
