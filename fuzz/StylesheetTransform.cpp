@@ -79,27 +79,32 @@ const char s_defaultSource[] =
     "<group><item n='10' xml:lang='en'>delta</item></group></doc>";
 
 // Counts what the serializer writes and keeps the start of it; echoes it when told.
+// Past s_limit bytes every write fails, so that a result growing without end stops
+// the transform through the serializer's own write error instead of running on.
 class CountingBuffer : public std::streambuf {
 public:
   static constexpr std::size_t s_kept = 1 << 20;
+  static constexpr std::size_t s_limit = 4 << 20;
   explicit CountingBuffer(std::FILE *echo) : m_echo(echo) {}
   std::size_t count = 0;
   std::string kept;
 
 protected:
   int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      const char byte = traits_type::to_char_type(c);
-      xsputn(&byte, 1);
-    }
-    return traits_type::not_eof(c);
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char *text, std::streamsize n) override {
-    count += static_cast<std::size_t>(n);
+    const std::size_t length = static_cast<std::size_t>(n);
+    if (count + length > s_limit)
+      return 0;
+    count += length;
     if (kept.size() < s_kept)
-      kept.append(text, std::min(static_cast<std::size_t>(n), s_kept - kept.size()));
+      kept.append(text, std::min(length, s_kept - kept.size()));
     if (m_echo != nullptr)
-      std::fwrite(text, 1, static_cast<std::size_t>(n), m_echo);
+      std::fwrite(text, 1, length, m_echo);
     return n;
   }
 
