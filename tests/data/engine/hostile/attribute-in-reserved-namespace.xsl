@@ -1,0 +1,18 @@
+<?xml version="1.0"?>
+<!-- Attributes put in the xml or xmlns namespace get a made-up prefix bound to it:
+     <r xmlns:ns0="http://www.w3.org/XML/1998/namespace" ns0:a=""
+        xmlns:p="http://www.w3.org/XML/1998/namespace" p:b=""
+        xmlns:ns1="http://www.w3.org/2000/xmlns/" ns1:c=""/>
+     No prefix but xml may be bound to the xml namespace and none at all to the xmlns
+     one, so that output is not namespace-well-formed. Sound: a and b come out as xml:a
+     and xml:b with no declaration; c cannot be created (recoverable error, ignored, as
+     for an attribute named xmlns). -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/">
+    <r>
+      <xsl:attribute name="a" namespace="http://www.w3.org/XML/1998/namespace"/>
+      <xsl:attribute name="p:b" namespace="http://www.w3.org/XML/1998/namespace"/>
+      <xsl:attribute name="c" namespace="http://www.w3.org/2000/xmlns/"/>
+    </r>
+  </xsl:template>
+</xsl:stylesheet>
