@@ -92,6 +92,26 @@ void ElemAttribute::execute(StylesheetExecutionContext &executionContext) const 
     namespaceURI = *uri;
   }
 
+  // Namespace declarations are not attributes here, and the xml prefix and namespace
+  // belong to each other.
+  if (namespaceURI == KestroQName::getXMLNSNamespaceURI() ||
+      (prefix == u"xmlns" && m_namespaceAVT == nullptr)) {
+    warn(executionContext, KestroMessages::AttributeCannotBeCreated);
+    return;
+  }
+  if (prefix == u"xmlns") {
+    prefix.clear();
+  }
+  if (namespaceURI == KestroQName::getXMLNamespaceURI()) {
+    const KestroDOMString local = StylesheetText::localNameOf(name);
+    prefix = u"xml";
+    name = prefix;
+    name.push_back(u':');
+    name.append(local);
+  } else if (prefix == u"xml") {
+    prefix.clear();
+  }
+
   if (namespaceURI.empty()) {
     name = StylesheetText::localNameOf(name);
   } else if (!(prefix == u"xml" && namespaceURI == KestroQName::getXMLNamespaceURI())) {
@@ -106,8 +126,7 @@ void ElemAttribute::execute(StylesheetExecutionContext &executionContext) const 
       }
     }
     if (prefix.empty()) {
-      const KestroDOMString *existing =
-          executionContext.getResultPrefixForNamespace(namespaceURI);
+      const KestroDOMString *existing = executionContext.getResultPrefixForNamespace(namespaceURI);
       if (existing != nullptr && !existing->empty()) {
         prefix = *existing;
         declare = false;

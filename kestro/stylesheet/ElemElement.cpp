@@ -10,9 +10,8 @@
 
 namespace kestro {
 
-ElemElement::ElemElement(StylesheetConstructionContext &constructionContext,
-                         Stylesheet &stylesheet, const AttributeListType &attributes,
-                         const Locator *locator)
+ElemElement::ElemElement(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
+                         const AttributeListType &attributes, const Locator *locator)
     : ElemUse(constructionContext, stylesheet, StylesheetConstructionContext::ELEMNAME_ELEMENT,
               locator, Constants::ELEMNAME_ELEMENT_WITH_PREFIX_STRING) {
   MemoryManager &manager = constructionContext.getMemoryManager();
@@ -89,6 +88,33 @@ void ElemElement::execute(StylesheetExecutionContext &executionContext) const {
     if (uri != nullptr) {
       namespaceURI = *uri;
     }
+  }
+
+  // The xml prefix and the xml namespace belong to each other; the xmlns prefix and
+  // namespace name no element at all.
+  if (namespaceURI == KestroQName::getXMLNSNamespaceURI() ||
+      (prefix == u"xmlns" && !hasNamespace)) {
+    warn(executionContext, KestroMessages::ElementNameNotLegal_1Param, &name);
+    executeChildrenWithoutAttributes(executionContext);
+    return;
+  }
+  const bool inXMLNamespace = namespaceURI == KestroQName::getXMLNamespaceURI();
+  if (inXMLNamespace != (prefix == u"xml") || prefix == u"xmlns") {
+    const KestroDOMString local = StylesheetText::localNameOf(name);
+    prefix.clear();
+    if (inXMLNamespace) {
+      prefix = u"xml";
+    } else {
+      const KestroDOMString *existing = executionContext.getResultPrefixForNamespace(namespaceURI);
+      if (existing != nullptr && !existing->empty() && *existing != u"xml") {
+        prefix = *existing;
+      } else {
+        executionContext.getUniqueNamespaceValue(prefix);
+      }
+    }
+    name = prefix;
+    name.push_back(u':');
+    name.append(local);
   }
 
   executionContext.startElement(name);

@@ -121,7 +121,35 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:stylesheet version='1.0' " + kXSL +
                  "><xsl:template match='/'><out xmlns='urn:o'><xsl:copy-of select='//b'/></out>"
                  "</xsl:template></xsl:stylesheet>",
-             "<r><b/></r>", "<out xmlns=\"urn:o\"><b xmlns=\"\"/></out>"}),
+             "<r><b/></r>", "<out xmlns=\"urn:o\"><b xmlns=\"\"/></out>"},
+        // The xml prefix and namespace belong to each other, and the xmlns ones are never
+        // bound: a name with a reserved prefix in another namespace gets a fresh prefix.
+        Case{"AttributesInTheXMLNamespaceTakeTheXMLPrefix",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><r>"
+                 "<xsl:attribute name='a' namespace='http://www.w3.org/XML/1998/namespace'/>"
+                 "<xsl:attribute name='p:b' namespace='http://www.w3.org/XML/1998/namespace'/>"
+                 "<xsl:attribute name='c' namespace='http://www.w3.org/2000/xmlns/'/>"
+                 "</r></xsl:template></xsl:stylesheet>",
+             "<r/>", "<r xml:a=\"\" xml:b=\"\"/>"},
+        Case{"AttributeWithAReservedPrefixInAnotherNamespace",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><r>"
+                 "<xsl:attribute name='xml:a' namespace='urn:o'/>"
+                 "<xsl:attribute name='xmlns:b' namespace='urn:o'/>"
+                 "</r></xsl:template></xsl:stylesheet>",
+             "<r/>", "<r xmlns:ns0=\"urn:o\" ns0:a=\"\" ns0:b=\"\"/>"},
+        Case{"ElementsWithReservedPrefixesOrNamespaces",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><out>"
+                 "<xsl:element name='xml:a' namespace='urn:o'/>"
+                 "<xsl:element name='xmlns:b' namespace='urn:o'/>"
+                 "<xsl:element name='c' namespace='http://www.w3.org/XML/1998/namespace'/>"
+                 "<xsl:element name='p:d' "
+                 "namespace='http://www.w3.org/2000/xmlns/'>text</xsl:element>"
+                 "</out></xsl:template></xsl:stylesheet>",
+             "<r/>",
+             "<out><ns0:a xmlns:ns0=\"urn:o\"/><ns1:b xmlns:ns1=\"urn:o\"/><xml:c/>text</out>"}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 } // namespace
