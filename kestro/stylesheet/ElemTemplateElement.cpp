@@ -24,32 +24,27 @@ bool startsWith(const KestroDOMChar *text, const KestroDOMChar *prefix) {
 }
 
 // The absolute URL of the document an element was read from: for an included module
-// that is not the including module's base, so it comes from the parser's locator. A
-// module's elements all come from one document, so the last answer is kept; it depends
-// only on the two texts when the base is absolute.
+// that is not the including module's base, so it comes from the parser's locator when
+// that names an absolute place. A relative name is the one the host gave for the
+// principal module, whose base is already its absolute form. A module's elements all
+// come from one document, so the last answer is kept.
 KestroDOMString documentURL(StylesheetConstructionContext &constructionContext,
                             const Stylesheet &stylesheet, const Locator *locator) {
   const KestroDOMString &base = stylesheet.getBaseIdentifier();
-  if (locator == nullptr || locator->getSystemId() == nullptr) {
+  const KestroDOMChar *const systemId = locator == nullptr ? nullptr : locator->getSystemId();
+  if (systemId == nullptr || !(startsWith(systemId, u"file:") || systemId[0] == u'/')) {
     return base;
   }
   MemoryManager &manager = constructionContext.getMemoryManager();
-  const KestroDOMChar *const systemId = locator->getSystemId();
-  const bool absoluteBase = startsWith(base.c_str(), u"file:") || startsWith(base.c_str(), u"/");
   thread_local std::u16string s_systemId;
-  thread_local std::u16string s_base;
   thread_local std::u16string s_url;
-  if (absoluteBase && s_systemId == systemId && s_base == base.c_str()) {
-    return KestroDOMString(s_url.c_str(), manager);
-  }
-  KestroDOMString url(manager);
-  constructionContext.getURLStringFromString(KestroDOMString(systemId, manager), base, url);
-  if (absoluteBase) {
+  if (s_systemId != systemId) {
+    KestroDOMString url(manager);
+    constructionContext.getURLStringFromString(KestroDOMString(systemId, manager), base, url);
     s_systemId = systemId;
-    s_base.assign(base.c_str(), base.length());
     s_url.assign(url.c_str(), url.length());
   }
-  return url;
+  return KestroDOMString(s_url.c_str(), manager);
 }
 
 } // namespace
