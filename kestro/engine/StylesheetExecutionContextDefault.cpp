@@ -3,6 +3,7 @@
 #include "kestro/dom/FormatterToSourceTree.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
+#include "kestro/dom/KestroText.hpp"
 #include "kestro/engine/KestroDecimalFormatSymbols.hpp"
 #include "kestro/engine/KestroDecimalFormatter.hpp"
 #include "kestro/engine/ResultTextCollector.hpp"
@@ -189,6 +190,7 @@ void StylesheetExecutionContextDefault::beginTransform() {
   m_keyTables.clear();
   m_countersTable.clear();
   m_furtherResults.clear();
+  m_stripAnswers.clear();
 }
 
 void StylesheetExecutionContextDefault::endTransform() { m_templateDepth = 0; }
@@ -569,7 +571,22 @@ XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,
 // ------------------------------------------------------------------------
 
 bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &node) {
-  return m_stylesheetRoot != nullptr && m_stylesheetRoot->shouldStripSourceNode(node);
+  if (m_stylesheetRoot == nullptr) {
+    return false;
+  }
+  // Every step over a text node asks again, so the answers for the source document, which
+  // lives as long as the transform, are kept; a fragment's nodes may be freed and their
+  // storage reused within the run, so those are answered afresh.
+  if (m_rootDocument == nullptr || node.getOwnerDocument() != m_rootDocument) {
+    return m_stylesheetRoot->shouldStripSourceNode(node);
+  }
+  const auto known = m_stripAnswers.find(&node);
+  if (known != m_stripAnswers.end()) {
+    return known->second;
+  }
+  const bool strip = m_stylesheetRoot->shouldStripSourceNode(node);
+  m_stripAnswers.emplace(&node, strip);
+  return strip;
 }
 
 void StylesheetExecutionContextDefault::reset() {
@@ -582,6 +599,7 @@ void StylesheetExecutionContextDefault::reset() {
   m_templateDepth = 0;
   m_stackLimit = nullptr;
   m_rootDocument = nullptr;
+  m_stripAnswers.clear();
   m_keyTables.clear();
   m_countersTable.clear();
   setStylesheetRoot(nullptr);

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -57,16 +58,16 @@ public:
                                     KestroNode *contextNode = nullptr,
                                     const NodeRefListBase *contextNodeList = nullptr,
                                     const PrefixResolver *prefixResolver = nullptr);
-  explicit StylesheetExecutionContextDefault(
-      MemoryManager &manager = KestroMemMgrs::getDefault(), KestroNode *contextNode = nullptr,
-      const NodeRefListBase *contextNodeList = nullptr,
-      const PrefixResolver *prefixResolver = nullptr);
+  explicit StylesheetExecutionContextDefault(MemoryManager &manager = KestroMemMgrs::getDefault(),
+                                             KestroNode *contextNode = nullptr,
+                                             const NodeRefListBase *contextNodeList = nullptr,
+                                             const PrefixResolver *prefixResolver = nullptr);
   ~StylesheetExecutionContextDefault() override;
 
-  static StylesheetExecutionContextDefault *
-  create(MemoryManager &manager, KestroNode *contextNode = nullptr,
-         const NodeRefListBase *contextNodeList = nullptr,
-         const PrefixResolver *prefixResolver = nullptr);
+  static StylesheetExecutionContextDefault *create(MemoryManager &manager,
+                                                   KestroNode *contextNode = nullptr,
+                                                   const NodeRefListBase *contextNodeList = nullptr,
+                                                   const PrefixResolver *prefixResolver = nullptr);
   static void destroy(StylesheetExecutionContextDefault *context) noexcept;
 
   // --- binding ------------------------------------------------------------------------------
@@ -117,7 +118,10 @@ public:
   const StylesheetRoot *getStylesheetRoot() const override { return m_stylesheetRoot; }
   void setStylesheetRoot(const StylesheetRoot *root) override;
   KestroNode *getRootDocument() const override { return m_rootDocument; }
-  void setRootDocument(KestroNode *root) override { m_rootDocument = root; }
+  void setRootDocument(KestroNode *root) override {
+    m_rootDocument = root;
+    m_stripAnswers.clear();
+  }
 
   [[noreturn]] void error(KestroMessages::Codes code, const ElemTemplateElement *element,
                           const KestroDOMString *text1 = nullptr,
@@ -286,6 +290,8 @@ private:
   KestroDOMString m_emptyString;
   KeyTables m_keyTables;
   CountersTable m_countersTable;
+  /// Whether each whitespace text node of the source document is stripped, as answered.
+  std::unordered_map<const KestroNode *, bool> m_stripAnswers;
   /// What document() loaded in this transform, by absolute URL.
   SourceDocumentCache m_loadedDocuments{getMemoryManager()};
   KestroDOMString m_outputBase;
