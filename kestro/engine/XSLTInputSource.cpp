@@ -1,5 +1,8 @@
 #include "kestro/engine/XSLTInputSource.hpp"
 
+#include "kestro/foundation/KestroUTF16.hpp"
+#include "kestro/foundation/KestroUTF8.hpp"
+
 #include "tovra/framework/BinFileInputStream.hpp"
 #include "tovra/framework/BinInputStream.hpp"
 
@@ -45,23 +48,6 @@ int hexValue(char16_t c) {
 std::string localPathOf(const KestroDOMChar *systemId) {
   std::u16string id(systemId);
   std::string bytes;
-  const auto appendUTF8 = [&bytes](char32_t c) {
-    if (c < 0x80) {
-      bytes.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      bytes.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      bytes.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  };
   bool isURL = false;
   if (id.rfind(u"file://", 0) == 0) {
     id.erase(0, 7);
@@ -91,13 +77,12 @@ std::string localPathOf(const KestroDOMChar *systemId) {
       i += 2;
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < id.size()) {
-      const char32_t high = c;
-      const char32_t low = id[++i];
-      appendUTF8(0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00));
+    if (KestroUTF16::isHighSurrogate(c) && i + 1 < id.size() &&
+        KestroUTF16::isLowSurrogate(id[i + 1])) {
+      KestroUTF8::append(bytes, KestroUTF16::joinSurrogates(c, id[++i]));
       continue;
     }
-    appendUTF8(c);
+    KestroUTF8::append(bytes, c);
   }
   return bytes;
 }
