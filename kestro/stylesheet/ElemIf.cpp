@@ -1,46 +1,15 @@
 #include "kestro/stylesheet/ElemIf.hpp"
 
-#include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/StylesheetExecutionContext.hpp"
 #include "kestro/stylesheet/Constants.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
-#include "kestro/stylesheet/StylesheetText.hpp"
-#include "kestro/xpath/XPath.hpp"
 
 namespace kestro {
 
 ElemIf::ElemIf(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
                const AttributeListType &attributes, const Locator *locator)
-    : ElemTemplateElement(constructionContext, stylesheet,
-                          StylesheetConstructionContext::ELEMNAME_IF, locator,
-                          Constants::ELEMNAME_IF_WITH_PREFIX_STRING) {
-  for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
-    const KestroDOMChar *const name = attributes.getName(i);
-    const KestroDOMChar *const value = attributes.getValue(i);
-    if (StylesheetText::equals(name, Constants::ATTRNAME_TEST)) {
-      m_test = constructionContext.createXPath(
-          getLocator(), KestroDOMString(value, constructionContext.getMemoryManager()), *this);
-    } else if (!processSpaceAttr(constructionContext, name, value)) {
-      checkUnknownAttribute(constructionContext, name, false);
-    }
-  }
-  if (m_test == nullptr) {
-    missingAttribute(constructionContext, Constants::ATTRNAME_TEST);
-  }
-}
-
-ElemIf::~ElemIf() = default;
-
-bool ElemIf::evaluateTest(StylesheetExecutionContext &executionContext) const {
-  bool result = false;
-  m_test->execute(executionContext.getCurrentNode(), *this, executionContext, result);
-  if (executionContext.hasTraceListeners()) {
-    executionContext.fireSelectEvent(SelectionEvent(
-        executionContext, executionContext.getCurrentNode(), *this,
-        KestroDOMString(u"test", executionContext.getMemoryManager()), *m_test, result));
-  }
-  return result;
-}
+    : ElemTestElement(constructionContext, stylesheet, StylesheetConstructionContext::ELEMNAME_IF,
+                      Constants::ELEMNAME_IF_WITH_PREFIX_STRING, attributes, locator) {}
 
 void ElemIf::execute(StylesheetExecutionContext &executionContext) const {
   if (executionContext.hasTraceListeners()) {

@@ -1,27 +1,18 @@
 // xsl:when
 #pragma once
 
-#include "kestro/stylesheet/ElemTemplateElement.hpp"
+#include "kestro/stylesheet/ElemTestElement.hpp"
 
 namespace kestro {
 
-class XPath;
-
-/// Holds a test expression; its children run when the test is true and it is
-/// the first such branch of its xsl:choose.
-class ElemWhen : public ElemTemplateElement {
+/// Its children run when the test is true and it is the first such branch of its
+/// xsl:choose (the choose evaluates the tests).
+class ElemWhen : public ElemTestElement {
 public:
   ElemWhen(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
-         const AttributeListType &attributes, const Locator *locator);
-  ~ElemWhen() override;
+           const AttributeListType &attributes, const Locator *locator);
 
-  const XPath *getTest() const { return m_test; }
-  /// The test's value at the current node.
-  bool evaluateTest(StylesheetExecutionContext &executionContext) const;
   void execute(StylesheetExecutionContext &executionContext) const override;
-
-private:
-  const XPath *m_test = nullptr;
 };
 
 } // namespace kestro
