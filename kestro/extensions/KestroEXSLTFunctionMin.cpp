@@ -1,6 +1,6 @@
 #include "kestro/extensions/KestroEXSLTFunctionMin.hpp"
 
-#include "kestro/foundation/DoubleSupport.hpp"
+#include "kestro/extensions/ExtremeValue.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
 #include "kestro/xpath/NodeRefListBase.hpp"
@@ -15,18 +15,7 @@ XObjectPtr KestroEXSLTFunctionMin::execute(XPathExecutionContext &executionConte
   if (args.size() != 1) {
     generalError(executionContext, context, locator);
   }
-  const NodeRefListBase &nodes = args[0]->nodeset();
-  double result = DoubleSupport::getNaN();
-  for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
-    const double value = XObject::number(executionContext, *nodes.item(i));
-    if (DoubleSupport::isNaN(value)) {
-      result = value;
-      break;
-    }
-    if (i == 0 || DoubleSupport::lessThan(value, result)) {
-      result = value;
-    }
-  }
+  const double result = ExtremeValue::find(executionContext, args[0]->nodeset(), false, nullptr);
   return factoryOf(executionContext).createNumber(result);
 }
 
