@@ -6,8 +6,8 @@
 #
 # KESTRO defaults to build/release/kestro.  Without CHAPTERS the hand-written
 # book.xml is used; with it, a book of that many chapters made by make-book.py.
-# Stylesheets: html/docbook.xsl, fo/docbook.xsl and html/chunk.xsl (chunks written
-# into a scratch directory through the base.dir parameter; the set of files and each
+# Stylesheets: html/docbook.xsl, fo/docbook.xsl and html/chunk.xsl (chunks written once
+# beside the main output and once into a directory named by base.dir; the set of files and each
 # file are compared).  Each processor's generated identifiers are replaced by
 # sequence numbers in order of first appearance (normalise-ids.py) before comparing.
 #
@@ -50,6 +50,8 @@ PY
 }
 
 failures=0
+# The directory a run starts in, below the processor's own one (empty: that one).
+rundir=
 
 # run_one PROC NAME STYLESHEET OUT [NAME VALUE]... : one transform; prints nothing
 # and returns 0 when it worked, else prints why.
@@ -57,7 +59,7 @@ run_one() {
   local proc="$1" name="$2" xsl="$3" out="$4"
   shift 4
   command_for "$proc" "$out" "$book" "$xsl" "$@"
-  run_timed "$work/$proc" "$work/$proc/$name.stdout" "$work/$proc/$name.stderr"
+  run_timed "$work/$proc${rundir:+/$rundir}" "$work/$proc/$name.stdout" "$work/$proc/$name.stderr"
   if ((run_status != 0)); then
     echo "$proc $(describe_failure "$run_status" "$work/$proc/$name.stderr")"
     return 1
@@ -91,19 +93,38 @@ for sheet in html/docbook.xsl fo/docbook.xsl; do
   fi
 done
 
-# Chunked HTML: one file per chapter and section, written under base.dir.
-sheet=html/chunk.xsl
-printf '%-18s ' "$sheet"
+# Chunked HTML: one file per chapter and section.  compare_chunks LABEL WITH_BASE_DIR:
+# with WITH_BASE_DIR=0 each processor runs inside its chunk directory and the chunks
+# land beside the main output; with 1 the directory is given as base.dir instead.
+# (DocBook prefixes base.dir only to the book's own chunk when it writes through
+# exsl:document, and names the chunks below it as bare file names; processors that
+# also offer another vendor's output element, which DocBook prefers, get base.dir on
+# every chunk.  So with base.dir, kestro's further chunks land beside the main output.)
+compare_chunks() {
+local label="$1" with_base_dir="$2"
+local sheet=html/chunk.xsl
+printf '%-18s ' "$label"
+rm -rf "$work/xsltproc/chunks" "$work/kestro/chunks" "$work/norm/kestro/chunks" "$work/norm/xsltproc/chunks"
 mkdir -p "$work/xsltproc/chunks" "$work/kestro/chunks"
-if ! why=$(run_one xsltproc chunk "$docbook/$sheet" "" base.dir "'$work/xsltproc/chunks/'"); then
+local xparams=() kparams=() saved_rundir="$rundir"
+if ((with_base_dir)); then
+  xparams=(base.dir "'$work/xsltproc/chunks/'")
+  kparams=(base.dir "'$work/kestro/chunks/'")
+else
+  rundir=chunks
+fi
+if ! why=$(run_one xsltproc chunk "$docbook/$sheet" "" "${xparams[@]}"); then
   echo "cannot compare: $why"; exit 2
 fi
-if ! why=$(run_one kestro chunk "$docbook/$sheet" "" base.dir "'$work/kestro/chunks/'"); then
+if ! why=$(run_one kestro chunk "$docbook/$sheet" "" "${kparams[@]}"); then
+  rundir="$saved_rundir"
   echo "FAILED: $why"; failures=$((failures + 1))
-else
+  return
+fi
+rundir="$saved_rundir"
   list() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
-  list "$work/xsltproc/chunks" >"$work/xsltproc/chunk.files"
-  list "$work/kestro/chunks" >"$work/kestro/chunk.files"
+  list "$work/xsltproc/chunks" | grep -v '^\.peak$' >"$work/xsltproc/chunk.files"
+  list "$work/kestro/chunks" | grep -v '^\.peak$' >"$work/kestro/chunk.files"
   total=$(wc -l <"$work/xsltproc/chunk.files")
   if [[ ! -s "$work/kestro/chunk.files" ]]; then
     echo "FAILED: kestro exited 0 but wrote no chunk files (xsltproc wrote $total)"
@@ -142,10 +163,13 @@ else
       failures=$((failures + 1))
     fi
   fi
-fi
+}
+
+compare_chunks html/chunk.xsl 0
+compare_chunks "chunk + base.dir" 1
 
 if ((failures)); then
-  echo "result: $failures of 3 stylesheets differ or fail"
+  echo "result: $failures of 4 runs differ or fail"
   exit 1
 fi
 echo "result: all 3 stylesheets give the same output"
