@@ -198,7 +198,8 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_unparsedEntityURIs(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
-      m_stringStorage(manager, valuesBlockSize), m_manager(manager),
+      m_textMemory(manager), m_textStrings(manager, s_textBlock, s_largestBlock),
+      m_manager(manager),
       m_documentNumber(allocateDocumentNumber()),
       m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),
       m_namespaceArrays(manager, s_namespaceArrayBlock),
@@ -600,10 +601,15 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMCh
   if (KestroSourceTreeHelper::isXMLWhitespace(units, length)) {
     return createTextIWSNode(units, length, parent, previousSibling, nextSibling);
   }
-  const KestroDOMString &data =
-      m_poolAllText ? pooledValue(units, length) : m_stringStorage.create(units, length);
+  const KestroDOMString &data = m_poolAllText ? pooledValue(units, length) : ownText(units, length);
   return construct(m_textAllocator, data, parentOrSelf(parent), previousSibling, nextSibling,
                    takeIndex());
+}
+
+const KestroDOMString &KestroSourceTreeDocument::ownText(const KestroDOMChar *units,
+                                                         size_type length) {
+  const ArenaMemoryManager::Scope carving(m_textMemory);
+  return *m_textStrings.construct(units, m_textMemory, length);
 }
 
 KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDOMChar *units,

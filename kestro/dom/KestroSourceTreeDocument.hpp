@@ -3,6 +3,7 @@
 
 #include "kestro/dom/KestroDocument.hpp"
 #include "kestro/foundation/ArenaAllocator.hpp"
+#include "kestro/foundation/ArenaMemoryManager.hpp"
 #include "kestro/foundation/KestroAllocator.hpp"
 #include "kestro/foundation/KestroArrayAllocator.hpp"
 #include "kestro/foundation/KestroDOMStringAllocator.hpp"
@@ -201,6 +202,8 @@ private:
                         KestroNode *previousSibling, KestroNode *nextSibling,
                         bool addXMLNamespaceAttribute);
   KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
+  /// A string of the document's own for the units of a text node that is not pooled.
+  const KestroDOMString &ownText(const KestroDOMChar *units, size_type length);
   void linkAtDocumentLevel(KestroNode *child);
 
   /// A small direct-mapped cache in front of a string pool. Documents repeat a few names
@@ -326,7 +329,10 @@ private:
   /// Keys view pooled entity names; values are pooled system identifiers.
   ViewMap<const KestroDOMString *> m_unparsedEntityURIs;
 
-  KestroDOMStringAllocator m_stringStorage;
+  /// The strings of text nodes that are not pooled, and the memory of their units: one
+  /// text is one slot here and one carving there, never an allocation of its own.
+  ArenaMemoryManager m_textMemory;
+  NodeArena<KestroDOMString> m_textStrings;
 
   MemoryManager &m_manager;
   const std::uint64_t m_documentNumber;
