@@ -149,6 +149,11 @@ void freeStatic(MemoryManager &manager, KestroDOMString *&string) {
 
 bool KestroSourceTreeDocument::s_poolAllTextNodes = false;
 
+// Defined here, where elements are complete, and inline so that every builder call folds it.
+inline KestroNode *KestroSourceTreeDocument::parentOrSelf(KestroSourceTreeElement *parent) {
+  return parent != nullptr ? static_cast<KestroNode *>(parent) : this;
+}
+
 KestroSourceTreeDocument *
 KestroSourceTreeDocument::create(MemoryManager &manager, bool poolAllText, size_type namesBlockSize,
                                  size_type namesBucketCount, size_type namesBucketSize,
@@ -274,12 +279,8 @@ std::uint64_t KestroSourceTreeDocument::getDocumentNumber() const { return m_doc
 
 // --- Building -----------------------------------------------------------------------------
 
-KestroNode::IndexType KestroSourceTreeDocument::takeIndex() {
-  if (m_nextIndex == std::numeric_limits<IndexType>::max()) {
-    // Document order would wrap around; refuse rather than number two nodes alike.
-    throw KestroDOMException(KestroDOMException::INDEX_SIZE_ERR);
-  }
-  return m_nextIndex++;
+void KestroSourceTreeDocument::refuseIndex() {
+  throw KestroDOMException(KestroDOMException::INDEX_SIZE_ERR);
 }
 
 const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMChar *units,
@@ -287,7 +288,7 @@ const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMCh
   return pooledName(units, length);
 }
 
-const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar *units,
+inline const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar *units,
                                                             size_type length) {
   return m_namesCache.get(m_namesStringPool, units, length);
 }
@@ -319,7 +320,7 @@ const KestroDOMString &KestroSourceTreeDocument::pooledNameAt(const KestroDOMCha
   return pooled;
 }
 
-const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
+inline const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
                                                              size_type length) {
   return m_valuesCache.get(m_valuesStringPool, units, length);
 }
@@ -367,10 +368,6 @@ const KestroDOMString &KestroSourceTreeDocument::prefixOf(const KestroDOMChar *q
     return KestroSourceTreeHelper::s_emptyString;
   }
   return pooledName(qname, static_cast<size_type>(colon - qname));
-}
-
-KestroNode *KestroSourceTreeDocument::parentOrSelf(KestroSourceTreeElement *parent) {
-  return parent != nullptr ? static_cast<KestroNode *>(parent) : this;
 }
 
 KestroSourceTreeAttr **KestroSourceTreeDocument::allocateAttributeArray(size_type count) {
@@ -606,7 +603,7 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMCh
                    takeIndex());
 }
 
-const KestroDOMString &KestroSourceTreeDocument::ownText(const KestroDOMChar *units,
+inline const KestroDOMString &KestroSourceTreeDocument::ownText(const KestroDOMChar *units,
                                                          size_type length) {
   const ArenaMemoryManager::Scope carving(m_textMemory);
   return *m_textStrings.construct(units, m_textMemory, length);

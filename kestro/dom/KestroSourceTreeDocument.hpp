@@ -9,6 +9,7 @@
 #include "kestro/foundation/KestroDOMStringAllocator.hpp"
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -184,7 +185,14 @@ public:
   static void terminate();
 
 private:
-  IndexType takeIndex();
+  IndexType takeIndex() {
+    if (m_nextIndex == std::numeric_limits<IndexType>::max()) {
+      refuseIndex();
+    }
+    return m_nextIndex++;
+  }
+  /// Document order would wrap around: refused rather than number two nodes alike.
+  [[noreturn]] static void refuseIndex();
   const KestroDOMString &prefixOf(const KestroDOMChar *qname);
   KestroSourceTreeAttr **allocateAttributeArray(size_type count);
   KestroSourceTreeAttr *createXMLNamespaceAttribute(IndexType index);
@@ -201,7 +209,7 @@ private:
                         const PrefixResolver *resolver, KestroSourceTreeElement *parent,
                         KestroNode *previousSibling, KestroNode *nextSibling,
                         bool addXMLNamespaceAttribute);
-  KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
+  inline KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
   /// A string of the document's own for the units of a text node that is not pooled.
   const KestroDOMString &ownText(const KestroDOMChar *units, size_type length);
   void linkAtDocumentLevel(KestroNode *child);
