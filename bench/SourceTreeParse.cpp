@@ -106,7 +106,7 @@ Report parseSourceTreePooled(const char *file) { return parseSourceTreeWith(file
 /// The parser layer with handlers that do nothing: the part of the source-tree figure that
 /// is not spent building the tree.
 Report parseOnly(const char *file) {
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   tovra::XMLPlatformUtils::Initialize();
   {
     tovra::SAX2XMLReaderImpl reader;
@@ -130,7 +130,7 @@ Report parseOnly(const char *file) {
 }
 
 Report parseLibxml2(const char *file) {
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   const double cpuStart = cpuNow();
   const auto start = std::chrono::steady_clock::now();
   xmlDocPtr document = xmlReadFile(file, nullptr, XML_PARSE_NONET);
@@ -155,7 +155,7 @@ Result runInChild(Report (*parse)(const char *), const char *file) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Report report{0, 0, 0, 0};
+    Report report{0, 0, 0, 0, 0};
     try {
       report = parse(file);
     } catch (...) {
@@ -165,7 +165,7 @@ Result runInChild(Report (*parse)(const char *), const char *file) {
     _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
   }
   close(fds[1]);
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   const ssize_t got = read(fds[0], &report, sizeof report);
   close(fds[0]);
   int status = 0;

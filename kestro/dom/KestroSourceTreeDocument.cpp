@@ -203,7 +203,7 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_unparsedEntityURIs(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
-      m_textMemory(manager), m_textStrings(manager, s_textBlock, s_largestBlock),
+      m_textMemory(manager, alignof(KestroDOMChar)), m_textStrings(manager, s_textBlock, s_largestBlock),
       m_manager(manager),
       m_documentNumber(allocateDocumentNumber()),
       m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),

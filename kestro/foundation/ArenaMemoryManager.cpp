@@ -7,21 +7,24 @@ namespace kestro {
 
 namespace {
 
-// Carved allocations keep the alignment the parent guarantees.
-constexpr std::size_t s_alignment = alignof(std::max_align_t);
 // The first block is small, so that a small owner stays small; each next one is twice
 // the size, up to the cap.
 constexpr std::size_t s_firstBlockSize = 4 * 1024;
 constexpr std::size_t s_largestBlockSize = 1024 * 1024;
 
-constexpr std::size_t roundUp(std::size_t size) {
-  return (size + s_alignment - 1) & ~(s_alignment - 1);
+constexpr std::size_t roundUp(std::size_t size, std::size_t alignment) {
+  return (size + alignment - 1) & ~(alignment - 1);
 }
 
 } // namespace
 
-ArenaMemoryManager::ArenaMemoryManager(MemoryManager &parent)
-    : m_parent(parent), m_blocks(parent), m_nextBlockSize(s_firstBlockSize) {}
+ArenaMemoryManager::ArenaMemoryManager(MemoryManager &parent, std::size_t alignment)
+    : m_parent(parent), m_blocks(parent),
+      m_alignment(alignment == 0 || (alignment & (alignment - 1)) != 0 ||
+                          alignment > alignof(std::max_align_t)
+                      ? alignof(std::max_align_t)
+                      : alignment),
+      m_nextBlockSize(s_firstBlockSize) {}
 
 ArenaMemoryManager::~ArenaMemoryManager() {
   for (const Block &block : m_blocks) {
@@ -60,7 +63,7 @@ void *ArenaMemoryManager::carve(std::size_t size) {
   if (size > s_largestBlockSize / 4) {
     return takeBlock(size);
   }
-  const std::size_t needed = roundUp(size == 0 ? 1 : size);
+  const std::size_t needed = roundUp(size == 0 ? 1 : size, m_alignment);
   if (needed > static_cast<std::size_t>(m_end - m_next)) {
     const std::size_t blockSize = std::max(m_nextBlockSize, needed);
     m_next = takeBlock(blockSize);

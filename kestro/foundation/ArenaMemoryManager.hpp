@@ -20,7 +20,11 @@ namespace kestro {
 /// carved.
 class ArenaMemoryManager : public KestroMemoryManager {
 public:
-  explicit ArenaMemoryManager(MemoryManager &parent);
+  /// Carved allocations are aligned to `alignment` (a power of two): by default what the
+  /// parent guarantees; an owner that carves only strings of one unit type may ask for
+  /// that type's alignment and waste less.
+  explicit ArenaMemoryManager(MemoryManager &parent,
+                              std::size_t alignment = alignof(std::max_align_t));
   ~ArenaMemoryManager() override;
 
   ArenaMemoryManager(const ArenaMemoryManager &) = delete;
@@ -64,6 +68,7 @@ private:
   KestroVector<Block> m_blocks;
   char *m_next = nullptr;
   char *m_end = nullptr;
+  const std::size_t m_alignment;
   std::size_t m_nextBlockSize;
   std::size_t m_blockBytes = 0;
   bool m_open = false;

@@ -49,24 +49,37 @@ TEST(ArenaMemoryManager, CarvesOnlyWhileOpenAndFreesBlocksWhenDestroyed) {
   EXPECT_EQ(parent.foreignFrees(), 0u);
 }
 
-TEST(ArenaMemoryManager, CarvingsDoNotOverlap) {
-  test::CountingMemoryManager parent;
-  ArenaMemoryManager arena(parent);
-  const ArenaMemoryManager::Scope open(arena);
-  // Sizes across the block boundaries, a very large one among them, each filled with
-  // its own byte and checked after all are made.
-  const std::vector<std::size_t> sizes = {1, 15, 16, 17, 3000, 5000, 70000, 400000, 8, 2};
-  std::vector<unsigned char *> blocks;
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    auto *p = static_cast<unsigned char *>(arena.allocate(sizes[i]));
-    std::memset(p, static_cast<int>(i + 1), sizes[i]);
-    blocks.push_back(p);
-  }
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    EXPECT_TRUE(arena.isCarved(blocks[i])) << i;
-    EXPECT_TRUE(arena.isCarved(blocks[i] + sizes[i] - 1)) << i;
-    for (std::size_t j = 0; j < sizes[i]; ++j) {
-      ASSERT_EQ(blocks[i][j], static_cast<unsigned char>(i + 1)) << i << " at " << j;
+TEST(ArenaMemoryManager, CarvingsDoNotOverlapAndKeepTheirAlignment) {
+  // The default, a string unit's, and requests that are not a power of two or exceed what
+  // the parent guarantees (which fall back to the default).
+  const std::size_t strongest = alignof(std::max_align_t);
+  const struct {
+    std::size_t asked;
+    std::size_t kept;
+  } alignments[] = {{strongest, strongest}, {2, 2}, {8, 8}, {3, strongest}, {0, strongest},
+                    {strongest * 2, strongest}};
+  // Sizes across the block boundaries, very large ones among them.
+  const std::vector<std::size_t> sizes = {1, 15, 16, 17, 3000, 5000, 70000, 400000, 8, 2, 9};
+  for (const auto &alignment : alignments) {
+    test::CountingMemoryManager parent;
+    ArenaMemoryManager arena(parent, alignment.asked);
+    const ArenaMemoryManager::Scope open(arena);
+    std::vector<unsigned char *> carved;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      auto *p = static_cast<unsigned char *>(arena.allocate(sizes[i]));
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment.kept, 0u)
+          << "asked " << alignment.asked << ", size " << sizes[i];
+      std::memset(p, static_cast<int>(i + 1), sizes[i]);
+      carved.push_back(p);
+    }
+    // Each carving still holds its own byte once all are made.
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      EXPECT_TRUE(arena.isCarved(carved[i])) << i;
+      EXPECT_TRUE(arena.isCarved(carved[i] + sizes[i] - 1)) << i;
+      for (std::size_t j = 0; j < sizes[i]; ++j) {
+        ASSERT_EQ(carved[i][j], static_cast<unsigned char>(i + 1))
+            << "asked " << alignment.asked << ", carving " << i << " at " << j;
+      }
     }
   }
 }
