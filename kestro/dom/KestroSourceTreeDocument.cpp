@@ -614,8 +614,22 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDO
                                                                   KestroSourceTreeElement *parent,
                                                                   KestroNode *previousSibling,
                                                                   KestroNode *nextSibling) {
-  return construct(m_textIWSAllocator, pooledValue(units, length), parentOrSelf(parent),
-                   previousSibling, nextSibling, takeIndex());
+  // Indentation repeats a few runs, which their lengths nearly always tell apart: the
+  // last pooled run of each length is tried before the front cache.
+  const KestroDOMString *data = nullptr;
+  if (length < s_whitespaceSlotCount) {
+    const KestroDOMString *&slot = m_whitespaceByLength[length];
+    if (slot != nullptr && sameUnits(slot->c_str(), units, length)) {
+      data = slot;
+    } else {
+      data = &pooledValue(units, length);
+      slot = data;
+    }
+  } else {
+    data = &pooledValue(units, length);
+  }
+  return construct(m_textIWSAllocator, *data, parentOrSelf(parent), previousSibling, nextSibling,
+                   takeIndex());
 }
 
 KestroSourceTreeComment *

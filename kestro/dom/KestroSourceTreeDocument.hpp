@@ -326,6 +326,9 @@ private:
   KestroDOMStringPool m_valuesStringPool;
   PoolFrontCache m_namesCache;
   PoolFrontCache m_valuesCache;
+  /// The pooled white-space run last used for each short length.
+  static constexpr std::size_t s_whitespaceSlotCount = 64;
+  const KestroDOMString *m_whitespaceByLength[s_whitespaceSlotCount] = {};
 
   KestroArrayAllocator<KestroSourceTreeAttr *> m_attributesVector;
 
