@@ -4,6 +4,10 @@
 //
 //   bench-SourceTreeParse FILE [repetitions]
 //   bench-SourceTreeParse FILE tree      one source-tree parse in this process (for profilers)
+//   bench-SourceTreeParse FILE pooled    the same with every text pooled
+//
+// The "source-tree" row parses as a transform does (text nodes keep their own strings);
+// the "pooled-text" row interns every text, the parser liaison's own default.
 //
 // A test file of the expected size comes from bench/xsltmark/make-db in the shared
 // benchmark data, e.g. `make-db 100000 > /tmp/db100000.xml`.
@@ -67,7 +71,7 @@ std::u16string widen(const char *text) {
   return out;
 }
 
-Report parseSourceTree(const char *file) {
+Report parseSourceTreeWith(const char *file, bool poolAllText) {
   Report report{0, 0, 0, 0, 0};
   tovra::XMLPlatformUtils::Initialize();
   {
@@ -75,6 +79,7 @@ Report parseSourceTree(const char *file) {
     double cpuStart = 0;
     {
       kestro::KestroSourceTreeParserLiaison liaison;
+      liaison.setPoolAllText(poolAllText);
       const std::u16string path = widen(file);
       tovra::LocalFileInputSource source(path.c_str());
       cpuStart = cpuNow();
@@ -94,10 +99,14 @@ Report parseSourceTree(const char *file) {
   return report;
 }
 
+Report parseSourceTree(const char *file) { return parseSourceTreeWith(file, false); }
+
+Report parseSourceTreePooled(const char *file) { return parseSourceTreeWith(file, true); }
+
 /// The parser layer with handlers that do nothing: the part of the source-tree figure that
 /// is not spent building the tree.
 Report parseOnly(const char *file) {
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   tovra::XMLPlatformUtils::Initialize();
   {
     tovra::SAX2XMLReaderImpl reader;
@@ -121,7 +130,7 @@ Report parseOnly(const char *file) {
 }
 
 Report parseLibxml2(const char *file) {
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   const double cpuStart = cpuNow();
   const auto start = std::chrono::steady_clock::now();
   xmlDocPtr document = xmlReadFile(file, nullptr, XML_PARSE_NONET);
@@ -146,7 +155,7 @@ Result runInChild(Report (*parse)(const char *), const char *file) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    Report report{0, 0, 0, 0};
+    Report report{0, 0, 0, 0, 0};
     try {
       report = parse(file);
     } catch (...) {
@@ -156,7 +165,7 @@ Result runInChild(Report (*parse)(const char *), const char *file) {
     _exit(written == static_cast<ssize_t>(sizeof report) ? 0 : 1);
   }
   close(fds[1]);
-  Report report{0, 0, 0, 0};
+  Report report{0, 0, 0, 0, 0};
   const ssize_t got = read(fds[0], &report, sizeof report);
   close(fds[0]);
   int status = 0;
@@ -192,8 +201,9 @@ int main(int argc, char **argv) {
     return 2;
   }
   const char *file = argv[1];
-  if (argc > 2 && std::strcmp(argv[2], "tree") == 0) {
-    const Report report = parseSourceTree(file);
+  if (argc > 2 && (std::strcmp(argv[2], "tree") == 0 || std::strcmp(argv[2], "pooled") == 0)) {
+    const Report report =
+        std::strcmp(argv[2], "tree") == 0 ? parseSourceTree(file) : parseSourceTreePooled(file);
     std::printf("source-tree %.3f s, %llu nodes\n", report.seconds, report.nodes);
     return report.ok != 0 ? 0 : 1;
   }
@@ -205,15 +215,17 @@ int main(int argc, char **argv) {
   // On a shared machine single runs vary a lot; the best of the repetitions is what each
   // parser needs when it is not disturbed.
   double bestTree = 0;
+  double bestPooled = 0;
   double bestXml = 0;
   double bestParseOnly = 0;
   double bestTreeTotal = 0;
   double bestXmlTotal = 0;
   for (int i = 0; i < repetitions; ++i) {
     const Result tree = runInChild(parseSourceTree, file);
+    const Result pooled = runInChild(parseSourceTreePooled, file);
     const Result xml = runInChild(parseLibxml2, file);
     const Result parseOnlyRun = runInChild(parseOnly, file);
-    if (!tree.ok || !xml.ok) {
+    if (!tree.ok || !pooled.ok || !xml.ok) {
       std::fprintf(stderr, "a parse failed (source tree %d, libxml2 %d)\n", tree.ok, xml.ok);
       return 1;
     }
@@ -221,12 +233,18 @@ int main(int argc, char **argv) {
         tree.nodes == 0 ? 0.0 : (tree.peakKiB - base) * 1024.0 / static_cast<double>(tree.nodes);
     std::printf("%-12s %8.3f %8.3f %14ld %10llu %11.1f\n", "source-tree", tree.seconds,
                 tree.cpuSeconds, tree.peakKiB, tree.nodes, bytesPerNode);
+    std::printf("%-12s %8.3f %8.3f %14ld %10llu %11.1f\n", "pooled-text", pooled.seconds,
+                pooled.cpuSeconds, pooled.peakKiB, pooled.nodes,
+                pooled.nodes == 0 ? 0.0
+                                  : (pooled.peakKiB - base) * 1024.0 /
+                                        static_cast<double>(pooled.nodes));
     std::printf("%-12s %8.3f %8.3f %14ld %10s %11s\n", "libxml2", xml.seconds, xml.cpuSeconds,
                 xml.peakKiB, "-", "-");
     std::printf("ratio        wall %.2f, cpu %.2f, peak RSS %.2f\n", tree.seconds / xml.seconds,
                 tree.cpuSeconds / xml.cpuSeconds,
                 static_cast<double>(tree.peakKiB) / static_cast<double>(xml.peakKiB));
     bestTree = i == 0 || tree.cpuSeconds < bestTree ? tree.cpuSeconds : bestTree;
+    bestPooled = i == 0 || pooled.cpuSeconds < bestPooled ? pooled.cpuSeconds : bestPooled;
     bestXml = i == 0 || xml.cpuSeconds < bestXml ? xml.cpuSeconds : bestXml;
     bestTreeTotal =
         i == 0 || tree.totalCpuSeconds < bestTreeTotal ? tree.totalCpuSeconds : bestTreeTotal;
@@ -237,6 +255,7 @@ int main(int argc, char **argv) {
   }
   std::printf("best cpu     source-tree %.3f s, libxml2 %.3f s, ratio %.2f\n", bestTree, bestXml,
               bestTree / bestXml);
+  std::printf("best cpu     pooled-text %.3f s\n", bestPooled);
   std::printf("best cpu     parse and free: source-tree %.3f s, libxml2 %.3f s, ratio %.2f\n",
               bestTreeTotal, bestXmlTotal, bestTreeTotal / bestXmlTotal);
   std::printf("best cpu     parser layer with empty handlers %.3f s (tree building %.3f s)\n",

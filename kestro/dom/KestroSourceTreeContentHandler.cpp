@@ -38,7 +38,7 @@ KestroSourceTreeContentHandler::~KestroSourceTreeContentHandler() {
   }
 }
 
-void KestroSourceTreeContentHandler::appendToTextBuffer(const XMLCh *chars,
+inline void KestroSourceTreeContentHandler::appendToTextBuffer(const XMLCh *chars,
                                                         KestroDOMString::size_type length) {
   if (length > m_textCapacity - m_textLength) {
     const std::size_t needed = static_cast<std::size_t>(m_textLength) + length;
@@ -83,7 +83,7 @@ void KestroSourceTreeContentHandler::endDocument() {
   }
 }
 
-void KestroSourceTreeContentHandler::linkChild(KestroNode *child, int kind) {
+inline void KestroSourceTreeContentHandler::linkChild(KestroNode *child, int kind) {
   if (m_lastChild == nullptr) {
     m_currentElement->setFirstChild(child);
   } else {
@@ -170,7 +170,7 @@ void KestroSourceTreeContentHandler::ignorableWhitespace(const XMLCh *const char
   appendTextNode(chars, checkedLength(length), true);
 }
 
-void KestroSourceTreeContentHandler::appendTextNode(const XMLCh *chars,
+inline void KestroSourceTreeContentHandler::appendTextNode(const XMLCh *chars,
                                                     KestroDOMString::size_type length,
                                                     bool whitespace) {
   KestroSourceTreeText *const text =
@@ -180,7 +180,7 @@ void KestroSourceTreeContentHandler::appendTextNode(const XMLCh *chars,
   linkChild(text, KestroNode::TEXT_NODE);
 }
 
-void KestroSourceTreeContentHandler::flushText() {
+inline void KestroSourceTreeContentHandler::flushText() {
   if (m_textLength == 0) {
     return;
   }

@@ -149,6 +149,11 @@ void freeStatic(MemoryManager &manager, KestroDOMString *&string) {
 
 bool KestroSourceTreeDocument::s_poolAllTextNodes = false;
 
+// Defined here, where elements are complete, and inline so that every builder call folds it.
+inline KestroNode *KestroSourceTreeDocument::parentOrSelf(KestroSourceTreeElement *parent) {
+  return parent != nullptr ? static_cast<KestroNode *>(parent) : this;
+}
+
 KestroSourceTreeDocument *
 KestroSourceTreeDocument::create(MemoryManager &manager, bool poolAllText, size_type namesBlockSize,
                                  size_type namesBucketCount, size_type namesBucketSize,
@@ -198,7 +203,8 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_unparsedEntityURIs(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
-      m_stringStorage(manager, valuesBlockSize), m_manager(manager),
+      m_textMemory(manager, alignof(KestroDOMChar)), m_textStrings(manager, s_textBlock, s_largestBlock),
+      m_manager(manager),
       m_documentNumber(allocateDocumentNumber()),
       m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),
       m_namespaceArrays(manager, s_namespaceArrayBlock),
@@ -273,12 +279,8 @@ std::uint64_t KestroSourceTreeDocument::getDocumentNumber() const { return m_doc
 
 // --- Building -----------------------------------------------------------------------------
 
-KestroNode::IndexType KestroSourceTreeDocument::takeIndex() {
-  if (m_nextIndex == std::numeric_limits<IndexType>::max()) {
-    // Document order would wrap around; refuse rather than number two nodes alike.
-    throw KestroDOMException(KestroDOMException::INDEX_SIZE_ERR);
-  }
-  return m_nextIndex++;
+void KestroSourceTreeDocument::refuseIndex() {
+  throw KestroDOMException(KestroDOMException::INDEX_SIZE_ERR);
 }
 
 const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMChar *units,
@@ -286,7 +288,7 @@ const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMCh
   return pooledName(units, length);
 }
 
-const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar *units,
+inline const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar *units,
                                                             size_type length) {
   return m_namesCache.get(m_namesStringPool, units, length);
 }
@@ -318,7 +320,7 @@ const KestroDOMString &KestroSourceTreeDocument::pooledNameAt(const KestroDOMCha
   return pooled;
 }
 
-const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
+inline const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
                                                              size_type length) {
   return m_valuesCache.get(m_valuesStringPool, units, length);
 }
@@ -366,10 +368,6 @@ const KestroDOMString &KestroSourceTreeDocument::prefixOf(const KestroDOMChar *q
     return KestroSourceTreeHelper::s_emptyString;
   }
   return pooledName(qname, static_cast<size_type>(colon - qname));
-}
-
-KestroNode *KestroSourceTreeDocument::parentOrSelf(KestroSourceTreeElement *parent) {
-  return parent != nullptr ? static_cast<KestroNode *>(parent) : this;
 }
 
 KestroSourceTreeAttr **KestroSourceTreeDocument::allocateAttributeArray(size_type count) {
@@ -600,10 +598,15 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMCh
   if (KestroSourceTreeHelper::isXMLWhitespace(units, length)) {
     return createTextIWSNode(units, length, parent, previousSibling, nextSibling);
   }
-  const KestroDOMString &data =
-      m_poolAllText ? pooledValue(units, length) : m_stringStorage.create(units, length);
+  const KestroDOMString &data = m_poolAllText ? pooledValue(units, length) : ownText(units, length);
   return construct(m_textAllocator, data, parentOrSelf(parent), previousSibling, nextSibling,
                    takeIndex());
+}
+
+inline const KestroDOMString &KestroSourceTreeDocument::ownText(const KestroDOMChar *units,
+                                                         size_type length) {
+  const ArenaMemoryManager::Scope carving(m_textMemory);
+  return *m_textStrings.construct(units, m_textMemory, length);
 }
 
 KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDOMChar *units,
@@ -611,8 +614,22 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDO
                                                                   KestroSourceTreeElement *parent,
                                                                   KestroNode *previousSibling,
                                                                   KestroNode *nextSibling) {
-  return construct(m_textIWSAllocator, pooledValue(units, length), parentOrSelf(parent),
-                   previousSibling, nextSibling, takeIndex());
+  // Indentation repeats a few runs, which their lengths nearly always tell apart: the
+  // last pooled run of each length is tried before the front cache.
+  const KestroDOMString *data = nullptr;
+  if (length < s_whitespaceSlotCount) {
+    const KestroDOMString *&slot = m_whitespaceByLength[length];
+    if (slot != nullptr && sameUnits(slot->c_str(), units, length)) {
+      data = slot;
+    } else {
+      data = &pooledValue(units, length);
+      slot = data;
+    }
+  } else {
+    data = &pooledValue(units, length);
+  }
+  return construct(m_textIWSAllocator, *data, parentOrSelf(parent), previousSibling, nextSibling,
+                   takeIndex());
 }
 
 KestroSourceTreeComment *

@@ -3,11 +3,13 @@
 
 #include "kestro/dom/KestroDocument.hpp"
 #include "kestro/foundation/ArenaAllocator.hpp"
+#include "kestro/foundation/ArenaMemoryManager.hpp"
 #include "kestro/foundation/KestroAllocator.hpp"
 #include "kestro/foundation/KestroArrayAllocator.hpp"
 #include "kestro/foundation/KestroDOMStringAllocator.hpp"
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -183,7 +185,14 @@ public:
   static void terminate();
 
 private:
-  IndexType takeIndex();
+  IndexType takeIndex() {
+    if (m_nextIndex == std::numeric_limits<IndexType>::max()) {
+      refuseIndex();
+    }
+    return m_nextIndex++;
+  }
+  /// Document order would wrap around: refused rather than number two nodes alike.
+  [[noreturn]] static void refuseIndex();
   const KestroDOMString &prefixOf(const KestroDOMChar *qname);
   KestroSourceTreeAttr **allocateAttributeArray(size_type count);
   KestroSourceTreeAttr *createXMLNamespaceAttribute(IndexType index);
@@ -200,7 +209,9 @@ private:
                         const PrefixResolver *resolver, KestroSourceTreeElement *parent,
                         KestroNode *previousSibling, KestroNode *nextSibling,
                         bool addXMLNamespaceAttribute);
-  KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
+  inline KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
+  /// A string of the document's own for the units of a text node that is not pooled.
+  const KestroDOMString &ownText(const KestroDOMChar *units, size_type length);
   void linkAtDocumentLevel(KestroNode *child);
 
   /// A small direct-mapped cache in front of a string pool. Documents repeat a few names
@@ -315,6 +326,9 @@ private:
   KestroDOMStringPool m_valuesStringPool;
   PoolFrontCache m_namesCache;
   PoolFrontCache m_valuesCache;
+  /// The pooled white-space run last used for each short length.
+  static constexpr std::size_t s_whitespaceSlotCount = 64;
+  const KestroDOMString *m_whitespaceByLength[s_whitespaceSlotCount] = {};
 
   KestroArrayAllocator<KestroSourceTreeAttr *> m_attributesVector;
 
@@ -326,7 +340,10 @@ private:
   /// Keys view pooled entity names; values are pooled system identifiers.
   ViewMap<const KestroDOMString *> m_unparsedEntityURIs;
 
-  KestroDOMStringAllocator m_stringStorage;
+  /// The strings of text nodes that are not pooled, and the memory of their units: one
+  /// text is one slot here and one carving there, never an allocation of its own.
+  ArenaMemoryManager m_textMemory;
+  NodeArena<KestroDOMString> m_textStrings;
 
   MemoryManager &m_manager;
   const std::uint64_t m_documentNumber;

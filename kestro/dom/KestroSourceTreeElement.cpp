@@ -6,12 +6,6 @@
 
 namespace kestro {
 
-KestroSourceTreeElement::KestroSourceTreeElement(const KestroDOMString &tagName, KestroNode *parent,
-                                                 KestroNode *previousSibling,
-                                                 KestroNode *nextSibling, IndexType index)
-    : m_tagName(&tagName), m_parent(parent), m_previousSibling(previousSibling),
-      m_nextSibling(nextSibling), m_index(index) {}
-
 KestroSourceTreeElement::~KestroSourceTreeElement() = default;
 
 const KestroDOMString &KestroSourceTreeElement::getNodeName() const { return *m_tagName; }

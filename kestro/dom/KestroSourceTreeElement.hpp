@@ -49,8 +49,11 @@ public:
   void setFirstChild(KestroNode *child) { m_firstChild = child; }
 
 protected:
+  // Inline, as for text: one per element of every document.
   KestroSourceTreeElement(const KestroDOMString &tagName, KestroNode *parent,
-                          KestroNode *previousSibling, KestroNode *nextSibling, IndexType index);
+                          KestroNode *previousSibling, KestroNode *nextSibling, IndexType index)
+      : m_tagName(&tagName), m_parent(parent), m_previousSibling(previousSibling),
+        m_nextSibling(nextSibling), m_index(index) {}
   KestroSourceTreeElement(const KestroSourceTreeElement &) = delete;
   KestroSourceTreeElement &operator=(const KestroSourceTreeElement &) = delete;
 

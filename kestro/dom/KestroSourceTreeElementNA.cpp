@@ -6,12 +6,6 @@ namespace kestro {
 
 const KestroEmptyNamedNodeMap KestroSourceTreeElementNA::s_emptyAttributes;
 
-KestroSourceTreeElementNA::KestroSourceTreeElementNA(const KestroDOMString &tagName,
-                                                     KestroNode *parent,
-                                                     KestroNode *previousSibling,
-                                                     KestroNode *nextSibling, IndexType index)
-    : KestroSourceTreeElement(tagName, parent, previousSibling, nextSibling, index) {}
-
 KestroSourceTreeElementNA::~KestroSourceTreeElementNA() = default;
 
 const KestroNamedNodeMap *KestroSourceTreeElementNA::getAttributes() const {

@@ -12,7 +12,8 @@ class KestroEmptyNamedNodeMap;
 class KestroSourceTreeElementNA : public KestroSourceTreeElement {
 public:
   KestroSourceTreeElementNA(const KestroDOMString &tagName, KestroNode *parent,
-                            KestroNode *previousSibling, KestroNode *nextSibling, IndexType index);
+                            KestroNode *previousSibling, KestroNode *nextSibling, IndexType index)
+      : KestroSourceTreeElement(tagName, parent, previousSibling, nextSibling, index) {}
   ~KestroSourceTreeElementNA() override;
 
   const KestroNamedNodeMap *getAttributes() const override;

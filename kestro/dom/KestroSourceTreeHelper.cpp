@@ -144,15 +144,4 @@ KestroDocument *KestroSourceTreeHelper::getOwnerDocument(const KestroNode *paren
   return nullptr;
 }
 
-bool KestroSourceTreeHelper::isXMLWhitespace(const KestroDOMChar *units,
-                                             KestroDOMString::size_type length) {
-  for (KestroDOMString::size_type i = 0; i < length; ++i) {
-    const KestroDOMChar unit = units[i];
-    if (unit != 0x20 && unit != 0x0A && unit != 0x09 && unit != 0x0D) {
-      return false;
-    }
-  }
-  return true;
-}
-
 } // namespace kestro

@@ -39,7 +39,16 @@ public:
 
   /// True when every unit is XML white space (the four units of the S production); true
   /// for an empty run.
-  static bool isXMLWhitespace(const KestroDOMChar *units, KestroDOMString::size_type length);
+  // Inline: every text run of every parsed document is tested.
+  static bool isXMLWhitespace(const KestroDOMChar *units, KestroDOMString::size_type length) {
+    for (KestroDOMString::size_type i = 0; i < length; ++i) {
+      const KestroDOMChar unit = units[i];
+      if (unit != 0x20 && unit != 0x0A && unit != 0x09 && unit != 0x0D) {
+        return false;
+      }
+    }
+    return true;
+  }
 
   /// The empty string that nodes answer for absent names and values.
   static const KestroDOMString s_emptyString;

@@ -6,12 +6,6 @@ namespace kestro {
 
 const KestroDOMString *KestroSourceTreeText::s_nameString = nullptr;
 
-KestroSourceTreeText::KestroSourceTreeText(const KestroDOMString &data, KestroNode *parent,
-                                           KestroNode *previousSibling, KestroNode *nextSibling,
-                                           IndexType index)
-    : m_data(&data), m_parent(parent), m_previousSibling(previousSibling),
-      m_nextSibling(nextSibling), m_index(index) {}
-
 KestroSourceTreeText::~KestroSourceTreeText() = default;
 
 const KestroDOMString &KestroSourceTreeText::getNodeName() const { return *s_nameString; }

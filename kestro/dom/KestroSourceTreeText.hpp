@@ -10,8 +10,12 @@ namespace kestro {
 /// element or a document fragment.
 class KestroSourceTreeText : public KestroText {
 public:
+  // Inline: a document builds one per text run, and a call out of line costs more than the
+  // stores.
   KestroSourceTreeText(const KestroDOMString &data, KestroNode *parent, KestroNode *previousSibling,
-                       KestroNode *nextSibling, IndexType index);
+                       KestroNode *nextSibling, IndexType index)
+      : m_data(&data), m_parent(parent), m_previousSibling(previousSibling),
+        m_nextSibling(nextSibling), m_index(index) {}
   ~KestroSourceTreeText() override;
 
   KestroSourceTreeText(const KestroSourceTreeText &) = delete;

@@ -10,7 +10,8 @@ namespace kestro {
 class KestroSourceTreeTextIWS : public KestroSourceTreeText {
 public:
   KestroSourceTreeTextIWS(const KestroDOMString &data, KestroNode *parent,
-                          KestroNode *previousSibling, KestroNode *nextSibling, IndexType index);
+                          KestroNode *previousSibling, KestroNode *nextSibling, IndexType index)
+      : KestroSourceTreeText(data, parent, previousSibling, nextSibling, index) {}
   ~KestroSourceTreeTextIWS() override;
 
   bool isWhitespace() const override;

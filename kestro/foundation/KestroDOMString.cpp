@@ -46,6 +46,16 @@ KestroDOMString::KestroDOMString(KestroDOMString &&source) noexcept
 KestroDOMString::KestroDOMString(const KestroDOMChar *units, MemoryManager &manager,
                                  size_type count)
     : m_data(manager) {
+  // Units of a known length, as tree builders hand them over: a new string cannot overlap
+  // them, so one allocation of the exact size and one copy do.
+  if (units != nullptr && count != 0 && count < npos - 1) {
+    const auto size = static_cast<WideCharVectorType::size_type>(count);
+    m_data.reserve(size + 1);
+    m_data.insert(m_data.end(), units, units + size);
+    m_data.push_back(0);
+    m_size = count;
+    return;
+  }
   assign(units, count);
 }
 

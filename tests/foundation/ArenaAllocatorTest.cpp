@@ -211,5 +211,74 @@ TEST(KestroArrayAllocator, BlocksServeRequests) {
   EXPECT_EQ(manager.live(), 0u);
 }
 
+// Which block serves a request must not depend on how the first fit is found: a plain scan
+// over the blocks' free counts is the reference, over thousands of blocks with a few entries
+// left in each, as a large document's attribute arrays leave them.
+TEST(KestroArrayAllocator, ServesTheFirstBlockWithRoomAmongThousands) {
+  test::CountingMemoryManager manager;
+  constexpr std::size_t blockSize = 50;
+  KestroArrayAllocator<int> allocator(manager, blockSize);
+  struct ModelBlock {
+    int *entries;
+    std::size_t size;
+    std::size_t free;
+  };
+  std::vector<ModelBlock> model;
+  struct Served {
+    int *entries;
+    std::size_t count;
+    int request;
+  };
+  std::vector<Served> served;
+  unsigned seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    // Mostly 8 entries (blocks keep 2 free), now and then a small or an oversized request.
+    const unsigned pick = next() % 100;
+    const std::size_t count = pick < 85 ? 8 : pick < 98 ? 1 + next() % 3 : blockSize + next() % 7;
+    int *got = allocator.allocate(count);
+    ASSERT_NE(got, nullptr);
+    int *expected = nullptr;
+    if (count >= blockSize) {
+      model.push_back({got, count, 0});
+      expected = got;
+    } else {
+      for (ModelBlock &block : model) {
+        if (block.free >= count) {
+          expected = block.entries + (block.size - block.free);
+          block.free -= count;
+          break;
+        }
+      }
+      if (expected == nullptr) {
+        model.push_back({got, blockSize, blockSize - count});
+        expected = got;
+      }
+    }
+    ASSERT_EQ(got, expected) << "request " << i << " of " << count;
+    ASSERT_EQ(allocator.getBlockCount(), model.size()) << "request " << i;
+    for (std::size_t k = 0; k < count; ++k) {
+      got[k] = i;
+    }
+    served.push_back({got, count, i});
+  }
+  EXPECT_GT(model.size(), 1000u);
+  // Entries handed out never overlap: each still holds the number of its request.
+  for (const Served &s : served) {
+    for (std::size_t k = 0; k < s.count; ++k) {
+      ASSERT_EQ(s.entries[k], s.request);
+    }
+  }
+  allocator.reset();
+  EXPECT_EQ(allocator.getBlockCount(), 0u);
+  EXPECT_NE(allocator.allocate(3), nullptr);
+  EXPECT_EQ(allocator.getBlockCount(), 1u);
+  allocator.reset();
+  EXPECT_EQ(manager.live(), 0u);
+}
+
 } // namespace
 } // namespace kestro

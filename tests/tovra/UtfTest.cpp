@@ -92,3 +92,28 @@ TEST(Utf16, SubstitutingConversionsReplaceEachCodePointOnce) {
 }
 
 } // namespace
+
+// Appending takes a one-pass path for runs of ASCII bytes; a run with any other byte, at
+// any place and for every length the fast path treats in its own way, must come out as
+// the general conversion gives it, after what the string already held.
+TEST(Utf8Append, AsciiAndMixedRunsOfEveryLengthConvertAlike) {
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      // `at` == length: all ASCII; otherwise a two-byte "é" replaces the byte at `at`.
+      std::string bytes;
+      std::u16string expected = u"kept:";
+      for (std::size_t i = 0; i < length; ++i) {
+        if (i == at) {
+          bytes += "\xC3\xA9";
+          expected += u'\u00E9';
+        } else {
+          bytes += static_cast<char>('a' + i % 26);
+          expected += static_cast<char16_t>(u'a' + i % 26);
+        }
+      }
+      std::u16string out = u"kept:";
+      appendUtf8(out, bytes.data(), bytes.size());
+      EXPECT_EQ(out, expected) << "length " << length << ", other byte at " << at;
+    }
+  }
+}

@@ -90,6 +90,11 @@ XMLSize_t convertUtf8(const unsigned char *s, XMLSize_t length, XMLCh *out) {
 void appendUtf8(std::u16string &out, const unsigned char *s, XMLSize_t length) {
   const XMLSize_t old = out.size();
   out.resize(old + length);
+  // Names and attribute values are mostly ASCII: widened in one pass, the general
+  // conversion only for runs with other bytes.
+  if (widenAllAscii(s, length, &out[old])) {
+    return;
+  }
   out.resize(old + convertUtf8(s, length, &out[old]));
 }
 
