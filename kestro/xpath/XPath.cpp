@@ -252,6 +252,16 @@ XPath::eMatchScore XPath::getMatchScore(KestroNode *node, const PrefixResolver &
   return getMatchScore(node, executionContext);
 }
 
+XPath::eMatchScore XPath::getAlternativeMatchScore(KestroNode *node, int alternative,
+                                                   const PrefixResolver &resolver,
+                                                   XPathExecutionContext &executionContext) const {
+  if (executionContext.getPrefixResolver() == &resolver) {
+    return XPathEvaluation(*this, executionContext).alternativeMatchScore(node, alternative);
+  }
+  const PrefixResolverGuard guard(executionContext, resolver);
+  return XPathEvaluation(*this, executionContext).alternativeMatchScore(node, alternative);
+}
+
 void XPath::getTargetData(TargetDataVectorType &targetData) const {
   XPathEvaluation::targetDataOf(*this, targetData);
 }

@@ -198,6 +198,10 @@ public:
   eMatchScore getMatchScore(KestroNode *node, XPathExecutionContext &executionContext) const;
   eMatchScore getMatchScore(KestroNode *node, const PrefixResolver &resolver,
                             XPathExecutionContext &executionContext) const;
+  /// The score of one alternative (counted from 0, in the order of getTargetData) alone.
+  eMatchScore getAlternativeMatchScore(KestroNode *node, int alternative,
+                                       const PrefixResolver &resolver,
+                                       XPathExecutionContext &executionContext) const;
 
   /// Appends what each alternative of the pattern can match.
   void getTargetData(TargetDataVectorType &targetData) const;

@@ -2057,6 +2057,18 @@ XPath::eMatchScore XPathEvaluation::matchScore(KestroNode *node) {
   return best;
 }
 
+XPath::eMatchScore XPathEvaluation::alternativeMatchScore(KestroNode *node, int alternative) {
+  if (op(0) != OpCodes::opMatchPattern) {
+    error(KestroMessages::ExpressionCannotBeMatchPattern, node);
+  }
+  int position = 2;
+  for (int i = 0; i < alternative && op(position) == OpCodes::opLocationPathPattern; ++i) {
+    position = next(position);
+  }
+  return op(position) == OpCodes::opLocationPathPattern ? alternativeScore(position, node)
+                                                        : XPath::eMatchScoreNone;
+}
+
 XPath::eMatchScore XPathEvaluation::alternativeScore(int position, KestroNode *node) {
   if (node == nullptr) {
     return XPath::eMatchScoreNone;

@@ -35,6 +35,8 @@ public:
   XObjectPtr nodes(int position, KestroNode *node, MutableNodeRefList &result);
 
   XPath::eMatchScore matchScore(KestroNode *node);
+  /// The score of the pattern's alternative number `alternative` (from 0) alone.
+  XPath::eMatchScore alternativeMatchScore(KestroNode *node, int alternative);
   /// Reads only the op map: no context is needed.
   static void targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData);
 
