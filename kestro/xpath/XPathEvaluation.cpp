@@ -1285,6 +1285,33 @@ XObjectPtr XPathEvaluation::nodes(int position, KestroNode *node, MutableNodeRef
 
 KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNodeRefList &scratch,
                                        XObjectPtr &holder) {
+  if (op(position) == OpCodes::opLocationPath) {
+    // One step along a forward axis without predicates (`name`, `@name`, `.//name`
+    // is two): its first node is the first the axis visits that passes the test, so
+    // the walk stops there instead of collecting every candidate.
+    const int stepPosition = position + 2;
+    const int code = op(stepPosition);
+    if ((code == OpCodes::opAxisChild || code == OpCodes::opAxisAttribute ||
+         code == OpCodes::opAxisSelf || code == OpCodes::opAxisDescendant ||
+         code == OpCodes::opAxisDescendantOrSelf) &&
+        !hasPredicates(stepPosition) && op(next(stepPosition)) == OpCodes::opEnd) {
+      holder = XObjectPtr();
+      if (node == nullptr) {
+        return nullptr;
+      }
+      const NodeTester test(*this, stepPosition);
+      KestroNode *first = nullptr;
+      auto visit = [&](KestroNode *candidate) {
+        if (test(*candidate) == XPath::eMatchScoreNone) {
+          return false;
+        }
+        first = candidate;
+        return true;
+      };
+      walkAxis(code, *node, visit);
+      return first;
+    }
+  }
   holder = nodes(position, node, scratch);
   const NodeRefListBase &found = holder.null() ? scratch : holder->nodeset();
   return found.getLength() == 0 ? nullptr : found.item(0);
