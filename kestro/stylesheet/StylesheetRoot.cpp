@@ -207,8 +207,15 @@ void StylesheetRoot::fileTemplate(StylesheetConstructionContext &, ElemTemplate 
     const double priority = tmpl.hasPriority()
                                 ? tmpl.getPriority()
                                 : XPath::getMatchScoreValue(target.getDefaultPriority());
-    const MatchEntry entry{&tmpl, priority, tmpl.hasPriority(), precedence, position,
-                           aloneFor(index)};
+    const int alternative = targets.size() == 1 ? 0 : aloneFor(index);
+    const MatchEntry entry{&tmpl,
+                           priority,
+                           tmpl.hasPriority(),
+                           precedence,
+                           position,
+                           alternative,
+                           alternative < 0 ? XPath::eQuickNone
+                                           : pattern->getQuickMatch(alternative)};
     const KestroDOMChar *name = target.getString();
     const XPath::eTargetType type = target.getTargetType();
     const auto fileEverywhere = [&]() {
@@ -481,6 +488,23 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
   static const EntryList s_empty;
   const EntryList &a = first == nullptr ? s_empty : *first;
   const EntryList &b = second == nullptr ? s_empty : *second;
+  const auto scoreOf = [&](const MatchEntry &entry) {
+    const XPath *pattern = entry.tmpl->getMatchPattern();
+    return entry.quick != XPath::eQuickNone
+               ? XPath::getQuickMatchScore(entry.quick, node, executionContext)
+           : entry.alternative < 0
+               ? pattern->getMatchScore(&node, *entry.tmpl, executionContext)
+               : pattern->getAlternativeMatchScore(&node, entry.alternative, *entry.tmpl,
+                                                   executionContext);
+  };
+  // Most nodes have no candidate or one (text() or * alone): no ranking to do.
+  if (importsOf == nullptr && a.size() + b.size() <= 1) {
+    if (a.empty() && b.empty()) {
+      return nullptr;
+    }
+    const MatchEntry &only = a.empty() ? b.front() : a.front();
+    return scoreOf(only) == XPath::eMatchScoreNone ? nullptr : only.tmpl;
+  }
   std::size_t i = 0;
   std::size_t j = 0;
   const MatchEntry *best = nullptr;
@@ -513,12 +537,7 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
         continue;
       }
     }
-    const XPath *pattern = entry.tmpl->getMatchPattern();
-    const XPath::eMatchScore score =
-        entry.alternative < 0
-            ? pattern->getMatchScore(&node, *entry.tmpl, executionContext)
-            : pattern->getAlternativeMatchScore(&node, entry.alternative, *entry.tmpl,
-                                                executionContext);
+    const XPath::eMatchScore score = scoreOf(entry);
     if (score == XPath::eMatchScoreNone) {
       continue;
     }

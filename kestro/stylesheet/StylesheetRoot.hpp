@@ -148,6 +148,8 @@ private:
     /// The one alternative of the pattern that can match the nodes this entry is filed
     /// for, when the others name other nodes; -1 when the whole pattern is tried.
     int alternative;
+    /// When that alternative's score follows from the node's kind alone.
+    XPath::eQuickMatch quick;
   };
   using EntryList = std::vector<MatchEntry>;
   /// Keyed by views of the table's own copies of the names, so that a node's name is

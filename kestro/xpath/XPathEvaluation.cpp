@@ -2255,6 +2255,44 @@ bool XPathEvaluation::isFoundInStep(int stepPosition, KestroNode *node) {
   return found.get().indexOf(node) != NodeRefListBase::npos;
 }
 
+XPath::eQuickMatch XPathEvaluation::quickMatchOf(const XPath &path, int alternative) {
+  const XPathExpression &expression = path.getExpression();
+  auto op = [&expression](int position) { return expression.getOpCodeMapValue(position); };
+  auto next = [&expression](int position) { return expression.getNextOpCodePosition(position); };
+  if (op(0) != OpCodes::opMatchPattern) {
+    return XPath::eQuickNone;
+  }
+  int position = 2;
+  for (int i = 0; i < alternative && op(position) == OpCodes::opLocationPathPattern; ++i) {
+    position = next(position);
+  }
+  if (op(position) != OpCodes::opLocationPathPattern) {
+    return XPath::eQuickNone;
+  }
+  // Exactly one step, on the child axis, with a node test and no predicates: what
+  // stepScore does for it comes down to the test on the node's kind.
+  const int step = position + 2;
+  const int code = op(step);
+  if ((code != OpCodes::opMatchImmediateAncestor && code != OpCodes::opMatchAnyAncestor) ||
+      op(next(step)) != OpCodes::opEnd || op(step + 1) != op(step + 2) ||
+      expression.getOpCodeArgumentLength(step) <= 0) {
+    return XPath::eQuickNone;
+  }
+  switch (op(step + 3)) {
+  case OpCodes::opNodeTypeText:
+    return XPath::eQuickText;
+  case OpCodes::opNodeTypeComment:
+    return XPath::eQuickComment;
+  case OpCodes::opNodeName:
+    // `*` (no prefix): any element, whatever its namespace.
+    return op(step + 4) < 0 && op(step + 5) < 0
+               ? XPath::eQuickAnyElement
+               : XPath::eQuickNone;
+  default:
+    return XPath::eQuickNone;
+  }
+}
+
 void XPathEvaluation::targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData) {
   const XPathExpression &expression = path.getExpression();
   auto op = [&expression](int position) { return expression.getOpCodeMapValue(position); };

@@ -38,6 +38,8 @@ public:
   /// The score of the pattern's alternative number `alternative` (from 0) alone.
   XPath::eMatchScore alternativeMatchScore(KestroNode *node, int alternative);
   /// Reads only the op map: no context is needed.
+  static XPath::eQuickMatch quickMatchOf(const XPath &path, int alternative);
+  /// Reads only the op map: no context is needed.
   static void targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData);
 
 private:

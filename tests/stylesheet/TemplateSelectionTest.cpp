@@ -94,6 +94,17 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:template match='c'>c;</xsl:template>"
              "<xsl:template match='/'><xsl:apply-templates select='a/*'/></xsl:template>",
              "<a><c x='1'/><c/><b/></a>", "union;c;union;"},
+        // text() never matches a text node that strip-space removes.
+        Case{"TextTemplateSkipsStrippedText",
+             "<xsl:strip-space elements='a'/>"
+             "<xsl:template match='text()'>[<xsl:value-of select='.'/>]</xsl:template>",
+             "<r><a> </a><b> </b><a>x</a></r>", "[ ][x]"},
+        // * matches elements in any namespace and nothing else; comment() only comments.
+        Case{"StarAndCommentTests",
+             "<xsl:template match='*'>(<xsl:value-of select='local-name()'/>)"
+             "<xsl:apply-templates select='*|@*|comment()'/></xsl:template>"
+             "<xsl:template match='comment()'>C</xsl:template>",
+             "<r xmlns='urn:d' a='1'><p:q xmlns:p='urn:p'/><!--x--><s/></r>", "(r)1(q)C(s)"},
         Case{"NodeTestOnTheAttributeAxisMatchesAttributes",
              "<xsl:template match='node()'>n;</xsl:template>"
              "<xsl:template match='attribute::node()'>[<xsl:value-of select='name()'/>]"
