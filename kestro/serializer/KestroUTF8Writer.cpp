@@ -35,11 +35,26 @@ std::size_t asciiPrefixLength(const KestroDOMChar *units, std::size_t length) {
 void KestroUTF8Writer::write(const KestroDOMChar *units, size_type length) {
   // Checked before anything is buffered, so a bad run leaves no half of itself behind.
   // Output is mostly ASCII: that part needs no check and is narrowed unit by unit.
-  const size_type ascii = asciiPrefixLength(units, length);
-  if (ascii != length) {
-    checkSurrogates(units + ascii, length - ascii);
+  size_type ascii = 0;
+  char *const start = reserve(1);
+  if (length <= static_cast<size_type>(bufferLimit() - start)) {
+    // A run that fits (most are a few units) is narrowed in the same pass that looks
+    // for the end of its ASCII part, and committed once the rest is known to be good.
+    char *out = start;
+    while (ascii < length && units[ascii] < 0x80) {
+      *out++ = static_cast<char>(units[ascii++]);
+    }
+    if (ascii != length) {
+      checkSurrogates(units + ascii, length - ascii);
+    }
+    commit(out);
+  } else {
+    ascii = asciiPrefixLength(units, length);
+    if (ascii != length) {
+      checkSurrogates(units + ascii, length - ascii);
+    }
+    appendASCIIUnits(units, ascii);
   }
-  appendASCIIUnits(units, ascii);
   // Every surrogate left is half of a pair and every other unit a valid scalar value,
   // so the rest is encoded straight into the buffer, a whole buffer at a time.
   units += ascii;
