@@ -797,6 +797,15 @@ bool XPathEvaluation::compareNodesWith(int nodesPosition, int otherPosition, int
     }
     return numbersCompare(mine ? 1.0 : 0.0, code, other ? 1.0 : 0.0);
   }
+  if (equality && otherType == eString && op(otherPosition) == OpCodes::opLiteral) {
+    // name='literal': answered node by node along the axis, stopping at the first
+    // that compares, without gathering the node-set first.
+    const int stepPosition = singleForwardStep(nodesPosition);
+    if (stepPosition >= 0) {
+      return node != nullptr &&
+             someStepNodeCompares(stepPosition, node, code, token(op(otherPosition + 2)).str());
+    }
+  }
   CachedList scratch(m_context);
   const XObjectPtr holder = nodes(nodesPosition, node, scratch.get());
   const NodeRefListBase &list = holder.null() ? scratch.get() : holder->nodeset();
@@ -828,6 +837,29 @@ int XPathEvaluation::turned(int code) {
   default:
     return code;
   }
+}
+
+bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, int code,
+                                           const KestroDOMString &other) {
+  CachedString textGuard(m_context);
+  const bool wanted = code == OpCodes::opEquals;
+  const NodeTester test(*this, stepPosition);
+  bool found = false;
+  auto visit = [&](KestroNode *candidate) {
+    if (test(*candidate) == XPath::eMatchScoreNone) {
+      return false;
+    }
+    const KestroDOMString *text = stringValueReference(*candidate);
+    if (text == nullptr) {
+      textGuard.get().clear();
+      XObject::string(*candidate, m_context, textGuard.get());
+      text = &textGuard.get();
+    }
+    found = (*text == other) == wanted;
+    return found;
+  };
+  walkAxis(op(stepPosition), *node, visit);
+  return found;
 }
 
 bool XPathEvaluation::someNodeCompares(const NodeRefListBase &list, int code,
@@ -1283,34 +1315,41 @@ XObjectPtr XPathEvaluation::nodes(int position, KestroNode *node, MutableNodeRef
   }
 }
 
+int XPathEvaluation::singleForwardStep(int position) const {
+  if (op(position) != OpCodes::opLocationPath) {
+    return -1;
+  }
+  const int stepPosition = position + 2;
+  const int code = op(stepPosition);
+  const bool forward = code == OpCodes::opAxisChild || code == OpCodes::opAxisAttribute ||
+                       code == OpCodes::opAxisSelf || code == OpCodes::opAxisDescendant ||
+                       code == OpCodes::opAxisDescendantOrSelf;
+  return forward && !hasPredicates(stepPosition) && op(next(stepPosition)) == OpCodes::opEnd
+             ? stepPosition
+             : -1;
+}
+
 KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNodeRefList &scratch,
                                        XObjectPtr &holder) {
-  if (op(position) == OpCodes::opLocationPath) {
-    // One step along a forward axis without predicates (`name`, `@name`, `.//name`
-    // is two): its first node is the first the axis visits that passes the test, so
-    // the walk stops there instead of collecting every candidate.
-    const int stepPosition = position + 2;
-    const int code = op(stepPosition);
-    if ((code == OpCodes::opAxisChild || code == OpCodes::opAxisAttribute ||
-         code == OpCodes::opAxisSelf || code == OpCodes::opAxisDescendant ||
-         code == OpCodes::opAxisDescendantOrSelf) &&
-        !hasPredicates(stepPosition) && op(next(stepPosition)) == OpCodes::opEnd) {
-      holder = XObjectPtr();
-      if (node == nullptr) {
-        return nullptr;
-      }
-      const NodeTester test(*this, stepPosition);
-      KestroNode *first = nullptr;
-      auto visit = [&](KestroNode *candidate) {
-        if (test(*candidate) == XPath::eMatchScoreNone) {
-          return false;
-        }
-        first = candidate;
-        return true;
-      };
-      walkAxis(code, *node, visit);
-      return first;
+  // The first node of one forward step is the first the axis visits that passes the
+  // test, so the walk stops there instead of collecting every candidate.
+  const int stepPosition = singleForwardStep(position);
+  if (stepPosition >= 0) {
+    holder = XObjectPtr();
+    if (node == nullptr) {
+      return nullptr;
     }
+    const NodeTester test(*this, stepPosition);
+    KestroNode *first = nullptr;
+    auto visit = [&](KestroNode *candidate) {
+      if (test(*candidate) == XPath::eMatchScoreNone) {
+        return false;
+      }
+      first = candidate;
+      return true;
+    };
+    walkAxis(op(stepPosition), *node, visit);
+    return first;
   }
   holder = nodes(position, node, scratch);
   const NodeRefListBase &found = holder.null() ? scratch : holder->nodeset();

@@ -73,6 +73,12 @@ private:
   /// with a string) or else to `otherNumber`.
   bool someNodeCompares(const NodeRefListBase &list, int code, const KestroDOMString *other,
                         double otherNumber);
+  /// The same for the nodes of one step from `node`, taken as the axis gives them.
+  bool someStepNodeCompares(int stepPosition, KestroNode *node, int code,
+                            const KestroDOMString &other);
+  /// The step of a path that is one step along a forward axis without predicates
+  /// (`name`, `@name`, `.`), whose nodes the axis gives in document order; else -1.
+  int singleForwardStep(int position) const;
   bool compareNodeSets(int left, int right, int code, KestroNode *node);
   /// The relation with its sides swapped.
   static int turned(int code);
