@@ -97,15 +97,30 @@ KeyTable::KeyTable(KestroNode &startNode, const std::vector<const ElemKey *> &ke
     }
     declarations.push_back(std::move(declaration));
   }
+  // The kinds of node some declaration may take: the others are passed by at once.
+  unsigned int kinds = 0;
+  for (const Declaration &declaration : declarations) {
+    kinds |= declaration.anyNode ? ~0U : declaration.kinds;
+    for (const auto &name : declaration.names) {
+      kinds |= kindBit(name.first ? KestroNode::ATTRIBUTE_NODE : KestroNode::ELEMENT_NODE);
+    }
+  }
+  const auto file = [&](KestroNode &candidate) {
+    if ((kinds & kindBit(candidate.getNodeType())) != 0) {
+      fileNode(candidate, declarations, executionContext);
+    }
+  };
   m_empty.setDocumentOrder();
   // Document order without recursion, so a deep tree cannot exhaust the stack.
   KestroNode *node = &startNode;
   while (node != nullptr) {
-    fileNode(*node, declarations, executionContext);
-    if (const KestroNamedNodeMap *attributes = node->getAttributes()) {
-      const KestroNamedNodeMap::size_type count = attributes->getLength();
-      for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
-        fileNode(*attributes->item(i), declarations, executionContext);
+    file(*node);
+    if ((kinds & kindBit(KestroNode::ATTRIBUTE_NODE)) != 0) {
+      if (const KestroNamedNodeMap *attributes = node->getAttributes()) {
+        const KestroNamedNodeMap::size_type count = attributes->getLength();
+        for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
+          file(*attributes->item(i));
+        }
       }
     }
     KestroNode *next = node->getFirstChild();
