@@ -12,21 +12,115 @@
 
 namespace kestro {
 
+namespace {
+
+constexpr unsigned int kindBit(KestroNode::NodeType type) { return 1U << type; }
+
+} // namespace
+
+bool KeyTable::Declaration::mayMatch(const KestroNode &node) const {
+  if (anyNode) {
+    return true;
+  }
+  const KestroNode::NodeType type = node.getNodeType();
+  if ((kinds & kindBit(type)) != 0) {
+    return true;
+  }
+  if (names.empty() || (type != KestroNode::ELEMENT_NODE && type != KestroNode::ATTRIBUTE_NODE)) {
+    return false;
+  }
+  const bool attribute = type == KestroNode::ATTRIBUTE_NODE;
+  const KestroDOMString &local =
+      node.getLocalName().empty() ? node.getNodeName() : node.getLocalName();
+  const std::u16string_view name(local.c_str(), local.length());
+  for (const auto &candidate : names) {
+    if (candidate.first == attribute && candidate.second == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 KeyTable::KeyTable(KestroNode &startNode, const std::vector<const ElemKey *> &keys,
                    XPathExecutionContext &executionContext)
-    : m_memoryManager(executionContext.getMemoryManager()), m_empty(m_memoryManager) {
+    : m_memoryManager(executionContext.getMemoryManager()), m_empty(m_memoryManager),
+      m_self(m_memoryManager), m_text(m_memoryManager) {
+  // The kinds of node each pattern can match, read from what its alternatives name the
+  // way templates are filed; a pattern of any other shape is tried on every node.
+  std::vector<Declaration> declarations;
   for (const ElemKey *key : keys) {
-    m_declaredNames.insert(StylesheetRoot::expandedKey(key->getNameQName()));
+    const std::u16string expanded = StylesheetRoot::expandedKey(key->getNameQName());
+    m_declaredNames.insert(expanded);
+    Declaration declaration;
+    declaration.key = key;
+    declaration.values = &m_keys[expanded];
+    XPath::TargetDataVectorType targets;
+    key->getMatchPattern()->getTargetData(targets);
+    for (const XPath::TargetData &target : targets) {
+      const KestroDOMChar *name = target.getString();
+      const XPath::eTargetType type = target.getTargetType();
+      const bool attribute = type == XPath::targetAttribute;
+      const auto is = [name](const KestroDOMChar *pseudo) {
+        return std::u16string_view(name) == std::u16string_view(pseudo);
+      };
+      if (name == nullptr || type == XPath::targetAny || is(XPath::PSEUDONAME_NODE)) {
+        declaration.anyNode = true;
+      } else if (is(XPath::PSEUDONAME_ROOT)) {
+        declaration.kinds |=
+            kindBit(KestroNode::DOCUMENT_NODE) | kindBit(KestroNode::DOCUMENT_FRAGMENT_NODE);
+      } else if (is(XPath::PSEUDONAME_TEXT)) {
+        if (!attribute) {
+          declaration.kinds |=
+              kindBit(KestroNode::TEXT_NODE) | kindBit(KestroNode::CDATA_SECTION_NODE);
+        }
+      } else if (is(XPath::PSEUDONAME_COMMENT)) {
+        if (!attribute) {
+          declaration.kinds |= kindBit(KestroNode::COMMENT_NODE);
+        }
+      } else if (is(XPath::PSEUDONAME_PI)) {
+        if (!attribute) {
+          declaration.kinds |= kindBit(KestroNode::PROCESSING_INSTRUCTION_NODE);
+        }
+      } else if (is(XPath::PSEUDONAME_ANY)) {
+        if (attribute) {
+          declaration.kinds |= kindBit(KestroNode::ATTRIBUTE_NODE);
+        } else if (type == XPath::targetElement) {
+          declaration.kinds |= kindBit(KestroNode::ELEMENT_NODE);
+        } else {
+          declaration.anyNode = true;
+        }
+      } else if (attribute || type == XPath::targetElement) {
+        declaration.names.emplace_back(attribute, std::u16string_view(name));
+      } else {
+        declaration.anyNode = true;
+      }
+    }
+    declarations.push_back(std::move(declaration));
   }
+  // The kinds of node some declaration may take: the others are passed by at once.
+  unsigned int kinds = 0;
+  for (const Declaration &declaration : declarations) {
+    kinds |= declaration.anyNode ? ~0U : declaration.kinds;
+    for (const auto &name : declaration.names) {
+      kinds |= kindBit(name.first ? KestroNode::ATTRIBUTE_NODE : KestroNode::ELEMENT_NODE);
+    }
+  }
+  const auto file = [&](KestroNode &candidate) {
+    if ((kinds & kindBit(candidate.getNodeType())) != 0) {
+      fileNode(candidate, declarations, executionContext);
+    }
+  };
   m_empty.setDocumentOrder();
   // Document order without recursion, so a deep tree cannot exhaust the stack.
   KestroNode *node = &startNode;
   while (node != nullptr) {
-    fileNode(*node, keys, executionContext);
-    if (const KestroNamedNodeMap *attributes = node->getAttributes()) {
-      const KestroNamedNodeMap::size_type count = attributes->getLength();
-      for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
-        fileNode(*attributes->item(i), keys, executionContext);
+    file(*node);
+    if ((kinds & kindBit(KestroNode::ATTRIBUTE_NODE)) != 0) {
+      if (const KestroNamedNodeMap *attributes = node->getAttributes()) {
+        const KestroNamedNodeMap::size_type count = attributes->getLength();
+        for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
+          file(*attributes->item(i));
+        }
       }
     }
     KestroNode *next = node->getFirstChild();
@@ -47,28 +141,31 @@ KeyTable::KeyTable(KestroNode &startNode, const std::vector<const ElemKey *> &ke
 
 KeyTable::~KeyTable() = default;
 
-void KeyTable::fileNode(KestroNode &node, const std::vector<const ElemKey *> &keys,
+void KeyTable::fileNode(KestroNode &node, const std::vector<Declaration> &declarations,
                         XPathExecutionContext &executionContext) {
-  for (const ElemKey *key : keys) {
+  for (const Declaration &declaration : declarations) {
+    if (!declaration.mayMatch(node)) {
+      continue;
+    }
+    const ElemKey *key = declaration.key;
     const PrefixResolver &resolver = *key;
     if (key->getMatchPattern()->getMatchScore(&node, resolver, executionContext) ==
         XPath::eMatchScoreNone) {
       continue;
     }
-    ValueMap &values = m_keys[StylesheetRoot::expandedKey(key->getNameQName())];
+    ValueMap &values = *declaration.values;
     // The use expression sees the node as the whole context list: position() and
     // last() are 1 there, as for any single node being evaluated on its own.
-    MutableNodeRefList self(m_memoryManager);
-    self.addNode(&node);
+    m_self.clear();
+    m_self.addNode(&node);
     const XObjectPtr result =
-        key->getUseExpression()->execute(&node, resolver, self, executionContext);
+        key->getUseExpression()->execute(&node, resolver, m_self, executionContext);
     if (result->getType() == XObject::eTypeNodeSet) {
       const NodeRefListBase &nodes = result->nodeset();
-      KestroDOMString text(m_memoryManager);
       for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
-        text.clear();
-        DOMServices::getNodeData(*nodes.item(i), executionContext, text);
-        addValue(values, text.c_str(), text.length(), node);
+        m_text.clear();
+        DOMServices::getNodeData(*nodes.item(i), executionContext, m_text);
+        addValue(values, m_text.c_str(), m_text.length(), node);
       }
     } else {
       const KestroDOMString &text = result->str(executionContext);

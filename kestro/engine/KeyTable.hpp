@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,8 +42,20 @@ public:
 
 private:
   using ValueMap = std::unordered_map<std::u16string, std::unique_ptr<MutableNodeRefList>>;
+  /// One declaration, with the kinds and names of node its pattern can match, so that
+  /// the walk over the document tries the pattern only on those.
+  struct Declaration {
+    const ElemKey *key;
+    ValueMap *values;
+    bool anyNode = false;
+    /// Bit 1 << KestroNode::NodeType for each kind matched whatever its name.
+    unsigned int kinds = 0;
+    /// Element (false) or attribute (true) local names; views of the pattern's names.
+    std::vector<std::pair<bool, std::u16string_view>> names;
+    bool mayMatch(const KestroNode &node) const;
+  };
 
-  void fileNode(KestroNode &node, const std::vector<const ElemKey *> &keys,
+  void fileNode(KestroNode &node, const std::vector<Declaration> &declarations,
                 XPathExecutionContext &executionContext);
   void addValue(ValueMap &values, const KestroDOMChar *value, KestroDOMString::size_type length,
                 KestroNode &node);
@@ -51,6 +64,10 @@ private:
   std::unordered_set<std::u16string> m_declaredNames;
   MemoryManager &m_memoryManager;
   MutableNodeRefList m_empty;
+  /// The context list of one use expression and the text of one of its values, kept
+  /// between the nodes filed.
+  MutableNodeRefList m_self;
+  KestroDOMString m_text;
 };
 
 } // namespace kestro

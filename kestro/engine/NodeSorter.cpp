@@ -71,7 +71,10 @@ int NodeSorter::compare(StylesheetExecutionContext &, std::size_t a, std::size_t
     const NodeSortKey &key = m_keys[k];
     const Value &x = m_values[k * m_nodeCount + a];
     const Value &y = m_values[k * m_nodeCount + b];
+    // Equal keys are common (sorting on a column with repeated values) and equal under
+    // any collation: they are told apart without one.
     int result = key.getTreatAsNumbers() ? compareNumbers(x.number, y.number)
+                 : x.text == y.text      ? 0
                                          : collationCompare(x.text, y.text);
     if (result != 0) {
       return key.getDescending() ? -result : result;

@@ -35,8 +35,14 @@ const KestroDOMChar *ResultAttributeList::getValue(tovra::XMLSize_t index) const
 }
 
 long ResultAttributeList::indexOf(const KestroDOMChar *name) const {
+  return indexOf(name, KestroDOMString::length(name));
+}
+
+long ResultAttributeList::indexOf(const KestroDOMChar *name,
+                                  KestroDOMString::size_type length) const {
   for (std::size_t i = 0; i < m_used; ++i) {
-    if (m_entries[i].name == name) {
+    const KestroDOMString &own = m_entries[i].name;
+    if (own.length() == length && KestroDOMString::equals(own.c_str(), length, name, length)) {
       return static_cast<long>(i);
     }
   }
@@ -61,7 +67,10 @@ const KestroDOMChar *ResultAttributeList::getValue(const char *name) const {
 void ResultAttributeList::addAttribute(const KestroDOMChar *name, const KestroDOMChar *type,
                                        const KestroDOMChar *value,
                                        KestroDOMString::size_type valueLength) {
-  const long index = indexOf(name);
+  // Slots are reused element after element, which mostly have the same attributes in
+  // the same order: what a slot already holds is not copied into it again.
+  const KestroDOMString::size_type nameLength = KestroDOMString::length(name);
+  const long index = indexOf(name, nameLength);
   Entry *entry = nullptr;
   if (index >= 0) {
     entry = &m_entries[static_cast<std::size_t>(index)];
@@ -72,9 +81,20 @@ void ResultAttributeList::addAttribute(const KestroDOMChar *name, const KestroDO
                                 KestroDOMString(*m_memoryManager)});
     }
     entry = &m_entries[m_used++];
-    entry->name.assign(name);
+    if (entry->name.length() != nameLength ||
+        !KestroDOMString::equals(entry->name.c_str(), nameLength, name, nameLength)) {
+      entry->name.assign(name, nameLength);
+    }
   }
-  entry->type.assign(type == nullptr ? s_cdataString : type);
+  if (type == nullptr || type == s_cdataString) {
+    if (!entry->typeIsCDATA) {
+      entry->type.assign(s_cdataString);
+      entry->typeIsCDATA = true;
+    }
+  } else {
+    entry->type.assign(type);
+    entry->typeIsCDATA = false;
+  }
   entry->value.assign(value, valueLength);
 }
 

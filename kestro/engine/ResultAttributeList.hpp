@@ -45,7 +45,10 @@ private:
     KestroDOMString name;
     KestroDOMString type;
     KestroDOMString value;
+    /// Whether `type` holds s_cdataString, so that a reused slot is not given it again.
+    bool typeIsCDATA = false;
   };
+  long indexOf(const KestroDOMChar *name, KestroDOMString::size_type length) const;
   MemoryManager *m_memoryManager;
   std::vector<Entry> m_entries;
   std::size_t m_used = 0;

@@ -75,9 +75,17 @@ bool equalsIgnoringASCIICase(const KestroDOMString &text, const char16_t *lower)
 }
 
 bool isXMLNSName(const KestroDOMString &name) {
-  return name == u"xmlns" ||
-         (name.length() > 6 && name[0] == u'x' && name[1] == u'm' && name[2] == u'l' &&
-          name[3] == u'n' && name[4] == u's' && name[5] == u':');
+  // Asked for every attribute of every copied element: the length decides first.
+  const KestroDOMString::size_type length = name.length();
+  if (length != 5 && length < 7) {
+    return false;
+  }
+  const KestroDOMChar *const text = name.c_str();
+  if (text[0] != u'x' || text[1] != u'm' || text[2] != u'l' || text[3] != u'n' ||
+      text[4] != u's') {
+    return false;
+  }
+  return length == 5 || text[5] == u':';
 }
 
 KestroDOMString prefixOf(const KestroDOMString &name) {
@@ -226,7 +234,7 @@ XSLTEngineImpl::XSLTEngineImpl(MemoryManager &manager, XMLParserLiaison &parserL
       m_xpathProcessor(std::make_unique<XPathProcessorImpl>(manager)),
       m_xpathConstructionContext(std::make_unique<XPathConstructionContextDefault>(manager)),
       m_defaultProblemListener(manager), m_problemListener(&m_defaultProblemListener),
-      m_emptyString(manager) {
+      m_emptyString(manager), m_namespacePrefix(manager) {
   m_outputContexts.push_back(std::make_unique<OutputContext>(nullptr, manager));
 }
 
@@ -914,7 +922,9 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
 }
 
 void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
-  std::vector<KestroDOMString> &seen = m_visitedNames;
+  // Runs for every copied element: the names seen are the attribute nodes' own strings
+  // and the prefix is one reused string, so nothing is allocated here.
+  std::vector<const KestroDOMString *> &seen = m_visitedNames;
   seen.clear();
   KestroNamespacesStack &namespaces = top().m_namespaces;
   for (const KestroNode *element = &node;
@@ -927,14 +937,19 @@ void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
     for (KestroNamedNodeMap::size_type i = 0; i < attributes->getLength(); ++i) {
       const KestroNode *attribute = attributes->item(i);
       const KestroDOMString &name = attribute->getNodeName();
-      if (!isXMLNSName(name) || std::find(seen.begin(), seen.end(), name) != seen.end()) {
+      if (!isXMLNSName(name) ||
+          std::find_if(seen.begin(), seen.end(), [&name](const KestroDOMString *other) {
+            return *other == name;
+          }) != seen.end()) {
         continue;
       }
-      seen.push_back(name);
-      if (name == u"xmlns:xml") {
+      seen.push_back(&name);
+      if (name.length() == 9 && name[6] == u'x' && name[7] == u'm' && name[8] == u'l') {
+        // xmlns:xml
         continue;
       }
-      KestroDOMString prefix(m_memoryManager);
+      KestroDOMString &prefix = m_namespacePrefix;
+      prefix.clear();
       if (name.length() > 5) {
         prefix.assign(name.c_str() + 6, name.length() - 6);
       }
@@ -955,12 +970,18 @@ void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
 
 void XSLTEngineImpl::checkDefaultNamespace(const KestroNode &element) {
   const KestroDOMString &name = element.getNodeName();
-  if (!prefixOf(name).empty()) {
+  for (KestroDOMString::size_type i = 1; i < name.length(); ++i) {
+    if (name[i] == u':') {
+      return;
+    }
+  }
+  const KestroDOMString &own = element.getNamespaceURI();
+  const KestroNamespacesStack &namespaces = top().m_namespaces;
+  if (namespaces.empty() && own.empty()) {
+    // Nothing is declared in the result, so no default namespace can be in the way.
     return;
   }
-  const KestroDOMString empty(m_memoryManager);
-  const KestroDOMString *current = top().m_namespaces.getNamespaceForPrefix(empty);
-  const KestroDOMString &own = element.getNamespaceURI();
+  const KestroDOMString *current = namespaces.getNamespaceForPrefix(m_emptyString);
   const bool differs = current == nullptr ? !own.empty() : *current != own;
   if (differs) {
     addResultAttribute(KestroDOMString(u"xmlns", m_memoryManager), own, false);

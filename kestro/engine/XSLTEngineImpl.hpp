@@ -291,8 +291,9 @@ private:
   bool m_htmlSwitchDone = false;
   std::vector<const Locator *> m_locatorStack;
   /// Scratch of copyNamespaceAttributes: the declaration names seen on the way up.
-  std::vector<KestroDOMString> m_visitedNames;
+  std::vector<const KestroDOMString *> m_visitedNames;
   KestroDOMString m_emptyString;
+  KestroDOMString m_namespacePrefix;
 };
 
 } // namespace kestro

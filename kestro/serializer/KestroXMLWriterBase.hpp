@@ -51,6 +51,8 @@ protected:
   }
   /// Copies whole runs into the buffer, flushing only when it is full.
   void append(const UnitType *units, size_type length) { appendRun(units, length); }
+  /// UTF-16 units all below 0x80, each one unit of the output.
+  void appendASCIIUnits(const KestroDOMChar *units, size_type length) { appendRun(units, length); }
   /// ASCII bytes, each widened to one unit.
   void appendAscii(const char *ascii, size_type length) { appendRun(ascii, length); }
   /// A code point above 0xFFFF as its surrogate pair (UTF-16 units only).
@@ -68,6 +70,9 @@ protected:
     return m_bufferEnd;
   }
   void commit(UnitType *end) noexcept { m_bufferEnd = end; }
+  /// One past the last unit the buffer holds: reserve() and commit() callers may fill up
+  /// to here in one go.
+  UnitType *bufferLimit() noexcept { return m_buffer + eBufferSize; }
 
   /// Throws for the first lone surrogate in the run (pairs are fine).
   void checkSurrogates(const KestroDOMChar *units, size_type length) const;
@@ -91,15 +96,18 @@ private:
         room = eBufferSize;
       }
       const size_type count = length < room ? length : room;
+      // Through a local pointer: a store through a char pointer could otherwise change
+      // m_bufferEnd, and the loop could not be vectorised.
+      UnitType *const out = m_bufferEnd;
       for (size_type i = 0; i < count; ++i) {
         // Through unsigned char, so that a byte never widens to a negative unit.
         if constexpr (sizeof(SourceType) == 1) {
-          m_bufferEnd[i] = static_cast<UnitType>(static_cast<unsigned char>(units[i]));
+          out[i] = static_cast<UnitType>(static_cast<unsigned char>(units[i]));
         } else {
-          m_bufferEnd[i] = units[i];
+          out[i] = static_cast<UnitType>(units[i]);
         }
       }
-      m_bufferEnd += count;
+      m_bufferEnd = out + count;
       units += count;
       length -= count;
     }

@@ -148,6 +148,17 @@ void StylesheetRoot::sortEntries(EntryList &list) {
   });
 }
 
+void StylesheetRoot::fileByName(ModeTable &table, NameMap &map, const KestroDOMChar *name,
+                                const MatchEntry &entry) {
+  const std::u16string_view key(name);
+  auto found = map.find(key);
+  if (found == map.end()) {
+    table.names.emplace_back(key);
+    found = map.emplace(std::u16string_view(table.names.back()), EntryList()).first;
+  }
+  found->second.push_back(entry);
+}
+
 void StylesheetRoot::fileTemplate(StylesheetConstructionContext &, ElemTemplate &tmpl,
                                   std::size_t position) {
   const XPath *pattern = tmpl.getMatchPattern();
@@ -158,11 +169,53 @@ void StylesheetRoot::fileTemplate(StylesheetConstructionContext &, ElemTemplate 
   XPath::TargetDataVectorType targets;
   pattern->getTargetData(targets);
   const int precedence = tmpl.getStylesheet().getImportPrecedence();
-  for (const XPath::TargetData &target : targets) {
+  // An alternative that names an element or attribute is tried alone when every other
+  // alternative names another node of its own: those cannot match what this one can
+  // (id|firstname|lastname tries one name, not three).
+  const auto isPlainName = [](const XPath::TargetData &target) {
+    const KestroDOMChar *name = target.getString();
+    return name != nullptr &&
+           (target.getTargetType() == XPath::targetElement ||
+            target.getTargetType() == XPath::targetAttribute) &&
+           !StylesheetText::equals(name, XPath::PSEUDONAME_ANY) &&
+           !StylesheetText::equals(name, XPath::PSEUDONAME_ROOT) &&
+           !StylesheetText::equals(name, XPath::PSEUDONAME_TEXT) &&
+           !StylesheetText::equals(name, XPath::PSEUDONAME_COMMENT) &&
+           !StylesheetText::equals(name, XPath::PSEUDONAME_PI) &&
+           !StylesheetText::equals(name, XPath::PSEUDONAME_NODE);
+  };
+  const auto aloneFor = [&](std::size_t index) {
+    const XPath::TargetData &own = targets[index];
+    if (!isPlainName(own)) {
+      return -1;
+    }
+    for (std::size_t other = 0; other < targets.size(); ++other) {
+      if (other == index) {
+        continue;
+      }
+      const XPath::TargetData &target = targets[other];
+      if (!isPlainName(target) ||
+          (target.getTargetType() == own.getTargetType() &&
+           StylesheetText::equals(target.getString(), own.getString()))) {
+        return -1;
+      }
+    }
+    return static_cast<int>(index);
+  };
+  for (std::size_t index = 0; index < targets.size(); ++index) {
+    const XPath::TargetData &target = targets[index];
     const double priority = tmpl.hasPriority()
                                 ? tmpl.getPriority()
                                 : XPath::getMatchScoreValue(target.getDefaultPriority());
-    const MatchEntry entry{&tmpl, priority, tmpl.hasPriority(), precedence, position};
+    const int alternative = targets.size() == 1 ? 0 : aloneFor(index);
+    const MatchEntry entry{&tmpl,
+                           priority,
+                           tmpl.hasPriority(),
+                           precedence,
+                           position,
+                           alternative,
+                           alternative < 0 ? XPath::eQuickNone
+                                           : pattern->getQuickMatch(alternative)};
     const KestroDOMChar *name = target.getString();
     const XPath::eTargetType type = target.getTargetType();
     const auto fileEverywhere = [&]() {
@@ -208,9 +261,9 @@ void StylesheetRoot::fileTemplate(StylesheetConstructionContext &, ElemTemplate 
         fileEverywhere();
       }
     } else if (type == XPath::targetAttribute) {
-      table.attributesByName[std::u16string(name)].push_back(entry);
+      fileByName(table, table.attributesByName, name, entry);
     } else if (type == XPath::targetElement) {
-      table.elementsByName[std::u16string(name)].push_back(entry);
+      fileByName(table, table.elementsByName, name, entry);
     } else {
       fileEverywhere();
     }
@@ -435,6 +488,23 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
   static const EntryList s_empty;
   const EntryList &a = first == nullptr ? s_empty : *first;
   const EntryList &b = second == nullptr ? s_empty : *second;
+  const auto scoreOf = [&](const MatchEntry &entry) {
+    const XPath *pattern = entry.tmpl->getMatchPattern();
+    return entry.quick != XPath::eQuickNone
+               ? XPath::getQuickMatchScore(entry.quick, node, executionContext)
+           : entry.alternative < 0
+               ? pattern->getMatchScore(&node, *entry.tmpl, executionContext)
+               : pattern->getAlternativeMatchScore(&node, entry.alternative, *entry.tmpl,
+                                                   executionContext);
+  };
+  // Most nodes have no candidate or one (text() or * alone): no ranking to do.
+  if (importsOf == nullptr && a.size() + b.size() <= 1) {
+    if (a.empty() && b.empty()) {
+      return nullptr;
+    }
+    const MatchEntry &only = a.empty() ? b.front() : a.front();
+    return scoreOf(only) == XPath::eMatchScoreNone ? nullptr : only.tmpl;
+  }
   std::size_t i = 0;
   std::size_t j = 0;
   const MatchEntry *best = nullptr;
@@ -467,8 +537,7 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
         continue;
       }
     }
-    const XPath::eMatchScore score =
-        entry.tmpl->getMatchPattern()->getMatchScore(&node, *entry.tmpl, executionContext);
+    const XPath::eMatchScore score = scoreOf(entry);
     if (score == XPath::eMatchScoreNone) {
       continue;
     }
@@ -508,12 +577,11 @@ const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &exe
     return nullptr;
   }
   const ModeTable &table = *found;
-  const auto byName = [](const std::unordered_map<std::u16string, EntryList> &map,
-                         const KestroDOMString &name) -> const EntryList * {
+  const auto byName = [](const NameMap &map, const KestroDOMString &name) -> const EntryList * {
     if (map.empty()) {
       return nullptr;
     }
-    const auto found = map.find(std::u16string(name.c_str(), name.length()));
+    const auto found = map.find(std::u16string_view(name.c_str(), name.length()));
     return found == map.end() ? nullptr : &found->second;
   };
   switch (node.getNodeType()) {

@@ -5,9 +5,11 @@
 #include "kestro/xpath/KestroQNameByValue.hpp"
 #include "kestro/xpath/XPath.hpp"
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -143,14 +145,23 @@ private:
     bool explicitPriority;
     int precedence;
     std::size_t position;
+    /// The one alternative of the pattern that can match the nodes this entry is filed
+    /// for, when the others name other nodes; -1 when the whole pattern is tried.
+    int alternative;
+    /// When that alternative's score follows from the node's kind alone.
+    XPath::eQuickMatch quick;
   };
   using EntryList = std::vector<MatchEntry>;
+  /// Keyed by views of the table's own copies of the names, so that a node's name is
+  /// looked up without building a string.
+  using NameMap = std::unordered_map<std::u16string_view, EntryList>;
   struct ModeTable {
-    std::unordered_map<std::u16string, EntryList> elementsByName;
+    std::deque<std::u16string> names;
+    NameMap elementsByName;
     EntryList anyElement;
-    std::unordered_map<std::u16string, EntryList> attributesByName;
+    NameMap attributesByName;
     EntryList anyAttribute;
-    std::unordered_map<std::u16string, EntryList> piByName;
+    NameMap piByName;
     EntryList anyPI;
     EntryList text;
     EntryList comment;
@@ -177,6 +188,8 @@ private:
   void fileTemplate(StylesheetConstructionContext &constructionContext, ElemTemplate &tmpl,
                     std::size_t position);
   static void sortEntries(EntryList &list);
+  static void fileByName(ModeTable &table, NameMap &map, const KestroDOMChar *name,
+                         const MatchEntry &entry);
   const ElemTemplate *chooseFrom(StylesheetExecutionContext &executionContext, KestroNode &node,
                                  const EntryList *first, const EntryList *second,
                                  const Stylesheet *importsOf) const;

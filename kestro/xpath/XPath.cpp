@@ -1,6 +1,7 @@
 #include "kestro/xpath/XPath.hpp"
 
 #include "kestro/dom/KestroNode.hpp"
+#include "kestro/dom/KestroText.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
@@ -250,6 +251,43 @@ XPath::eMatchScore XPath::getMatchScore(KestroNode *node, const PrefixResolver &
   }
   const PrefixResolverGuard guard(executionContext, resolver);
   return getMatchScore(node, executionContext);
+}
+
+XPath::eMatchScore XPath::getAlternativeMatchScore(KestroNode *node, int alternative,
+                                                   const PrefixResolver &resolver,
+                                                   XPathExecutionContext &executionContext) const {
+  if (executionContext.getPrefixResolver() == &resolver) {
+    return XPathEvaluation(*this, executionContext).alternativeMatchScore(node, alternative);
+  }
+  const PrefixResolverGuard guard(executionContext, resolver);
+  return XPathEvaluation(*this, executionContext).alternativeMatchScore(node, alternative);
+}
+
+XPath::eQuickMatch XPath::getQuickMatch(int alternative) const {
+  return XPathEvaluation::quickMatchOf(*this, alternative);
+}
+
+XPath::eMatchScore XPath::getQuickMatchScore(eQuickMatch quick, const KestroNode &node,
+                                             XPathExecutionContext &executionContext) {
+  const KestroNode::NodeType type = node.getNodeType();
+  switch (quick) {
+  case eQuickAnyElement:
+    return type == KestroNode::ELEMENT_NODE ? eMatchScoreNodeTest : eMatchScoreNone;
+  case eQuickComment:
+    return type == KestroNode::COMMENT_NODE ? eMatchScoreNodeTest : eMatchScoreNone;
+  case eQuickText:
+    if (type != KestroNode::TEXT_NODE && type != KestroNode::CDATA_SECTION_NODE) {
+      return eMatchScoreNone;
+    }
+    // A text node the stylesheet strips is not there to be matched.
+    return executionContext.hasPreserveOrStripSpaceConditions() &&
+                   executionContext.shouldStripSourceNode(static_cast<const KestroText &>(node))
+               ? eMatchScoreNone
+               : eMatchScoreNodeTest;
+  case eQuickNone:
+    break;
+  }
+  return eMatchScoreNone;
 }
 
 void XPath::getTargetData(TargetDataVectorType &targetData) const {

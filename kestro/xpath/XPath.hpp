@@ -198,6 +198,18 @@ public:
   eMatchScore getMatchScore(KestroNode *node, XPathExecutionContext &executionContext) const;
   eMatchScore getMatchScore(KestroNode *node, const PrefixResolver &resolver,
                             XPathExecutionContext &executionContext) const;
+  /// What a one-step alternative without predicates tests when its score follows from
+  /// the kind of the node alone; eQuickNone when the alternative has to be evaluated.
+  enum eQuickMatch { eQuickNone, eQuickAnyElement, eQuickText, eQuickComment };
+  eQuickMatch getQuickMatch(int alternative) const;
+  /// The score evaluating such an alternative (not eQuickNone) gives for `node`.
+  static eMatchScore getQuickMatchScore(eQuickMatch quick, const KestroNode &node,
+                                        XPathExecutionContext &executionContext);
+
+  /// The score of one alternative (counted from 0, in the order of getTargetData) alone.
+  eMatchScore getAlternativeMatchScore(KestroNode *node, int alternative,
+                                       const PrefixResolver &resolver,
+                                       XPathExecutionContext &executionContext) const;
 
   /// Appends what each alternative of the pattern can match.
   void getTargetData(TargetDataVectorType &targetData) const;

@@ -797,6 +797,15 @@ bool XPathEvaluation::compareNodesWith(int nodesPosition, int otherPosition, int
     }
     return numbersCompare(mine ? 1.0 : 0.0, code, other ? 1.0 : 0.0);
   }
+  if (equality && otherType == eString && op(otherPosition) == OpCodes::opLiteral) {
+    // name='literal': answered node by node along the axis, stopping at the first
+    // that compares, without gathering the node-set first.
+    const int stepPosition = singleForwardStep(nodesPosition);
+    if (stepPosition >= 0) {
+      return node != nullptr &&
+             someStepNodeCompares(stepPosition, node, code, token(op(otherPosition + 2)).str());
+    }
+  }
   CachedList scratch(m_context);
   const XObjectPtr holder = nodes(nodesPosition, node, scratch.get());
   const NodeRefListBase &list = holder.null() ? scratch.get() : holder->nodeset();
@@ -828,6 +837,29 @@ int XPathEvaluation::turned(int code) {
   default:
     return code;
   }
+}
+
+bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, int code,
+                                           const KestroDOMString &other) {
+  CachedString textGuard(m_context);
+  const bool wanted = code == OpCodes::opEquals;
+  const NodeTester test(*this, stepPosition);
+  bool found = false;
+  auto visit = [&](KestroNode *candidate) {
+    if (test(*candidate) == XPath::eMatchScoreNone) {
+      return false;
+    }
+    const KestroDOMString *text = stringValueReference(*candidate);
+    if (text == nullptr) {
+      textGuard.get().clear();
+      XObject::string(*candidate, m_context, textGuard.get());
+      text = &textGuard.get();
+    }
+    found = (*text == other) == wanted;
+    return found;
+  };
+  walkAxis(op(stepPosition), *node, visit);
+  return found;
 }
 
 bool XPathEvaluation::someNodeCompares(const NodeRefListBase &list, int code,
@@ -1283,8 +1315,42 @@ XObjectPtr XPathEvaluation::nodes(int position, KestroNode *node, MutableNodeRef
   }
 }
 
+int XPathEvaluation::singleForwardStep(int position) const {
+  if (op(position) != OpCodes::opLocationPath) {
+    return -1;
+  }
+  const int stepPosition = position + 2;
+  const int code = op(stepPosition);
+  const bool forward = code == OpCodes::opAxisChild || code == OpCodes::opAxisAttribute ||
+                       code == OpCodes::opAxisSelf || code == OpCodes::opAxisDescendant ||
+                       code == OpCodes::opAxisDescendantOrSelf;
+  return forward && !hasPredicates(stepPosition) && op(next(stepPosition)) == OpCodes::opEnd
+             ? stepPosition
+             : -1;
+}
+
 KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNodeRefList &scratch,
                                        XObjectPtr &holder) {
+  // The first node of one forward step is the first the axis visits that passes the
+  // test, so the walk stops there instead of collecting every candidate.
+  const int stepPosition = singleForwardStep(position);
+  if (stepPosition >= 0) {
+    holder = XObjectPtr();
+    if (node == nullptr) {
+      return nullptr;
+    }
+    const NodeTester test(*this, stepPosition);
+    KestroNode *first = nullptr;
+    auto visit = [&](KestroNode *candidate) {
+      if (test(*candidate) == XPath::eMatchScoreNone) {
+        return false;
+      }
+      first = candidate;
+      return true;
+    };
+    walkAxis(op(stepPosition), *node, visit);
+    return first;
+  }
   holder = nodes(position, node, scratch);
   const NodeRefListBase &found = holder.null() ? scratch : holder->nodeset();
   return found.getLength() == 0 ? nullptr : found.item(0);
@@ -2057,6 +2123,18 @@ XPath::eMatchScore XPathEvaluation::matchScore(KestroNode *node) {
   return best;
 }
 
+XPath::eMatchScore XPathEvaluation::alternativeMatchScore(KestroNode *node, int alternative) {
+  if (op(0) != OpCodes::opMatchPattern) {
+    error(KestroMessages::ExpressionCannotBeMatchPattern, node);
+  }
+  int position = 2;
+  for (int i = 0; i < alternative && op(position) == OpCodes::opLocationPathPattern; ++i) {
+    position = next(position);
+  }
+  return op(position) == OpCodes::opLocationPathPattern ? alternativeScore(position, node)
+                                                        : XPath::eMatchScoreNone;
+}
+
 XPath::eMatchScore XPathEvaluation::alternativeScore(int position, KestroNode *node) {
   if (node == nullptr) {
     return XPath::eMatchScoreNone;
@@ -2214,6 +2292,44 @@ bool XPathEvaluation::isFoundInStep(int stepPosition, KestroNode *node) {
   CachedList found(m_context);
   step(stepPosition, parent, found.get());
   return found.get().indexOf(node) != NodeRefListBase::npos;
+}
+
+XPath::eQuickMatch XPathEvaluation::quickMatchOf(const XPath &path, int alternative) {
+  const XPathExpression &expression = path.getExpression();
+  auto op = [&expression](int position) { return expression.getOpCodeMapValue(position); };
+  auto next = [&expression](int position) { return expression.getNextOpCodePosition(position); };
+  if (op(0) != OpCodes::opMatchPattern) {
+    return XPath::eQuickNone;
+  }
+  int position = 2;
+  for (int i = 0; i < alternative && op(position) == OpCodes::opLocationPathPattern; ++i) {
+    position = next(position);
+  }
+  if (op(position) != OpCodes::opLocationPathPattern) {
+    return XPath::eQuickNone;
+  }
+  // Exactly one step, on the child axis, with a node test and no predicates: what
+  // stepScore does for it comes down to the test on the node's kind.
+  const int step = position + 2;
+  const int code = op(step);
+  if ((code != OpCodes::opMatchImmediateAncestor && code != OpCodes::opMatchAnyAncestor) ||
+      op(next(step)) != OpCodes::opEnd || op(step + 1) != op(step + 2) ||
+      expression.getOpCodeArgumentLength(step) <= 0) {
+    return XPath::eQuickNone;
+  }
+  switch (op(step + 3)) {
+  case OpCodes::opNodeTypeText:
+    return XPath::eQuickText;
+  case OpCodes::opNodeTypeComment:
+    return XPath::eQuickComment;
+  case OpCodes::opNodeName:
+    // `*` (no prefix): any element, whatever its namespace.
+    return op(step + 4) < 0 && op(step + 5) < 0
+               ? XPath::eQuickAnyElement
+               : XPath::eQuickNone;
+  default:
+    return XPath::eQuickNone;
+  }
 }
 
 void XPathEvaluation::targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData) {

@@ -35,6 +35,10 @@ public:
   XObjectPtr nodes(int position, KestroNode *node, MutableNodeRefList &result);
 
   XPath::eMatchScore matchScore(KestroNode *node);
+  /// The score of the pattern's alternative number `alternative` (from 0) alone.
+  XPath::eMatchScore alternativeMatchScore(KestroNode *node, int alternative);
+  /// Reads only the op map: no context is needed.
+  static XPath::eQuickMatch quickMatchOf(const XPath &path, int alternative);
   /// Reads only the op map: no context is needed.
   static void targetDataOf(const XPath &path, XPath::TargetDataVectorType &targetData);
 
@@ -69,6 +73,12 @@ private:
   /// with a string) or else to `otherNumber`.
   bool someNodeCompares(const NodeRefListBase &list, int code, const KestroDOMString *other,
                         double otherNumber);
+  /// The same for the nodes of one step from `node`, taken as the axis gives them.
+  bool someStepNodeCompares(int stepPosition, KestroNode *node, int code,
+                            const KestroDOMString &other);
+  /// The step of a path that is one step along a forward axis without predicates
+  /// (`name`, `@name`, `.`), whose nodes the axis gives in document order; else -1.
+  int singleForwardStep(int position) const;
   bool compareNodeSets(int left, int right, int code, KestroNode *node);
   /// The relation with its sides swapped.
   static int turned(int code);

@@ -26,6 +26,18 @@ std::string listing(const std::string &select) {
          "</xsl:text></xsl:for-each></xsl:template>";
 }
 
+// count(key('k','a')) for a key over `match` using `use`.
+std::string countFor(const std::string &match, const std::string &use) {
+  return sheet("<xsl:key name='k' match=\"" + match + "\" use=\"" + use +
+                   "\"/><xsl:template match='/'><xsl:value-of "
+                   "select=\"count(key('k','a'))\"/></xsl:template>",
+               " xmlns:n='urn:n'");
+}
+
+// One node of each kind, the three elements and their attributes all with the value a.
+const std::string kKinds =
+    "<r xmlns:n='urn:n'><i v='a'/><j v='a'/><n:k v='a'/><!--a--><?a a?>a</r>";
+
 struct Case {
   const char *name;
   std::string stylesheet;
@@ -134,6 +146,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "<xsl:for-each select='r/i'><xsl:value-of select=\"count(key('k', "
                    "@v))\"/></xsl:for-each></xsl:template>"),
              "<r><i v='a'/><i v='b'/><i v='a'/></r>", "212"},
+        // Each shape of pattern indexes the nodes of its kinds and names, and only those.
+        Case{"CommentPattern", countFor("comment()", "."), kKinds, "1"},
+        Case{"ProcessingInstructionPattern", countFor("processing-instruction()", "name()"),
+             kKinds, "1"},
+        Case{"RootPattern", countFor("/", "'a'"), kKinds, "1"},
+        Case{"AnyChildNodePattern", countFor("node()", "'a'"), kKinds, "7"},
+        Case{"UnionOfNames", countFor("i|j", "@v"), kKinds, "2"},
+        Case{"AnyElementPattern", countFor("*", "@v"), kKinds, "3"},
+        Case{"AnyAttributePattern", countFor("@*", "."), kKinds, "3"},
+        Case{"NamespaceWildcardPattern", countFor("n:*", "@v"), kKinds, "1"},
+        Case{"UnionOfElementAndAttribute", countFor("i|@v", "'a'"), kKinds, "4"},
         Case{"KeyOverKeyResult",
              sheet("<xsl:key name='byId' match='b' use='@id'/><xsl:key name='byA' match='b' "
                    "use='a'/>" +

@@ -73,6 +73,38 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:template match='b'>b;</xsl:template>"
              "<xsl:template match='/'><xsl:apply-templates select='//b|//c'/></xsl:template>",
              "<a><b/><x><b/></x><c/></a>", "b;union;union;"},
+        // A union of names is chosen for each of its names and no other.
+        Case{"UnionOfNames",
+             "<xsl:template match='b|c|d'>[<xsl:value-of select='name()'/>]</xsl:template>"
+             "<xsl:template match='*'>*</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='a/*'/></xsl:template>",
+             "<a><b/><c/><d/><e/></a>", "[b][c][d]*"},
+        // Two alternatives naming the same element: the better one that matches counts.
+        Case{"UnionNamingOneElementTwice",
+             "<xsl:template match='b | b[@x]'>union;</xsl:template>"
+             "<xsl:template match='b' priority='0.25'>other;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='a/b'/></xsl:template>",
+             "<a><b x='1'/><b/></a>", "union;other;"},
+        Case{"UnionOfElementAndAttributeOfOneName",
+             "<xsl:template match='b|@b'>[<xsl:value-of select='name()'/>]</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='//b|//@b'/></xsl:template>",
+             "<a b='1'><b/></a>", "[b][b]"},
+        Case{"UnionOfNameAndWildcard",
+             "<xsl:template match='b|*[@x]'>union;</xsl:template>"
+             "<xsl:template match='c'>c;</xsl:template>"
+             "<xsl:template match='/'><xsl:apply-templates select='a/*'/></xsl:template>",
+             "<a><c x='1'/><c/><b/></a>", "union;c;union;"},
+        // text() never matches a text node that strip-space removes.
+        Case{"TextTemplateSkipsStrippedText",
+             "<xsl:strip-space elements='a'/>"
+             "<xsl:template match='text()'>[<xsl:value-of select='.'/>]</xsl:template>",
+             "<r><a> </a><b> </b><a>x</a></r>", "[ ][x]"},
+        // * matches elements in any namespace and nothing else; comment() only comments.
+        Case{"StarAndCommentTests",
+             "<xsl:template match='*'>(<xsl:value-of select='local-name()'/>)"
+             "<xsl:apply-templates select='*|@*|comment()'/></xsl:template>"
+             "<xsl:template match='comment()'>C</xsl:template>",
+             "<r xmlns='urn:d' a='1'><p:q xmlns:p='urn:p'/><!--x--><s/></r>", "(r)1(q)C(s)"},
         Case{"NodeTestOnTheAttributeAxisMatchesAttributes",
              "<xsl:template match='node()'>n;</xsl:template>"
              "<xsl:template match='attribute::node()'>[<xsl:value-of select='name()'/>]"

@@ -328,6 +328,22 @@ const Case s_valueCases[] = {
     {"", "//b = //c", "false"},
     {"", "//b < //c", "true"},
     {"", "//b != //b", "true"},
+    // One relative step against a literal, the first candidate not the one that compares.
+    {"/r/a[1]", "b = '2'", "true"},
+    {"/r/a[1]", "b != '1'", "true"},
+    {"/r/a[1]", "b = 'x'", "false"},
+    {"/r/a[1]", "'3' = c", "true"},
+    {"/r/a[1]", "@k = 'a1'", "true"},
+    {"/r/a[1]", ". = '123'", "true"},
+    {"/r/a[1]", "none = ''", "false"},
+    {"/r/a[1]", "none != ''", "false"},
+    {"/r/a[2]", "b != '4'", "false"},
+    {"/r/a[2]", "c = ''", "true"},
+    {"/r/a[3]", "b = ''", "false"},
+    {"/r/a[3]", "descendant::b = '5'", "true"},
+    {"/r/a[3]", "descendant-or-self::*[1] = '5'", "true"},
+    {"/r", "count(a[b = '4'])", "1"},
+    {"/r", "string(a[3]/descendant::b)", "5"},
 };
 
 TEST_F(XPathEvalTest, ValuesComparisonsAndArithmetic) {
