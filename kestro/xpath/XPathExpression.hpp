@@ -186,6 +186,10 @@ public:
   /// literals are left as they are.
   void reset();
 
+  /// Empties everything, the token position and number literals too, keeping the
+  /// arrays' capacity for the next expression built here.
+  void clear();
+
   /// Gives back the op map's spare capacity.
   void shrink();
 

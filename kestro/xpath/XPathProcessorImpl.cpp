@@ -195,7 +195,7 @@ private:
 // --- life cycle --------------------------------------------------------------------------
 
 XPathProcessorImpl::XPathProcessorImpl(MemoryManager &manager)
-    : m_token(manager), m_tokenChar(0), m_xpath(nullptr), m_expression(nullptr),
+    : m_token(manager), m_tokenChar(0), m_xpath(nullptr), m_expression(nullptr), m_built(manager),
       m_constructionContext(nullptr), m_prefixResolver(nullptr), m_locator(nullptr),
       m_requireLiterals(false), m_isMatchPattern(false), m_allowVariableReferences(true),
       m_allowKeyFunction(true), m_nestingDepth(0), m_afterVariableMark(false),
@@ -227,7 +227,7 @@ void XPathProcessorImpl::beginParse(XPath &path, XPathConstructionContext &const
                                     bool allowVariableReferences, bool allowKeyFunction,
                                     bool isMatchPattern) {
   m_xpath = &path;
-  m_expression = &path.getExpression();
+  m_expression = &m_built;
   m_constructionContext = &constructionContext;
   m_prefixResolver = &resolver;
   m_locator = locator;
@@ -241,7 +241,7 @@ void XPathProcessorImpl::beginParse(XPath &path, XPathConstructionContext &const
   m_positionPredicateStack.clear();
   m_token.clear();
   m_tokenChar = 0;
-  m_expression->reset();
+  m_built.clear();
 }
 
 void XPathProcessorImpl::endParse() noexcept {
@@ -270,6 +270,7 @@ void XPathProcessorImpl::initXPath(XPath &path, XPathConstructionContext &constr
   if (hasToken()) {
     error(KestroMessages::ExtraIllegalToken);
   }
+  path.getExpression() = m_built;
 }
 
 void XPathProcessorImpl::initMatchPattern(XPath &path,
@@ -290,7 +291,7 @@ void XPathProcessorImpl::initMatchPattern(XPath &path,
     error(KestroMessages::ExtraIllegalToken);
   }
   m_expression->appendOpCode(XE::opEnd);
-  m_expression->shrink();
+  path.getExpression() = m_built;
 }
 
 // --- tokenizing ------------------------------------------------------------------------

@@ -151,6 +151,11 @@ private:
   KestroDOMChar m_tokenChar;
   XPath *m_xpath;
   XPathExpression *m_expression;
+  // Expressions are built here, where the arrays keep the capacity of earlier
+  // parses, and then copied into the path at their exact size: a stylesheet holds
+  // thousands of short expressions, and growing each one's arrays from nothing, or
+  // leaving room for a long one in each, costs more than the copy.
+  XPathExpression m_built;
   XPathConstructionContext *m_constructionContext;
   const PrefixResolver *m_prefixResolver;
   const Locator *m_locator;
