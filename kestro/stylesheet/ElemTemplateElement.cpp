@@ -23,37 +23,14 @@ bool startsWith(const KestroDOMChar *text, const KestroDOMChar *prefix) {
   return StylesheetText::startsWith(text, prefix);
 }
 
-// The absolute URL of the document an element was read from: for an included module
-// that is not the including module's base, so it comes from the parser's locator when
-// that names an absolute place. A relative name is the one the host gave for the
-// principal module, whose base is already its absolute form. A module's elements all
-// come from one document, so the last answer is kept.
-KestroDOMString documentURL(StylesheetConstructionContext &constructionContext,
-                            const Stylesheet &stylesheet, const Locator *locator) {
-  const KestroDOMString &base = stylesheet.getBaseIdentifier();
-  const KestroDOMChar *const systemId = locator == nullptr ? nullptr : locator->getSystemId();
-  if (systemId == nullptr || !(startsWith(systemId, u"file:") || systemId[0] == u'/')) {
-    return base;
-  }
-  MemoryManager &manager = constructionContext.getMemoryManager();
-  thread_local std::u16string s_systemId;
-  thread_local std::u16string s_url;
-  if (s_systemId != systemId) {
-    KestroDOMString url(manager);
-    constructionContext.getURLStringFromString(KestroDOMString(systemId, manager), base, url);
-    s_systemId = systemId;
-    s_url.assign(url.c_str(), url.length());
-  }
-  return KestroDOMString(s_url.c_str(), manager);
-}
-
 } // namespace
 
 ElemTemplateElement::ElemTemplateElement(StylesheetConstructionContext &constructionContext,
                                          Stylesheet &stylesheet, int token, const Locator *locator,
                                          const KestroDOMChar *elementName)
     : m_stylesheet(stylesheet), m_token(token),
-      m_locator(locator, documentURL(constructionContext, stylesheet, locator)),
+      m_locator(locator, constructionContext.getDocumentURL(stylesheet, locator),
+                constructionContext),
       m_elementName(elementName == nullptr ? u"" : elementName,
                     constructionContext.getMemoryManager()) {
   m_forwardsCompatible = stylesheet.isForwardsCompatible();

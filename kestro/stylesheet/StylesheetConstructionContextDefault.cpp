@@ -8,6 +8,7 @@
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/stylesheet/NamespacesHandler.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
+#include "kestro/stylesheet/StylesheetText.hpp"
 #include "kestro/xpath/XPath.hpp"
 #include "kestro/xpath/XPathFactory.hpp"
 #include "kestro/xpath/XPathProcessorImpl.hpp"
@@ -20,6 +21,18 @@
 namespace kestro {
 
 namespace {
+
+// Whether the terminated `text` has the units of `string`, found without measuring
+// `text` first.
+bool sameUnits(const KestroDOMString &string, const KestroDOMChar *text) {
+  const KestroDOMChar *units = string.c_str();
+  const KestroDOMString::size_type length = string.length();
+  KestroDOMString::size_type i = 0;
+  while (i < length && text[i] == units[i]) {
+    ++i;
+  }
+  return i == length && text[i] == 0;
+}
 
 // The scheme of a URL reference ("file", "http", ...), empty for a relative
 // reference. A single letter before ':' is a drive, not a scheme.
@@ -260,7 +273,7 @@ StylesheetConstructionContextDefault::StylesheetConstructionContextDefault(
     std::size_t, std::size_t, std::size_t, std::size_t, std::size_t)
     : StylesheetConstructionContext(manager), m_processor(processor),
       m_xpathFactory(xpathFactory), m_xpathProcessor(std::make_unique<XPathProcessorImpl>(manager)),
-      m_stringPool(manager), m_stringCache(manager, 100) {}
+      m_stringPool(manager), m_lastSystemId(manager), m_stringCache(manager, 100) {}
 
 StylesheetConstructionContextDefault::~StylesheetConstructionContextDefault() { reset(); }
 
@@ -287,6 +300,7 @@ void StylesheetConstructionContextDefault::reset() {
   m_xpaths.clear();
   m_xpathFactory.reset();
   m_stringCache.reset();
+  m_lastDocumentURL = nullptr;
 }
 
 const KestroDOMString &
@@ -349,6 +363,26 @@ KestroDOMString &StylesheetConstructionContextDefault::getURLStringFromString(
                        std::u16string(base.c_str(), base.length()));
   result.assign(resolved.c_str(), static_cast<KestroDOMString::size_type>(resolved.size()));
   return result;
+}
+
+const KestroDOMString &StylesheetConstructionContextDefault::getDocumentURL(const Stylesheet &stylesheet,
+                                                                         const Locator *locator) {
+  const KestroDOMString &base = stylesheet.getBaseIdentifier();
+  const KestroDOMChar *const systemId = locator == nullptr ? nullptr : locator->getSystemId();
+  // A relative name is the one the host gave for the principal module, whose base
+  // is already its absolute form.
+  if (systemId == nullptr ||
+      !(StylesheetText::startsWith(systemId, u"file:") || systemId[0] == u'/')) {
+    return base;
+  }
+  if (m_lastDocumentURL != nullptr && sameUnits(m_lastSystemId, systemId)) {
+    return *m_lastDocumentURL;
+  }
+  KestroDOMString url(getMemoryManager());
+  getURLStringFromString(KestroDOMString(systemId, getMemoryManager()), base, url);
+  m_lastSystemId.assign(systemId);
+  m_lastDocumentURL = &getPooledString(url);
+  return *m_lastDocumentURL;
 }
 
 const KestroDOMString &StylesheetConstructionContextDefault::getXSLTNamespaceURI() const {

@@ -71,6 +71,8 @@ public:
   void destroy(StylesheetRoot *root) override;
   KestroDOMString &getURLStringFromString(const KestroDOMString &url, const KestroDOMString &base,
                                           KestroDOMString &result) override;
+  const KestroDOMString &getDocumentURL(const Stylesheet &stylesheet,
+                                        const Locator *locator) override;
   const KestroDOMString &getXSLTNamespaceURI() const override;
   const KestroDOMString &getKestroXSLTNamespaceURI() const override;
   int getElementToken(const KestroDOMString &localName) const override;
@@ -142,6 +144,10 @@ private:
   std::vector<std::unique_ptr<NamespacesHandler>> m_namespaces;
   std::vector<const XPath *> m_xpaths;
   KestroDOMStringPool m_stringPool;
+  // The last system ID getDocumentURL resolved and its answer (pooled): a module's
+  // elements all come from one document.
+  KestroDOMString m_lastSystemId;
+  const KestroDOMString *m_lastDocumentURL = nullptr;
   KestroDOMStringCache m_stringCache;
 };
 

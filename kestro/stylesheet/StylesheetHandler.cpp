@@ -51,7 +51,7 @@ StylesheetHandler::StylesheetHandler(Stylesheet &stylesheet,
     : FormatterListener(OUTPUT_METHOD_NONE), m_stylesheet(stylesheet),
       m_root(stylesheet.getStylesheetRoot()), m_constructionContext(constructionContext),
       m_baseIdentifier(baseIdentifier), m_text(constructionContext.getMemoryManager()),
-      m_textLocator(constructionContext.getMemoryManager()),
+      m_textLocator(),
       m_scratchAttributes(constructionContext.getMemoryManager()) {}
 
 StylesheetHandler::StylesheetHandler(Stylesheet &stylesheet,
@@ -119,7 +119,7 @@ void StylesheetHandler::characters(const KestroDOMChar *const chars, const size_
     return;
   }
   if (m_text.empty()) {
-    m_textLocator = StylesheetLocator(m_locator, m_baseIdentifier);
+    m_textLocator = StylesheetLocator(m_locator, m_baseIdentifier, m_constructionContext);
   }
   m_text.append(chars, static_cast<KestroDOMString::size_type>(length));
 }
