@@ -31,13 +31,18 @@ ElemTemplateElement::ElemTemplateElement(StylesheetConstructionContext &construc
     : m_stylesheet(stylesheet), m_token(token),
       m_locator(locator, constructionContext.getDocumentURL(stylesheet, locator),
                 constructionContext),
-      m_elementName(elementName == nullptr ? u"" : elementName,
-                    constructionContext.getMemoryManager()) {
+      m_elementName(
+          &constructionContext.getPooledString(elementName == nullptr ? u"" : elementName)) {
   m_forwardsCompatible = stylesheet.isForwardsCompatible();
   m_namespaces = constructionContext.getCurrentNamespacesHandler();
 }
 
 ElemTemplateElement::~ElemTemplateElement() = default;
+
+void ElemTemplateElement::setElementName(const KestroDOMString &name) {
+  m_ownName = std::make_unique<KestroDOMString>(name, name.getMemoryManager());
+  m_elementName = m_ownName.get();
+}
 
 bool ElemTemplateElement::childTypeAllowed(int) const { return true; }
 

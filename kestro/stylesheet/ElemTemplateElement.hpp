@@ -6,6 +6,8 @@
 #include "kestro/xpath/PrefixResolver.hpp"
 #include "tovra/sax/AttributeList.hpp"
 
+#include <memory>
+
 namespace kestro {
 
 class KestroQNameByValue;
@@ -41,7 +43,7 @@ public:
 
   int getXSLToken() const { return m_token; }
   /// The element's name as written in messages ("xsl:value-of", a literal's QName).
-  virtual const KestroDOMString &getElementName() const { return m_elementName; }
+  virtual const KestroDOMString &getElementName() const { return *m_elementName; }
   Stylesheet &getStylesheet() const { return m_stylesheet; }
   const Locator *getLocator() const { return &m_locator; }
   const StylesheetLocator &getStylesheetLocator() const { return m_locator; }
@@ -89,7 +91,7 @@ public:
 protected:
   /// For elements whose names are not constant (literal result elements, unknown XSLT
   /// elements, extension elements).
-  void setElementName(const KestroDOMString &name) { m_elementName = name; }
+  void setElementName(const KestroDOMString &name);
 
   /// xml:space on an instruction: true when `name` was it. Illegal values are errors.
   bool processSpaceAttr(StylesheetConstructionContext &constructionContext,
@@ -123,7 +125,10 @@ private:
   Stylesheet &m_stylesheet;
   const int m_token;
   StylesheetLocator m_locator;
-  KestroDOMString m_elementName;
+  // Pooled in the construction context: most elements bear one of a few names.
+  const KestroDOMString *m_elementName;
+  // A name given through setElementName, which may be a temporary.
+  std::unique_ptr<KestroDOMString> m_ownName;
   const NamespacesHandler *m_namespaces = nullptr;
   ElemTemplateElement *m_parent = nullptr;
   ElemTemplateElement *m_firstChild = nullptr;
