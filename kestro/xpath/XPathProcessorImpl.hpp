@@ -42,7 +42,7 @@ public:
                         const Locator *locator = nullptr, bool allowVariableReferences = true,
                         bool allowKeyFunction = true) override;
 
-  MemoryManager &getMemoryManager() const { return m_token.getMemoryManager(); }
+  MemoryManager &getMemoryManager() const { return m_built.getMemoryManager(); }
 
   /// A keyword table entry; a failed search answers an entry with op code -1.
   struct TableEntry {
@@ -91,7 +91,7 @@ private:
   // reading tokens
   void nextToken();
   const KestroDOMString &getTokenRelative(int offset) const;
-  bool hasToken() const { return !m_token.empty(); }
+  bool hasToken() const { return !m_token->empty(); }
   bool tokenIs(const KestroDOMChar *text) const;
   bool tokenIs(KestroDOMChar unit) const;
   bool lookahead(const KestroDOMChar *text, int n) const;
@@ -140,6 +140,8 @@ private:
   void RelativePathPattern();
   void StepPattern();
 
+  const KestroDOMString &token() const { return *m_token; }
+
   [[noreturn]] void error(KestroMessages::Codes code);
   [[noreturn]] void error(KestroMessages::Codes code, const KestroDOMString &text1);
   [[noreturn]] void error(KestroMessages::Codes code, const KestroDOMString &text1,
@@ -147,7 +149,8 @@ private:
   [[noreturn]] void errorTooDeep();
   [[noreturn]] void reportAndThrow(KestroDOMString &message);
 
-  KestroDOMString m_token;
+  // The current token: a pooled string the expression's token queue points at.
+  const KestroDOMString *m_token;
   KestroDOMChar m_tokenChar;
   XPath *m_xpath;
   XPathExpression *m_expression;
