@@ -200,24 +200,37 @@ void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &c
                                                 const KestroDOMChar *name,
                                                 const KestroDOMChar *value,
                                                 KestroQNameByValue &result) const {
+  // Thousands of names and modes are read while a large stylesheet is compiled: the
+  // parts go into the result through one scratch string, not through copies of the
+  // whole value and a temporary name.
   MemoryManager &manager = constructionContext.getMemoryManager();
-  const KestroDOMString text(value, manager);
-  if (!KestroQName::isValidQName(text)) {
+  const KestroDOMString::size_type length = KestroDOMString::length(value);
+  if (!KestroQName::isValidQName(value, length)) {
     const KestroDOMString attribute(name, manager);
+    const KestroDOMString text(value, manager, length);
     constructionContext.error(KestroMessages::AttributeValueNotValidQName_2Param, getLocator(),
                               &attribute, &text);
   }
-  const KestroDOMString::size_type colon = StylesheetText::colonIndex(text);
-  if (colon == KestroDOMString::npos) {
-    result = KestroQNameByValue(KestroDOMString(manager), text, manager);
+  KestroDOMString::size_type colon = 0;
+  while (colon < length && value[colon] != u':') {
+    ++colon;
+  }
+  const XPathConstructionContext::GetCachedString scratch(constructionContext);
+  KestroDOMString &part = scratch.get();
+  if (colon == length) {
+    result.setNamespace(KestroQName::s_emptyString);
+    part.assign(value, length);
+    result.setLocalPart(part);
     return;
   }
-  const KestroDOMString prefix = StylesheetText::prefixOf(text);
-  const KestroDOMString *uri = getNamespaceForPrefix(prefix);
+  part.assign(value, colon);
+  const KestroDOMString *uri = getNamespaceForPrefix(part);
   if (uri == nullptr || uri->empty()) {
-    constructionContext.error(KestroMessages::PrefixNotDeclared_1Param, getLocator(), &prefix);
+    constructionContext.error(KestroMessages::PrefixNotDeclared_1Param, getLocator(), &part);
   }
-  result = KestroQNameByValue(*uri, StylesheetText::localNameOf(text), manager);
+  result.setNamespace(*uri);
+  part.assign(value + colon + 1, length - colon - 1);
+  result.setLocalPart(part);
 }
 
 } // namespace kestro
