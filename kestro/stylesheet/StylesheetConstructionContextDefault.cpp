@@ -297,6 +297,7 @@ void StylesheetConstructionContextDefault::reset() {
   m_avts.clear();
   m_namespaces.clear();
   // The expressions belong to the factory; its reset ends them all at once.
+  m_compiled.clear();
   m_xpaths.clear();
   m_xpathFactory.reset();
   m_stringCache.reset();
@@ -408,26 +409,57 @@ const XPath *StylesheetConstructionContextDefault::createXPath(const Locator *lo
                                                                const PrefixResolver &resolver,
                                                                bool allowVariableReferences,
                                                                bool allowKeyFunction) {
-  XPath *path = m_xpathFactory.create();
-  XPathFactory::Guard guard(m_xpathFactory, path);
-  m_xpathProcessor->initXPath(*path, *this, text, resolver, locator, allowVariableReferences,
-                              allowKeyFunction);
-  path->setInStylesheet(true);
-  path->setLocator(locator);
-  m_xpaths.push_back(guard.release());
-  return path;
+  return compile(locator, text, resolver, allowVariableReferences, allowKeyFunction, false);
 }
 
 const XPath *StylesheetConstructionContextDefault::createMatchPattern(
     const Locator *locator, const KestroDOMString &text, const PrefixResolver &resolver,
     bool allowVariableReferences, bool allowKeyFunction) {
+  return compile(locator, text, resolver, allowVariableReferences, allowKeyFunction, true);
+}
+
+// A large stylesheet repeats many short expressions ("." or "$node" hundreds of
+// times). Text without a ':' names nothing a prefix resolves, so it compiles to the
+// same expression wherever it appears: after the first time its compiled form is
+// copied. Each use still gets its own path, which reports its own place.
+const XPath *StylesheetConstructionContextDefault::compile(const Locator *locator,
+                                                           const KestroDOMString &text,
+                                                           const PrefixResolver &resolver,
+                                                           bool allowVariableReferences,
+                                                           bool allowKeyFunction,
+                                                           bool isPattern) {
   XPath *path = m_xpathFactory.create();
   XPathFactory::Guard guard(m_xpathFactory, path);
-  m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
-                                     allowVariableReferences, allowKeyFunction);
+  const bool shareable = std::find(text.begin(), text.end(), u':') == text.end();
+  std::uintptr_t key = 0;
+  const XPath *same = nullptr;
+  if (shareable) {
+    // The pooled copy stands for the text; pooled strings are aligned, which leaves
+    // the low bits of its address for the flags.
+    static_assert(alignof(KestroDOMString) >= 8, "no room for the flags");
+    key = reinterpret_cast<std::uintptr_t>(&getPooledString(text)) |
+          (isPattern ? 4U : 0U) | (allowVariableReferences ? 2U : 0U) |
+          (allowKeyFunction ? 1U : 0U);
+    const auto found = m_compiled.find(key);
+    if (found != m_compiled.end()) {
+      same = found->second;
+    }
+  }
+  if (same != nullptr) {
+    path->getExpression() = same->getExpression();
+  } else if (isPattern) {
+    m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
+                                       allowVariableReferences, allowKeyFunction);
+  } else {
+    m_xpathProcessor->initXPath(*path, *this, text, resolver, locator, allowVariableReferences,
+                                allowKeyFunction);
+  }
   path->setInStylesheet(true);
   path->setLocator(locator);
   m_xpaths.push_back(guard.release());
+  if (shareable && same == nullptr) {
+    m_compiled.emplace(key, path);
+  }
   return path;
 }
 

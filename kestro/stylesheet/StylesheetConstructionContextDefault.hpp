@@ -5,7 +5,9 @@
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tovra {
@@ -134,6 +136,10 @@ public:
 private:
   static const ExtensionElements *s_extensionElements;
 
+  const XPath *compile(const Locator *locator, const KestroDOMString &text,
+                       const PrefixResolver &resolver, bool allowVariableReferences,
+                       bool allowKeyFunction, bool isPattern);
+
   XSLTEngineImpl &m_processor;
   XPathFactory &m_xpathFactory;
   std::unique_ptr<XPathProcessorImpl> m_xpathProcessor;
@@ -143,6 +149,9 @@ private:
   std::vector<std::unique_ptr<AVT>> m_avts;
   std::vector<std::unique_ptr<NamespacesHandler>> m_namespaces;
   std::vector<const XPath *> m_xpaths;
+  // Compiled expressions and patterns whose text has no prefix, by pooled text and
+  // flags.
+  std::unordered_map<std::uintptr_t, const XPath *> m_compiled;
   KestroDOMStringPool m_stringPool;
   // The last system ID getDocumentURL resolved and its answer (pooled): a module's
   // elements all come from one document.
