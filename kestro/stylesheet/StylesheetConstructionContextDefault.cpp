@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -219,8 +220,10 @@ std::u16string resolveReference(const std::u16string &reference, const std::u16s
   return join(target);
 }
 
-const std::unordered_map<std::u16string, int> &elementTokens() {
-  static const std::unordered_map<std::u16string, int> s_tokens = {
+// Keyed by views of the literals, so that a lookup (one per XSLT element read) makes
+// no string.
+const std::unordered_map<std::u16string_view, int> &elementTokens() {
+  static const std::unordered_map<std::u16string_view, int> s_tokens = {
       {u"with-param", StylesheetConstructionContext::ELEMNAME_WITH_PARAM},
       {u"apply-templates", StylesheetConstructionContext::ELEMNAME_APPLY_TEMPLATES},
       {u"choose", StylesheetConstructionContext::ELEMNAME_CHOOSE},
@@ -396,7 +399,7 @@ const KestroDOMString &StylesheetConstructionContextDefault::getKestroXSLTNamesp
 
 int StylesheetConstructionContextDefault::getElementNameToken(const KestroDOMString &localName) {
   const auto &tokens = elementTokens();
-  const auto found = tokens.find(std::u16string(localName.c_str(), localName.length()));
+  const auto found = tokens.find(std::u16string_view(localName.c_str(), localName.length()));
   return found == tokens.end() ? ELEMNAME_UNDEFINED : found->second;
 }
 
