@@ -51,7 +51,9 @@ StylesheetHandler::StylesheetHandler(Stylesheet &stylesheet,
     : FormatterListener(OUTPUT_METHOD_NONE), m_stylesheet(stylesheet),
       m_root(stylesheet.getStylesheetRoot()), m_constructionContext(constructionContext),
       m_baseIdentifier(baseIdentifier), m_text(constructionContext.getMemoryManager()),
-      m_textLocator(),
+      m_textLocator(), m_elementQName(constructionContext.getMemoryManager()),
+      m_elementPrefix(constructionContext.getMemoryManager()),
+      m_elementLocalName(constructionContext.getMemoryManager()),
       m_scratchAttributes(constructionContext.getMemoryManager()) {}
 
 StylesheetHandler::StylesheetHandler(Stylesheet &stylesheet,
@@ -262,13 +264,22 @@ void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
   }
   flushText();
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const KestroDOMString name(rawName, manager);
+  m_elementQName.assign(rawName);
+  const KestroDOMString &name = m_elementQName;
   const bool inheritedPreserve = !m_frames.empty() && m_frames.back().preserveSpace;
   Frame frame{eIgnored, nullptr, openScope(attributes), inheritedPreserve,
               m_stylesheet.getXSLTVerDeclared()};
 
-  const KestroDOMString prefix = StylesheetText::prefixOf(name);
-  const KestroDOMString local = StylesheetText::localNameOf(name);
+  const KestroDOMString::size_type colon = StylesheetText::colonIndex(name);
+  if (colon == KestroDOMString::npos) {
+    m_elementPrefix.clear();
+    m_elementLocalName.assign(name);
+  } else {
+    m_elementPrefix.assign(name.c_str(), colon);
+    m_elementLocalName.assign(name.c_str() + colon + 1, name.length() - colon - 1);
+  }
+  const KestroDOMString &prefix = m_elementPrefix;
+  const KestroDOMString &local = m_elementLocalName;
   const KestroDOMString *uri = frame.scope == nullptr ? nullptr : frame.scope->getNamespace(prefix);
   if (uri == nullptr && !prefix.empty()) {
     if (prefix == u"xml") {
