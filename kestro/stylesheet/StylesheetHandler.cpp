@@ -145,17 +145,22 @@ void StylesheetHandler::flushText() {
   if (m_text.empty()) {
     return;
   }
-  KestroDOMString text(m_constructionContext.getMemoryManager());
-  text.swap(m_text);
   if (m_ignoreDepth > 0 || m_frames.empty()) {
+    m_text.clear();
     return;
   }
   Frame &top = m_frames.back();
   if (top.kind == eText) {
     // xsl:text collects its text until its end tag.
-    text.swap(m_text);
     return;
   }
+  // The run is read in place and then emptied, keeping the buffer's room for the
+  // next one: most runs are the whitespace between elements, and are dropped.
+  struct Emptied {
+    KestroDOMString &text;
+    ~Emptied() { text.clear(); }
+  } emptied{m_text};
+  const KestroDOMString &text = m_text;
   const bool whitespace = StylesheetText::isWhitespace(text);
   const bool inBody = top.kind == eContainer || top.kind == eInstruction;
   if (!inBody) {
