@@ -7,6 +7,7 @@
 #include "kestro/stylesheet/Stylesheet.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetText.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
 
 #include <string>
@@ -196,15 +197,11 @@ bool ElemTemplateElement::getYesOrNo(StylesheetConstructionContext &construction
   illegalAttributeValue(constructionContext, name, value);
 }
 
-void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &constructionContext,
-                                                const KestroDOMChar *name,
-                                                const KestroDOMChar *value,
-                                                KestroQNameByValue &result) const {
-  // Thousands of names and modes are read while a large stylesheet is compiled: the
-  // parts go into the result through one scratch string, not through copies of the
-  // whole value and a temporary name.
+const KestroDOMString &ElemTemplateElement::resolveQNameAttribute(
+    StylesheetConstructionContext &constructionContext, const KestroDOMChar *name,
+    const KestroDOMChar *value, KestroDOMString::size_type length,
+    KestroDOMString::size_type &localStart) const {
   MemoryManager &manager = constructionContext.getMemoryManager();
-  const KestroDOMString::size_type length = KestroDOMString::length(value);
   if (!KestroQName::isValidQName(value, length)) {
     const KestroDOMString attribute(name, manager);
     const KestroDOMString text(value, manager, length);
@@ -215,22 +212,48 @@ void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &c
   while (colon < length && value[colon] != u':') {
     ++colon;
   }
-  const XPathConstructionContext::GetCachedString scratch(constructionContext);
-  KestroDOMString &part = scratch.get();
   if (colon == length) {
-    result.setNamespace(KestroQName::s_emptyString);
-    part.assign(value, length);
-    result.setLocalPart(part);
-    return;
+    localStart = 0;
+    return KestroQName::s_emptyString;
   }
-  part.assign(value, colon);
-  const KestroDOMString *uri = getNamespaceForPrefix(part);
+  const XPathConstructionContext::GetCachedString scratch(constructionContext);
+  KestroDOMString &prefix = scratch.get();
+  prefix.assign(value, colon);
+  const KestroDOMString *uri = getNamespaceForPrefix(prefix);
   if (uri == nullptr || uri->empty()) {
-    constructionContext.error(KestroMessages::PrefixNotDeclared_1Param, getLocator(), &part);
+    constructionContext.error(KestroMessages::PrefixNotDeclared_1Param, getLocator(), &prefix);
   }
-  result.setNamespace(*uri);
-  part.assign(value + colon + 1, length - colon - 1);
-  result.setLocalPart(part);
+  localStart = colon + 1;
+  return *uri;
+}
+
+// Thousands of names and modes are read while a large stylesheet is compiled: the
+// parts go into the result without copies of the whole value or a temporary name.
+void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &constructionContext,
+                                                const KestroDOMChar *name,
+                                                const KestroDOMChar *value,
+                                                KestroQNameByValue &result) const {
+  const KestroDOMString::size_type length = KestroDOMString::length(value);
+  KestroDOMString::size_type localStart = 0;
+  result.setNamespace(resolveQNameAttribute(constructionContext, name, value, length, localStart));
+  const XPathConstructionContext::GetCachedString scratch(constructionContext);
+  KestroDOMString &localPart = scratch.get();
+  localPart.assign(value + localStart, length - localStart);
+  result.setLocalPart(localPart);
+}
+
+void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &constructionContext,
+                                                const KestroDOMChar *name,
+                                                const KestroDOMChar *value,
+                                                KestroQNameByReference &result) const {
+  const KestroDOMString::size_type length = KestroDOMString::length(value);
+  KestroDOMString::size_type localStart = 0;
+  const KestroDOMString &uri =
+      resolveQNameAttribute(constructionContext, name, value, length, localStart);
+  result.setNamespace(uri.empty() ? KestroQName::s_emptyString
+                                  : constructionContext.getPooledString(uri));
+  result.setLocalPart(
+      constructionContext.getPooledString(value + localStart, length - localStart));
 }
 
 } // namespace kestro

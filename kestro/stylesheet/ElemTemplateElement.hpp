@@ -10,6 +10,7 @@
 
 namespace kestro {
 
+class KestroQNameByReference;
 class KestroQNameByValue;
 class NamespacesHandler;
 class Stylesheet;
@@ -118,10 +119,24 @@ protected:
   void processQNameAttribute(StylesheetConstructionContext &constructionContext,
                              const KestroDOMChar *name, const KestroDOMChar *value,
                              KestroQNameByValue &result) const;
+  /// The same, with both parts of the name kept in the construction context's pool:
+  /// for the names elements hold for the stylesheet's life.
+  void processQNameAttribute(StylesheetConstructionContext &constructionContext,
+                             const KestroDOMChar *name, const KestroDOMChar *value,
+                             KestroQNameByReference &result) const;
 
   bool m_spacePreserve = false;
 
 private:
+  /// Checks a QName-valued attribute of `length` units and answers the namespace its
+  /// prefix names (the empty string without one); `localStart` is set to where the
+  /// local part begins.
+  const KestroDOMString &resolveQNameAttribute(StylesheetConstructionContext &constructionContext,
+                                               const KestroDOMChar *name,
+                                               const KestroDOMChar *value,
+                                               KestroDOMString::size_type length,
+                                               KestroDOMString::size_type &localStart) const;
+
   Stylesheet &m_stylesheet;
   const int m_token;
   StylesheetLocator m_locator;
