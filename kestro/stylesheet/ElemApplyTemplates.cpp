@@ -21,8 +21,7 @@ ElemApplyTemplates::ElemApplyTemplates(StylesheetConstructionContext &constructi
                                        const Locator *locator)
     : ElemForEach(constructionContext, stylesheet,
                   StylesheetConstructionContext::ELEMNAME_APPLY_TEMPLATES, locator,
-                  Constants::ELEMNAME_APPLY_TEMPLATES_WITH_PREFIX_STRING),
-      m_mode(constructionContext.getMemoryManager()) {
+                  Constants::ELEMNAME_APPLY_TEMPLATES_WITH_PREFIX_STRING) {
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const name = attributes.getName(i);
     const KestroDOMChar *const value = attributes.getValue(i);

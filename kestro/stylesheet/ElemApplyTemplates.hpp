@@ -3,7 +3,7 @@
 
 #include "kestro/stylesheet/ElemForEach.hpp"
 #include "kestro/stylesheet/ElemWithParam.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 
 namespace kestro {
 
@@ -51,7 +51,7 @@ public:
                               MutableNodeRefList &children);
 
 private:
-  KestroQNameByValue m_mode;
+  KestroQNameByReference m_mode;
 };
 
 } // namespace kestro

@@ -16,8 +16,7 @@ ElemCallTemplate::ElemCallTemplate(StylesheetConstructionContext &constructionCo
                                    const Locator *locator)
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_CALL_TEMPLATE, locator,
-                          Constants::ELEMNAME_CALLTEMPLATE_WITH_PREFIX_STRING),
-      m_templateName(constructionContext.getMemoryManager()) {
+                          Constants::ELEMNAME_CALLTEMPLATE_WITH_PREFIX_STRING) {
   bool hasName = false;
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const name = attributes.getName(i);

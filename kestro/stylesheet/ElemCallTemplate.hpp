@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 
 namespace kestro {
 
@@ -24,7 +24,7 @@ public:
   void execute(StylesheetExecutionContext &executionContext) const override;
 
 private:
-  KestroQNameByValue m_templateName;
+  KestroQNameByReference m_templateName;
   const ElemTemplate *m_template = nullptr;
 };
 

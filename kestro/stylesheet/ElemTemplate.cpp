@@ -16,8 +16,6 @@ ElemTemplate::ElemTemplate(StylesheetConstructionContext &constructionContext,
                           StylesheetConstructionContext::ELEMNAME_TEMPLATE, locator,
                           Constants::ELEMNAME_TEMPLATE_WITH_PREFIX_STRING),
       m_matchText(constructionContext.getMemoryManager()),
-      m_name(constructionContext.getMemoryManager()),
-      m_mode(constructionContext.getMemoryManager()),
       m_priority(DoubleSupport::getNegativeInfinity()) {
   MemoryManager &manager = constructionContext.getMemoryManager();
   const KestroDOMChar *match = nullptr;

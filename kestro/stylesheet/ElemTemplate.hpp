@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 
 namespace kestro {
 
@@ -34,8 +34,8 @@ public:
 private:
   const XPath *m_matchPattern = nullptr;
   KestroDOMString m_matchText;
-  KestroQNameByValue m_name;
-  KestroQNameByValue m_mode;
+  KestroQNameByReference m_name;
+  KestroQNameByReference m_mode;
   double m_priority;
   bool m_hasPriority = false;
 };

@@ -7,6 +7,7 @@
 #include "kestro/stylesheet/Stylesheet.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetText.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
 
 #include <string>
@@ -23,44 +24,26 @@ bool startsWith(const KestroDOMChar *text, const KestroDOMChar *prefix) {
   return StylesheetText::startsWith(text, prefix);
 }
 
-// The absolute URL of the document an element was read from: for an included module
-// that is not the including module's base, so it comes from the parser's locator when
-// that names an absolute place. A relative name is the one the host gave for the
-// principal module, whose base is already its absolute form. A module's elements all
-// come from one document, so the last answer is kept.
-KestroDOMString documentURL(StylesheetConstructionContext &constructionContext,
-                            const Stylesheet &stylesheet, const Locator *locator) {
-  const KestroDOMString &base = stylesheet.getBaseIdentifier();
-  const KestroDOMChar *const systemId = locator == nullptr ? nullptr : locator->getSystemId();
-  if (systemId == nullptr || !(startsWith(systemId, u"file:") || systemId[0] == u'/')) {
-    return base;
-  }
-  MemoryManager &manager = constructionContext.getMemoryManager();
-  thread_local std::u16string s_systemId;
-  thread_local std::u16string s_url;
-  if (s_systemId != systemId) {
-    KestroDOMString url(manager);
-    constructionContext.getURLStringFromString(KestroDOMString(systemId, manager), base, url);
-    s_systemId = systemId;
-    s_url.assign(url.c_str(), url.length());
-  }
-  return KestroDOMString(s_url.c_str(), manager);
-}
-
 } // namespace
 
 ElemTemplateElement::ElemTemplateElement(StylesheetConstructionContext &constructionContext,
                                          Stylesheet &stylesheet, int token, const Locator *locator,
                                          const KestroDOMChar *elementName)
     : m_stylesheet(stylesheet), m_token(token),
-      m_locator(locator, documentURL(constructionContext, stylesheet, locator)),
-      m_elementName(elementName == nullptr ? u"" : elementName,
-                    constructionContext.getMemoryManager()) {
+      m_locator(locator, constructionContext.getDocumentURL(stylesheet, locator),
+                constructionContext),
+      m_elementName(
+          &constructionContext.getPooledString(elementName == nullptr ? u"" : elementName)) {
   m_forwardsCompatible = stylesheet.isForwardsCompatible();
   m_namespaces = constructionContext.getCurrentNamespacesHandler();
 }
 
 ElemTemplateElement::~ElemTemplateElement() = default;
+
+void ElemTemplateElement::setElementName(const KestroDOMString &name) {
+  m_ownName = std::make_unique<KestroDOMString>(name, name.getMemoryManager());
+  m_elementName = m_ownName.get();
+}
 
 bool ElemTemplateElement::childTypeAllowed(int) const { return true; }
 
@@ -214,28 +197,63 @@ bool ElemTemplateElement::getYesOrNo(StylesheetConstructionContext &construction
   illegalAttributeValue(constructionContext, name, value);
 }
 
-void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &constructionContext,
-                                                const KestroDOMChar *name,
-                                                const KestroDOMChar *value,
-                                                KestroQNameByValue &result) const {
+const KestroDOMString &ElemTemplateElement::resolveQNameAttribute(
+    StylesheetConstructionContext &constructionContext, const KestroDOMChar *name,
+    const KestroDOMChar *value, KestroDOMString::size_type length,
+    KestroDOMString::size_type &localStart) const {
   MemoryManager &manager = constructionContext.getMemoryManager();
-  const KestroDOMString text(value, manager);
-  if (!KestroQName::isValidQName(text)) {
+  if (!KestroQName::isValidQName(value, length)) {
     const KestroDOMString attribute(name, manager);
+    const KestroDOMString text(value, manager, length);
     constructionContext.error(KestroMessages::AttributeValueNotValidQName_2Param, getLocator(),
                               &attribute, &text);
   }
-  const KestroDOMString::size_type colon = StylesheetText::colonIndex(text);
-  if (colon == KestroDOMString::npos) {
-    result = KestroQNameByValue(KestroDOMString(manager), text, manager);
-    return;
+  KestroDOMString::size_type colon = 0;
+  while (colon < length && value[colon] != u':') {
+    ++colon;
   }
-  const KestroDOMString prefix = StylesheetText::prefixOf(text);
+  if (colon == length) {
+    localStart = 0;
+    return KestroQName::s_emptyString;
+  }
+  const XPathConstructionContext::GetCachedString scratch(constructionContext);
+  KestroDOMString &prefix = scratch.get();
+  prefix.assign(value, colon);
   const KestroDOMString *uri = getNamespaceForPrefix(prefix);
   if (uri == nullptr || uri->empty()) {
     constructionContext.error(KestroMessages::PrefixNotDeclared_1Param, getLocator(), &prefix);
   }
-  result = KestroQNameByValue(*uri, StylesheetText::localNameOf(text), manager);
+  localStart = colon + 1;
+  return *uri;
+}
+
+// Thousands of names and modes are read while a large stylesheet is compiled: the
+// parts go into the result without copies of the whole value or a temporary name.
+void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &constructionContext,
+                                                const KestroDOMChar *name,
+                                                const KestroDOMChar *value,
+                                                KestroQNameByValue &result) const {
+  const KestroDOMString::size_type length = KestroDOMString::length(value);
+  KestroDOMString::size_type localStart = 0;
+  result.setNamespace(resolveQNameAttribute(constructionContext, name, value, length, localStart));
+  const XPathConstructionContext::GetCachedString scratch(constructionContext);
+  KestroDOMString &localPart = scratch.get();
+  localPart.assign(value + localStart, length - localStart);
+  result.setLocalPart(localPart);
+}
+
+void ElemTemplateElement::processQNameAttribute(StylesheetConstructionContext &constructionContext,
+                                                const KestroDOMChar *name,
+                                                const KestroDOMChar *value,
+                                                KestroQNameByReference &result) const {
+  const KestroDOMString::size_type length = KestroDOMString::length(value);
+  KestroDOMString::size_type localStart = 0;
+  const KestroDOMString &uri =
+      resolveQNameAttribute(constructionContext, name, value, length, localStart);
+  result.setNamespace(uri.empty() ? KestroQName::s_emptyString
+                                  : constructionContext.getPooledString(uri));
+  result.setLocalPart(
+      constructionContext.getPooledString(value + localStart, length - localStart));
 }
 
 } // namespace kestro

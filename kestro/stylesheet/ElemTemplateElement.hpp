@@ -6,8 +6,11 @@
 #include "kestro/xpath/PrefixResolver.hpp"
 #include "tovra/sax/AttributeList.hpp"
 
+#include <memory>
+
 namespace kestro {
 
+class KestroQNameByReference;
 class KestroQNameByValue;
 class NamespacesHandler;
 class Stylesheet;
@@ -41,7 +44,7 @@ public:
 
   int getXSLToken() const { return m_token; }
   /// The element's name as written in messages ("xsl:value-of", a literal's QName).
-  virtual const KestroDOMString &getElementName() const { return m_elementName; }
+  virtual const KestroDOMString &getElementName() const { return *m_elementName; }
   Stylesheet &getStylesheet() const { return m_stylesheet; }
   const Locator *getLocator() const { return &m_locator; }
   const StylesheetLocator &getStylesheetLocator() const { return m_locator; }
@@ -89,7 +92,7 @@ public:
 protected:
   /// For elements whose names are not constant (literal result elements, unknown XSLT
   /// elements, extension elements).
-  void setElementName(const KestroDOMString &name) { m_elementName = name; }
+  void setElementName(const KestroDOMString &name);
 
   /// xml:space on an instruction: true when `name` was it. Illegal values are errors.
   bool processSpaceAttr(StylesheetConstructionContext &constructionContext,
@@ -116,14 +119,31 @@ protected:
   void processQNameAttribute(StylesheetConstructionContext &constructionContext,
                              const KestroDOMChar *name, const KestroDOMChar *value,
                              KestroQNameByValue &result) const;
+  /// The same, with both parts of the name kept in the construction context's pool:
+  /// for the names elements hold for the stylesheet's life.
+  void processQNameAttribute(StylesheetConstructionContext &constructionContext,
+                             const KestroDOMChar *name, const KestroDOMChar *value,
+                             KestroQNameByReference &result) const;
 
   bool m_spacePreserve = false;
 
 private:
+  /// Checks a QName-valued attribute of `length` units and answers the namespace its
+  /// prefix names (the empty string without one); `localStart` is set to where the
+  /// local part begins.
+  const KestroDOMString &resolveQNameAttribute(StylesheetConstructionContext &constructionContext,
+                                               const KestroDOMChar *name,
+                                               const KestroDOMChar *value,
+                                               KestroDOMString::size_type length,
+                                               KestroDOMString::size_type &localStart) const;
+
   Stylesheet &m_stylesheet;
   const int m_token;
   StylesheetLocator m_locator;
-  KestroDOMString m_elementName;
+  // Pooled in the construction context: most elements bear one of a few names.
+  const KestroDOMString *m_elementName;
+  // A name given through setElementName, which may be a temporary.
+  std::unique_ptr<KestroDOMString> m_ownName;
   const NamespacesHandler *m_namespaces = nullptr;
   ElemTemplateElement *m_parent = nullptr;
   ElemTemplateElement *m_firstChild = nullptr;

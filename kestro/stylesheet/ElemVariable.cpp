@@ -15,16 +15,14 @@ ElemVariable::ElemVariable(StylesheetConstructionContext &constructionContext,
                            const Locator *locator)
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_VARIABLE, locator,
-                          Constants::ELEMNAME_VARIABLE_WITH_PREFIX_STRING),
-      m_name(constructionContext.getMemoryManager()) {
+                          Constants::ELEMNAME_VARIABLE_WITH_PREFIX_STRING) {
   init(constructionContext, attributes);
 }
 
 ElemVariable::ElemVariable(StylesheetConstructionContext &constructionContext,
                            Stylesheet &stylesheet, const AttributeListType &attributes,
                            const Locator *locator, int token, const KestroDOMChar *elementName)
-    : ElemTemplateElement(constructionContext, stylesheet, token, locator, elementName),
-      m_name(constructionContext.getMemoryManager()) {
+    : ElemTemplateElement(constructionContext, stylesheet, token, locator, elementName) {
   init(constructionContext, attributes);
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/XObjectPtr.hpp"
 
 namespace kestro {
@@ -43,7 +43,7 @@ private:
   void init(StylesheetConstructionContext &constructionContext,
             const AttributeListType &attributes);
 
-  KestroQNameByValue m_name;
+  KestroQNameByReference m_name;
   const XPath *m_select = nullptr;
   bool m_isTopLevel = false;
 };

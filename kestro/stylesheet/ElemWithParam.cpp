@@ -13,8 +13,7 @@ ElemWithParam::ElemWithParam(StylesheetConstructionContext &constructionContext,
                              const Locator *locator)
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_WITH_PARAM, locator,
-                          Constants::ELEMNAME_WITHPARAM_WITH_PREFIX_STRING),
-      m_name(constructionContext.getMemoryManager()) {
+                          Constants::ELEMNAME_WITHPARAM_WITH_PREFIX_STRING) {
   bool hasName = false;
   for (tovra::XMLSize_t i = 0; i < attributes.getLength(); ++i) {
     const KestroDOMChar *const name = attributes.getName(i);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/XObjectPtr.hpp"
 
 #include <utility>
@@ -34,7 +34,7 @@ public:
                          const ParamVectorType &params);
 
 private:
-  KestroQNameByValue m_name;
+  KestroQNameByReference m_name;
   const XPath *m_select = nullptr;
 };
 

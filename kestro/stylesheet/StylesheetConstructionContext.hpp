@@ -94,6 +94,13 @@ public:
                                                   const KestroDOMString &base,
                                                   KestroDOMString &result) = 0;
 
+  /// The absolute URL of the document a stylesheet element at `locator` was read from,
+  /// kept as long as this context. For an included module that is not the module's
+  /// base, so it comes from the parser's locator when that names an absolute place;
+  /// otherwise it is the base of `stylesheet`.
+  virtual const KestroDOMString &getDocumentURL(const Stylesheet &stylesheet,
+                                                const Locator *locator) = 0;
+
   virtual const KestroDOMString &getXSLTNamespaceURI() const = 0;
   virtual const KestroDOMString &getKestroXSLTNamespaceURI() const = 0;
   virtual double getXSLTVersionSupported() const { return 1.0; }

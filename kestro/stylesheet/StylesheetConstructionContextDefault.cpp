@@ -8,18 +8,32 @@
 #include "kestro/stylesheet/ElemTemplateElement.hpp"
 #include "kestro/stylesheet/NamespacesHandler.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
+#include "kestro/stylesheet/StylesheetText.hpp"
 #include "kestro/xpath/XPath.hpp"
 #include "kestro/xpath/XPathFactory.hpp"
 #include "kestro/xpath/XPathProcessorImpl.hpp"
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace kestro {
 
 namespace {
+
+// Whether the terminated `text` has the units of `string`, found without measuring
+// `text` first.
+bool sameUnits(const KestroDOMString &string, const KestroDOMChar *text) {
+  const KestroDOMChar *units = string.c_str();
+  const KestroDOMString::size_type length = string.length();
+  KestroDOMString::size_type i = 0;
+  while (i < length && text[i] == units[i]) {
+    ++i;
+  }
+  return i == length && text[i] == 0;
+}
 
 // The scheme of a URL reference ("file", "http", ...), empty for a relative
 // reference. A single letter before ':' is a drive, not a scheme.
@@ -206,8 +220,10 @@ std::u16string resolveReference(const std::u16string &reference, const std::u16s
   return join(target);
 }
 
-const std::unordered_map<std::u16string, int> &elementTokens() {
-  static const std::unordered_map<std::u16string, int> s_tokens = {
+// Keyed by views of the literals, so that a lookup (one per XSLT element read) makes
+// no string.
+const std::unordered_map<std::u16string_view, int> &elementTokens() {
+  static const std::unordered_map<std::u16string_view, int> s_tokens = {
       {u"with-param", StylesheetConstructionContext::ELEMNAME_WITH_PARAM},
       {u"apply-templates", StylesheetConstructionContext::ELEMNAME_APPLY_TEMPLATES},
       {u"choose", StylesheetConstructionContext::ELEMNAME_CHOOSE},
@@ -260,7 +276,7 @@ StylesheetConstructionContextDefault::StylesheetConstructionContextDefault(
     std::size_t, std::size_t, std::size_t, std::size_t, std::size_t)
     : StylesheetConstructionContext(manager), m_processor(processor),
       m_xpathFactory(xpathFactory), m_xpathProcessor(std::make_unique<XPathProcessorImpl>(manager)),
-      m_stringPool(manager), m_stringCache(manager, 100) {}
+      m_stringPool(manager), m_lastSystemId(manager), m_stringCache(manager, 100) {}
 
 StylesheetConstructionContextDefault::~StylesheetConstructionContextDefault() { reset(); }
 
@@ -284,9 +300,11 @@ void StylesheetConstructionContextDefault::reset() {
   m_avts.clear();
   m_namespaces.clear();
   // The expressions belong to the factory; its reset ends them all at once.
+  m_compiled.clear();
   m_xpaths.clear();
   m_xpathFactory.reset();
   m_stringCache.reset();
+  m_lastDocumentURL = nullptr;
 }
 
 const KestroDOMString &
@@ -351,6 +369,26 @@ KestroDOMString &StylesheetConstructionContextDefault::getURLStringFromString(
   return result;
 }
 
+const KestroDOMString &StylesheetConstructionContextDefault::getDocumentURL(const Stylesheet &stylesheet,
+                                                                         const Locator *locator) {
+  const KestroDOMString &base = stylesheet.getBaseIdentifier();
+  const KestroDOMChar *const systemId = locator == nullptr ? nullptr : locator->getSystemId();
+  // A relative name is the one the host gave for the principal module, whose base
+  // is already its absolute form.
+  if (systemId == nullptr ||
+      !(StylesheetText::startsWith(systemId, u"file:") || systemId[0] == u'/')) {
+    return base;
+  }
+  if (m_lastDocumentURL != nullptr && sameUnits(m_lastSystemId, systemId)) {
+    return *m_lastDocumentURL;
+  }
+  KestroDOMString url(getMemoryManager());
+  getURLStringFromString(KestroDOMString(systemId, getMemoryManager()), base, url);
+  m_lastSystemId.assign(systemId);
+  m_lastDocumentURL = &getPooledString(url);
+  return *m_lastDocumentURL;
+}
+
 const KestroDOMString &StylesheetConstructionContextDefault::getXSLTNamespaceURI() const {
   return XSLTEngineImpl::getXSLNameSpaceURL();
 }
@@ -361,7 +399,7 @@ const KestroDOMString &StylesheetConstructionContextDefault::getKestroXSLTNamesp
 
 int StylesheetConstructionContextDefault::getElementNameToken(const KestroDOMString &localName) {
   const auto &tokens = elementTokens();
-  const auto found = tokens.find(std::u16string(localName.c_str(), localName.length()));
+  const auto found = tokens.find(std::u16string_view(localName.c_str(), localName.length()));
   return found == tokens.end() ? ELEMNAME_UNDEFINED : found->second;
 }
 
@@ -374,26 +412,57 @@ const XPath *StylesheetConstructionContextDefault::createXPath(const Locator *lo
                                                                const PrefixResolver &resolver,
                                                                bool allowVariableReferences,
                                                                bool allowKeyFunction) {
-  XPath *path = m_xpathFactory.create();
-  XPathFactory::Guard guard(m_xpathFactory, path);
-  m_xpathProcessor->initXPath(*path, *this, text, resolver, locator, allowVariableReferences,
-                              allowKeyFunction);
-  path->setInStylesheet(true);
-  path->setLocator(locator);
-  m_xpaths.push_back(guard.release());
-  return path;
+  return compile(locator, text, resolver, allowVariableReferences, allowKeyFunction, false);
 }
 
 const XPath *StylesheetConstructionContextDefault::createMatchPattern(
     const Locator *locator, const KestroDOMString &text, const PrefixResolver &resolver,
     bool allowVariableReferences, bool allowKeyFunction) {
+  return compile(locator, text, resolver, allowVariableReferences, allowKeyFunction, true);
+}
+
+// A large stylesheet repeats many short expressions ("." or "$node" hundreds of
+// times). Text without a ':' names nothing a prefix resolves, so it compiles to the
+// same expression wherever it appears: after the first time its compiled form is
+// copied. Each use still gets its own path, which reports its own place.
+const XPath *StylesheetConstructionContextDefault::compile(const Locator *locator,
+                                                           const KestroDOMString &text,
+                                                           const PrefixResolver &resolver,
+                                                           bool allowVariableReferences,
+                                                           bool allowKeyFunction,
+                                                           bool isPattern) {
   XPath *path = m_xpathFactory.create();
   XPathFactory::Guard guard(m_xpathFactory, path);
-  m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
-                                     allowVariableReferences, allowKeyFunction);
+  const bool shareable = std::find(text.begin(), text.end(), u':') == text.end();
+  std::uintptr_t key = 0;
+  const XPath *same = nullptr;
+  if (shareable) {
+    // The pooled copy stands for the text; pooled strings are aligned, which leaves
+    // the low bits of its address for the flags.
+    static_assert(alignof(KestroDOMString) >= 8, "no room for the flags");
+    key = reinterpret_cast<std::uintptr_t>(&getPooledString(text)) |
+          (isPattern ? 4U : 0U) | (allowVariableReferences ? 2U : 0U) |
+          (allowKeyFunction ? 1U : 0U);
+    const auto found = m_compiled.find(key);
+    if (found != m_compiled.end()) {
+      same = found->second;
+    }
+  }
+  if (same != nullptr) {
+    path->getExpression() = same->getExpression();
+  } else if (isPattern) {
+    m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
+                                       allowVariableReferences, allowKeyFunction);
+  } else {
+    m_xpathProcessor->initXPath(*path, *this, text, resolver, locator, allowVariableReferences,
+                                allowKeyFunction);
+  }
   path->setInStylesheet(true);
   path->setLocator(locator);
   m_xpaths.push_back(guard.release());
+  if (shareable && same == nullptr) {
+    m_compiled.emplace(key, path);
+  }
   return path;
 }
 

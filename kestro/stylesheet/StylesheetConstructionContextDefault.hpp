@@ -5,7 +5,9 @@
 #include "kestro/foundation/KestroDOMStringPool.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace tovra {
@@ -71,6 +73,8 @@ public:
   void destroy(StylesheetRoot *root) override;
   KestroDOMString &getURLStringFromString(const KestroDOMString &url, const KestroDOMString &base,
                                           KestroDOMString &result) override;
+  const KestroDOMString &getDocumentURL(const Stylesheet &stylesheet,
+                                        const Locator *locator) override;
   const KestroDOMString &getXSLTNamespaceURI() const override;
   const KestroDOMString &getKestroXSLTNamespaceURI() const override;
   int getElementToken(const KestroDOMString &localName) const override;
@@ -132,6 +136,10 @@ public:
 private:
   static const ExtensionElements *s_extensionElements;
 
+  const XPath *compile(const Locator *locator, const KestroDOMString &text,
+                       const PrefixResolver &resolver, bool allowVariableReferences,
+                       bool allowKeyFunction, bool isPattern);
+
   XSLTEngineImpl &m_processor;
   XPathFactory &m_xpathFactory;
   std::unique_ptr<XPathProcessorImpl> m_xpathProcessor;
@@ -141,7 +149,14 @@ private:
   std::vector<std::unique_ptr<AVT>> m_avts;
   std::vector<std::unique_ptr<NamespacesHandler>> m_namespaces;
   std::vector<const XPath *> m_xpaths;
+  // Compiled expressions and patterns whose text has no prefix, by pooled text and
+  // flags.
+  std::unordered_map<std::uintptr_t, const XPath *> m_compiled;
   KestroDOMStringPool m_stringPool;
+  // The last system ID getDocumentURL resolved and its answer (pooled): a module's
+  // elements all come from one document.
+  KestroDOMString m_lastSystemId;
+  const KestroDOMString *m_lastDocumentURL = nullptr;
   KestroDOMStringCache m_stringCache;
 };
 

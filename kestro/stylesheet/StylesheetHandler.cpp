@@ -51,7 +51,9 @@ StylesheetHandler::StylesheetHandler(Stylesheet &stylesheet,
     : FormatterListener(OUTPUT_METHOD_NONE), m_stylesheet(stylesheet),
       m_root(stylesheet.getStylesheetRoot()), m_constructionContext(constructionContext),
       m_baseIdentifier(baseIdentifier), m_text(constructionContext.getMemoryManager()),
-      m_textLocator(constructionContext.getMemoryManager()),
+      m_textLocator(), m_elementQName(constructionContext.getMemoryManager()),
+      m_elementPrefix(constructionContext.getMemoryManager()),
+      m_elementLocalName(constructionContext.getMemoryManager()),
       m_scratchAttributes(constructionContext.getMemoryManager()) {}
 
 StylesheetHandler::StylesheetHandler(Stylesheet &stylesheet,
@@ -119,7 +121,7 @@ void StylesheetHandler::characters(const KestroDOMChar *const chars, const size_
     return;
   }
   if (m_text.empty()) {
-    m_textLocator = StylesheetLocator(m_locator, m_baseIdentifier);
+    m_textLocator = StylesheetLocator(m_locator, m_baseIdentifier, m_constructionContext);
   }
   m_text.append(chars, static_cast<KestroDOMString::size_type>(length));
 }
@@ -143,17 +145,22 @@ void StylesheetHandler::flushText() {
   if (m_text.empty()) {
     return;
   }
-  KestroDOMString text(m_constructionContext.getMemoryManager());
-  text.swap(m_text);
   if (m_ignoreDepth > 0 || m_frames.empty()) {
+    m_text.clear();
     return;
   }
   Frame &top = m_frames.back();
   if (top.kind == eText) {
     // xsl:text collects its text until its end tag.
-    text.swap(m_text);
     return;
   }
+  // The run is read in place and then emptied, keeping the buffer's room for the
+  // next one: most runs are the whitespace between elements, and are dropped.
+  struct Emptied {
+    KestroDOMString &text;
+    ~Emptied() { text.clear(); }
+  } emptied{m_text};
+  const KestroDOMString &text = m_text;
   const bool whitespace = StylesheetText::isWhitespace(text);
   const bool inBody = top.kind == eContainer || top.kind == eInstruction;
   if (!inBody) {
@@ -262,13 +269,22 @@ void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
   }
   flushText();
   MemoryManager &manager = m_constructionContext.getMemoryManager();
-  const KestroDOMString name(rawName, manager);
+  m_elementQName.assign(rawName);
+  const KestroDOMString &name = m_elementQName;
   const bool inheritedPreserve = !m_frames.empty() && m_frames.back().preserveSpace;
   Frame frame{eIgnored, nullptr, openScope(attributes), inheritedPreserve,
               m_stylesheet.getXSLTVerDeclared()};
 
-  const KestroDOMString prefix = StylesheetText::prefixOf(name);
-  const KestroDOMString local = StylesheetText::localNameOf(name);
+  const KestroDOMString::size_type colon = StylesheetText::colonIndex(name);
+  if (colon == KestroDOMString::npos) {
+    m_elementPrefix.clear();
+    m_elementLocalName.assign(name);
+  } else {
+    m_elementPrefix.assign(name.c_str(), colon);
+    m_elementLocalName.assign(name.c_str() + colon + 1, name.length() - colon - 1);
+  }
+  const KestroDOMString &prefix = m_elementPrefix;
+  const KestroDOMString &local = m_elementLocalName;
   const KestroDOMString *uri = frame.scope == nullptr ? nullptr : frame.scope->getNamespace(prefix);
   if (uri == nullptr && !prefix.empty()) {
     if (prefix == u"xml") {

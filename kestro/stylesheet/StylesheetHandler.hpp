@@ -118,6 +118,11 @@ private:
   std::size_t m_ignoreDepth = 0;
   KestroDOMString m_text;
   StylesheetLocator m_textLocator;
+  // The name of the element being started and its parts, kept here so that their
+  // room is reused from one element to the next.
+  KestroDOMString m_elementQName;
+  KestroDOMString m_elementPrefix;
+  KestroDOMString m_elementLocalName;
   ResultAttributeList m_scratchAttributes;
   /// The local variables and parameters in scope in the template being read: the
   /// expanded name and the depth of the element whose child declared it.

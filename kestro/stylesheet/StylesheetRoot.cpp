@@ -59,7 +59,9 @@ StylesheetRoot::~StylesheetRoot() = default;
 
 std::u16string StylesheetRoot::expandedKey(const KestroDOMString &uri,
                                            const KestroDOMString &local) {
-  std::u16string key(uri.c_str(), uri.length());
+  std::u16string key;
+  key.reserve(uri.length() + 1 + local.length());
+  key.append(uri.c_str(), uri.length());
   key.push_back(u'\x1');
   key.append(local.c_str(), local.length());
   return key;

@@ -110,10 +110,7 @@ XPathExpression::InvalidArgumentException::InvalidArgumentException(OpCodeMapVal
 
 XPathExpression::XPathExpression(MemoryManager &manager)
     : m_opMap(manager), m_lastOpCodeIndex(0), m_tokenQueue(manager), m_currentPosition(0),
-      m_currentPattern(nullptr), m_numberLiterals(manager) {
-  m_opMap.reserve(100);
-  m_tokenQueue.reserve(30);
-}
+      m_currentPattern(nullptr), m_numberLiterals(manager) {}
 
 XPathExpression::XPathExpression(const XPathExpression &other, MemoryManager &manager)
     : m_opMap(other.m_opMap, manager), m_lastOpCodeIndex(other.m_lastOpCodeIndex),
@@ -142,6 +139,15 @@ void XPathExpression::reset() {
   while (!m_tokenQueue.empty()) {
     m_tokenQueue.pop_back();
   }
+}
+
+void XPathExpression::clear() {
+  m_opMap.clear();
+  m_lastOpCodeIndex = 0;
+  m_tokenQueue.clear();
+  m_currentPosition = 0;
+  m_currentPattern = nullptr;
+  m_numberLiterals.clear();
 }
 
 void XPathExpression::shrink() {

@@ -5,6 +5,7 @@
 #include "kestro/foundation/KestroVector.hpp"
 #include "kestro/foundation/KestroXPathException.hpp"
 
+#include <cstdint>
 #include <iosfwd>
 
 namespace tovra {
@@ -129,22 +130,32 @@ public:
   class XToken {
   public:
     XToken(const KestroDOMString &text, double number, bool isString)
-        : m_string(&text), m_number(number), m_isString(isString) {}
+        : m_text(pack(text, isString)), m_number(number) {}
 
-    const KestroDOMString &str() const { return *m_string; }
+    const KestroDOMString &str() const {
+      return *reinterpret_cast<const KestroDOMString *>(m_text & ~s_stringBit);
+    }
     double num() const { return m_number; }
-    bool isString() const { return m_isString; }
+    bool isString() const { return (m_text & s_stringBit) != 0; }
 
     void set(const KestroDOMString &text, double number, bool isString) {
-      m_string = &text;
+      m_text = pack(text, isString);
       m_number = number;
-      m_isString = isString;
     }
 
   private:
-    const KestroDOMString *m_string;
+    // The string flag rides in the low bit of the text's address (strings are
+    // aligned), which keeps a token at 16 bytes: a large stylesheet holds tens of
+    // thousands of them.
+    static constexpr std::uintptr_t s_stringBit = 1;
+    static_assert(alignof(KestroDOMString) > 1, "no room for the string flag");
+
+    static std::uintptr_t pack(const KestroDOMString &text, bool isString) {
+      return reinterpret_cast<std::uintptr_t>(&text) | (isString ? s_stringBit : 0);
+    }
+
+    std::uintptr_t m_text;
     double m_number;
-    bool m_isString;
   };
 
   using OpCodeMapType = KestroVector<OpCodeMapValueType>;
@@ -185,6 +196,10 @@ public:
   /// Empties the op map and the token queue. The token position and the number
   /// literals are left as they are.
   void reset();
+
+  /// Empties everything, the token position and number literals too, keeping the
+  /// arrays' capacity for the next expression built here.
+  void clear();
 
   /// Gives back the op map's spare capacity.
   void shrink();

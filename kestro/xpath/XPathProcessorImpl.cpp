@@ -195,7 +195,8 @@ private:
 // --- life cycle --------------------------------------------------------------------------
 
 XPathProcessorImpl::XPathProcessorImpl(MemoryManager &manager)
-    : m_token(manager), m_tokenChar(0), m_xpath(nullptr), m_expression(nullptr),
+    : m_token(&KestroQName::s_emptyString), m_tokenChar(0), m_xpath(nullptr),
+      m_expression(nullptr), m_built(manager),
       m_constructionContext(nullptr), m_prefixResolver(nullptr), m_locator(nullptr),
       m_requireLiterals(false), m_isMatchPattern(false), m_allowVariableReferences(true),
       m_allowKeyFunction(true), m_nestingDepth(0), m_afterVariableMark(false),
@@ -227,7 +228,7 @@ void XPathProcessorImpl::beginParse(XPath &path, XPathConstructionContext &const
                                     bool allowVariableReferences, bool allowKeyFunction,
                                     bool isMatchPattern) {
   m_xpath = &path;
-  m_expression = &path.getExpression();
+  m_expression = &m_built;
   m_constructionContext = &constructionContext;
   m_prefixResolver = &resolver;
   m_locator = locator;
@@ -239,9 +240,9 @@ void XPathProcessorImpl::beginParse(XPath &path, XPathConstructionContext &const
   m_afterVariableMark = false;
   m_namespaces.clear();
   m_positionPredicateStack.clear();
-  m_token.clear();
+  m_token = &KestroQName::s_emptyString;
   m_tokenChar = 0;
-  m_expression->reset();
+  m_built.clear();
 }
 
 void XPathProcessorImpl::endParse() noexcept {
@@ -270,6 +271,7 @@ void XPathProcessorImpl::initXPath(XPath &path, XPathConstructionContext &constr
   if (hasToken()) {
     error(KestroMessages::ExtraIllegalToken);
   }
+  path.getExpression() = m_built;
 }
 
 void XPathProcessorImpl::initMatchPattern(XPath &path,
@@ -290,7 +292,7 @@ void XPathProcessorImpl::initMatchPattern(XPath &path,
     error(KestroMessages::ExtraIllegalToken);
   }
   m_expression->appendOpCode(XE::opEnd);
-  m_expression->shrink();
+  path.getExpression() = m_built;
 }
 
 // --- tokenizing ------------------------------------------------------------------------
@@ -446,12 +448,12 @@ const KestroDOMString *XPathProcessorImpl::findNamespace(const KestroDOMString &
 void XPathProcessorImpl::nextToken() {
   const XE::XToken *token = m_expression->getNextToken();
   if (token == nullptr) {
-    m_token.clear();
+    m_token = &KestroQName::s_emptyString;
     m_tokenChar = 0;
     return;
   }
-  m_token.assign(token->str());
-  m_tokenChar = m_token.empty() ? 0 : m_token[0];
+  m_token = &token->str();
+  m_tokenChar = m_token->empty() ? 0 : (*m_token)[0];
 }
 
 const KestroDOMString &XPathProcessorImpl::getTokenRelative(int offset) const {
@@ -459,10 +461,10 @@ const KestroDOMString &XPathProcessorImpl::getTokenRelative(int offset) const {
   return token != nullptr ? token->str() : KestroQName::s_emptyString;
 }
 
-bool XPathProcessorImpl::tokenIs(const KestroDOMChar *text) const { return m_token == text; }
+bool XPathProcessorImpl::tokenIs(const KestroDOMChar *text) const { return *m_token == text; }
 
 bool XPathProcessorImpl::tokenIs(KestroDOMChar unit) const {
-  return m_token.length() == 1 && m_tokenChar == unit;
+  return token().length() == 1 && m_tokenChar == unit;
 }
 
 bool XPathProcessorImpl::lookahead(const KestroDOMChar *text, int n) const {
@@ -477,15 +479,15 @@ bool XPathProcessorImpl::lookahead(KestroDOMChar unit, int n) const {
 void XPathProcessorImpl::consumeExpected(KestroDOMChar expected) {
   if (!tokenIs(expected)) {
     const KestroDOMString expectedText(1, expected, getMemoryManager());
-    error(KestroMessages::ExpectedButFound_2Param, expectedText, m_token);
+    error(KestroMessages::ExpectedButFound_2Param, expectedText, token());
   }
   nextToken();
 }
 
 void XPathProcessorImpl::replacePrefixByNamespace() {
-  const KestroDOMString *uri = findNamespace(m_token);
+  const KestroDOMString *uri = findNamespace(token());
   if (uri == nullptr) {
-    error(KestroMessages::PrefixNotDeclared_1Param, m_token);
+    error(KestroMessages::PrefixNotDeclared_1Param, token());
   }
   m_expression->replaceRelativeToken(1, XE::eRelativeBackward, *uri);
 }
@@ -778,7 +780,7 @@ void XPathProcessorImpl::PrimaryExpr() {
     m_expression->appendOpCode(XE::opLiteral);
     Literal();
     m_expression->updateOpCodeLength(XE::opLiteral, start);
-  } else if (m_tokenChar == KestroUnicode::charDollarSign && m_token.length() == 1) {
+  } else if (m_tokenChar == KestroUnicode::charDollarSign && token().length() == 1) {
     nextToken();
     if (!m_allowVariableReferences) {
       error(KestroMessages::VariableReferenceNotAllowed);
@@ -792,8 +794,8 @@ void XPathProcessorImpl::PrimaryExpr() {
     Expr();
     consumeExpected(u')');
     m_expression->updateOpCodeLength(XE::opGroup, start);
-  } else if ((m_tokenChar == KestroUnicode::charFullStop && m_token.length() > 1 &&
-              isDigit(m_token[1])) ||
+  } else if ((m_tokenChar == KestroUnicode::charFullStop && token().length() > 1 &&
+              isDigit(token()[1])) ||
              isDigit(m_tokenChar)) {
     m_expression->appendOpCode(XE::opNumberLiteral);
     Number();
@@ -887,29 +889,29 @@ void XPathProcessorImpl::QName() {
     m_expression->pushCurrentTokenOnOpCodeMap();
     nextToken();
   }
-  if (!startsName(m_token)) {
+  if (!startsName(token())) {
     if (!hasToken()) {
       error(KestroMessages::UnexpectedEndOfExpression);
     }
-    error(KestroMessages::NotValidNCName_1Param, m_token);
+    error(KestroMessages::NotValidNCName_1Param, token());
   }
   m_expression->pushCurrentTokenOnOpCodeMap();
   nextToken();
 }
 
 void XPathProcessorImpl::Literal() {
-  const size_type length = m_token.length();
-  if (length < 2 || !isQuote(m_tokenChar) || m_token[length - 1] != m_tokenChar) {
+  const size_type length = token().length();
+  if (length < 2 || !isQuote(m_tokenChar) || token()[length - 1] != m_tokenChar) {
     error(KestroMessages::LiteralArgumentRequired);
   }
   const KestroDOMString &text =
-      m_constructionContext->getPooledString(m_token.c_str() + 1, length - 2);
+      m_constructionContext->getPooledString(token().c_str() + 1, length - 2);
   m_expression->pushArgumentOnOpCodeMap(text);
   nextToken();
 }
 
 void XPathProcessorImpl::Number() {
-  const double value = DoubleSupport::toDouble(m_token, getMemoryManager());
+  const double value = DoubleSupport::toDouble(token(), getMemoryManager());
   m_expression->pushNumberLiteralOnOpCodeMap(value);
   KestroDOMString text(getMemoryManager());
   NumberToDOMString(value, text);
@@ -926,8 +928,8 @@ void XPathProcessorImpl::FunctionCall() {
     const int namespaceIndex = m_expression->getTokenPosition() - 1;
     nextToken();
     consumeExpected(u':');
-    if (!startsName(m_token)) {
-      error(KestroMessages::NotValidNCName_1Param, m_token);
+    if (!startsName(token())) {
+      error(KestroMessages::NotValidNCName_1Param, token());
     }
     const int nameIndex = m_expression->getTokenPosition() - 1;
     m_expression->setOpCodeArgs(XE::opExtFunction, start, {namespaceIndex, nameIndex});
@@ -938,10 +940,10 @@ void XPathProcessorImpl::FunctionCall() {
     return;
   }
 
-  const int opCode = searchTable(s_functionTable, s_functionTableSize, m_token).m_opCode;
-  const int functionID = XPathFunctionTable::getFunctionIndex(m_token);
+  const int opCode = searchTable(s_functionTable, s_functionTableSize, token()).m_opCode;
+  const int functionID = XPathFunctionTable::getFunctionIndex(token());
   if (opCode == -1 && functionID == -1) {
-    error(KestroMessages::FunctionNotFound_1Param, m_token);
+    error(KestroMessages::FunctionNotFound_1Param, token());
   }
 
   switch (opCode) {
@@ -954,7 +956,7 @@ void XPathProcessorImpl::FunctionCall() {
   case -1:
     break;
   default: {
-    const KestroDOMString name(m_token, getMemoryManager());
+    const KestroDOMString name(token(), getMemoryManager());
     m_expression->appendOpCode(opCode);
     nextToken();
     const int argumentCount = FunctionArguments();
@@ -1033,7 +1035,7 @@ int XPathProcessorImpl::FunctionArguments() {
       }
       if (!tokenIs(u',')) {
         error(KestroMessages::ExpectedButFound_2Param, KestroDOMString(u",", getMemoryManager()),
-              m_token);
+              token());
       }
       nextToken();
       if (tokenIs(u')')) {
@@ -1066,7 +1068,7 @@ void XPathProcessorImpl::LocationPath() {
 }
 
 bool XPathProcessorImpl::startsStepAfterRoot() const {
-  if (m_token.length() != 1) {
+  if (token().length() != 1) {
     return true;
   }
   switch (m_tokenChar) {
@@ -1118,22 +1120,22 @@ void XPathProcessorImpl::Step() {
     m_expression->appendOpCode(XE::opNodeTypeNode);
     m_expression->updateOpCodeLength(XE::opAxisParent, start);
   } else if (m_tokenChar == u'*' || m_tokenChar == u'@' || m_tokenChar == u'/' ||
-             startsName(m_token)) {
+             startsName(token())) {
     Basis();
     Predicates();
     m_expression->updateOpCodeLength(start);
   } else {
     // A step is never empty: "a/)", "(a=)" and "()" lack an operand.
-    error(KestroMessages::UnexpectedToken_1Param, m_token);
+    error(KestroMessages::UnexpectedToken_1Param, token());
   }
 }
 
 void XPathProcessorImpl::Basis() {
   const OpCodeMapPositionType start = m_expression->opCodeMapLength();
   if (lookahead(u"::", 1)) {
-    const int axis = searchTable(s_axisTable, s_axisTableSize, m_token).m_opCode;
+    const int axis = searchTable(s_axisTable, s_axisTableSize, token()).m_opCode;
     if (axis == -1) {
-      error(KestroMessages::InvalidAxis_1Param, m_token);
+      error(KestroMessages::InvalidAxis_1Param, token());
     }
     m_expression->appendOpCode(axis);
     nextToken();
@@ -1165,9 +1167,9 @@ void XPathProcessorImpl::Basis() {
 
 void XPathProcessorImpl::NodeTest() {
   if (lookahead(u'(', 1)) {
-    const int nodeType = searchTable(s_nodeTypeTable, s_nodeTypeTableSize, m_token).m_opCode;
+    const int nodeType = searchTable(s_nodeTypeTable, s_nodeTypeTableSize, token()).m_opCode;
     if (nodeType == -1) {
-      error(KestroMessages::UnknownNodeType_1Param, m_token);
+      error(KestroMessages::UnknownNodeType_1Param, token());
     }
     nextToken();
     m_expression->appendOpCode(nodeType);
@@ -1200,7 +1202,7 @@ void XPathProcessorImpl::NodeTest() {
   if (tokenIs(u'*')) {
     m_expression->appendOpCode(XE::opNameWildcard);
   } else {
-    if (!startsName(m_token)) {
+    if (!startsName(token())) {
       error(KestroMessages::ExpectedNodeTest);
     }
     m_expression->pushCurrentTokenOnOpCodeMap();
@@ -1255,7 +1257,7 @@ void XPathProcessorImpl::LocationPathPattern() {
       stepRequired = true;
     } else if (hasToken() && !tokenIs(u'/') && !tokenIs(u'|')) {
       // id('a') and key('k', 'v') join the next step only through "/" or "//".
-      error(KestroMessages::UnexpectedToken_1Param, m_token);
+      error(KestroMessages::UnexpectedToken_1Param, token());
     }
   } else if (tokenIs(u'/')) {
     const OpCodeMapPositionType step = m_expression->opCodeMapLength();
@@ -1284,7 +1286,7 @@ void XPathProcessorImpl::LocationPathPattern() {
     }
   } else if (tokenIs(u'|')) {
     if (!complete) {
-      error(KestroMessages::UnexpectedToken_1Param, m_token);
+      error(KestroMessages::UnexpectedToken_1Param, token());
     }
   } else {
     RelativePathPattern();

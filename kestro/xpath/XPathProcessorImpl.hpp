@@ -42,7 +42,7 @@ public:
                         const Locator *locator = nullptr, bool allowVariableReferences = true,
                         bool allowKeyFunction = true) override;
 
-  MemoryManager &getMemoryManager() const { return m_token.getMemoryManager(); }
+  MemoryManager &getMemoryManager() const { return m_built.getMemoryManager(); }
 
   /// A keyword table entry; a failed search answers an entry with op code -1.
   struct TableEntry {
@@ -91,7 +91,7 @@ private:
   // reading tokens
   void nextToken();
   const KestroDOMString &getTokenRelative(int offset) const;
-  bool hasToken() const { return !m_token.empty(); }
+  bool hasToken() const { return !m_token->empty(); }
   bool tokenIs(const KestroDOMChar *text) const;
   bool tokenIs(KestroDOMChar unit) const;
   bool lookahead(const KestroDOMChar *text, int n) const;
@@ -140,6 +140,8 @@ private:
   void RelativePathPattern();
   void StepPattern();
 
+  const KestroDOMString &token() const { return *m_token; }
+
   [[noreturn]] void error(KestroMessages::Codes code);
   [[noreturn]] void error(KestroMessages::Codes code, const KestroDOMString &text1);
   [[noreturn]] void error(KestroMessages::Codes code, const KestroDOMString &text1,
@@ -147,10 +149,16 @@ private:
   [[noreturn]] void errorTooDeep();
   [[noreturn]] void reportAndThrow(KestroDOMString &message);
 
-  KestroDOMString m_token;
+  // The current token: a pooled string the expression's token queue points at.
+  const KestroDOMString *m_token;
   KestroDOMChar m_tokenChar;
   XPath *m_xpath;
   XPathExpression *m_expression;
+  // Expressions are built here, where the arrays keep the capacity of earlier
+  // parses, and then copied into the path at their exact size: a stylesheet holds
+  // thousands of short expressions, and growing each one's arrays from nothing, or
+  // leaving room for a long one in each, costs more than the copy.
+  XPathExpression m_built;
   XPathConstructionContext *m_constructionContext;
   const PrefixResolver *m_prefixResolver;
   const Locator *m_locator;

@@ -145,7 +145,23 @@ INSTANTIATE_TEST_SUITE_P(
              sheet("<xsl:template match='/'><xsl:text>a\n<b/></xsl:text></xsl:template>"),
              "The element 'b' is not allowed at this position in the stylesheet.", 3},
         Case{"LiteralResultStylesheetWithoutVersion", "<out/>",
-             "The stylesheet element did not specify a version attribute.", 1}),
+             "The stylesheet element did not specify a version attribute.", 1},
+        // The same text compiled first where it is allowed must still be refused where
+        // key() or variables are not.
+        Case{"KeyCallInKeyAfterTheSameTextInATemplate",
+             sheet("<xsl:template match='/'><xsl:value-of select=\"key('k', 'x')\"/>"
+                   "</xsl:template>\n<xsl:key name='k' match='a' use=\"key('k', 'x')\"/>"),
+             "The value of either the 'use' attribute or the 'match' attribute of xsl:key "
+             "cannot contain a call to the key() function.\nexpression = 'key('k', 'x')' "
+             "Remaining tokens are:  ('key' '(' ''k'' ',' ''x'' ')')",
+             3},
+        Case{"VariableInKeyAfterTheSameTextInATemplate",
+             sheet("<xsl:variable name='v' select='1'/><xsl:template match='/'>"
+                   "<xsl:value-of select='$v'/></xsl:template>\n<xsl:key name='k' match='a' "
+                   "use='$v'/>"),
+             "A variable reference is allowed in a match pattern or expression in this "
+             "context.\nexpression = '$v' Remaining tokens are:  ( '' 'v')",
+             3}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(ConstructionErrorTest, UnknownElementIsAcceptedInForwardsCompatibleMode) {

@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:template match='p:*' xmlns:p='urn:p'>p-any;</xsl:template>"
              "<xsl:template match='/'><xsl:apply-templates select='*/*'/></xsl:template>",
              "<a xmlns:p='urn:p'><p:x/><y/></a>", "p-any;star;"},
+        // One text read as an expression and as a pattern compiles to two things.
+        Case{"SameTextAsSelectAndMatch",
+             "<xsl:template match='/'><xsl:apply-templates select='a/b'/></xsl:template>"
+             "<xsl:template match='a/b'>hit;</xsl:template>",
+             "<a><b/><b/></a>", "hit;hit;"},
+        // One prefixed text names different things under different bindings.
+        Case{"SamePrefixedTextUnderTwoBindings",
+             "<xsl:template match='/'><xsl:apply-templates select='*/*'/></xsl:template>"
+             "<xsl:template match='p:x' xmlns:p='urn:1'>one;</xsl:template>"
+             "<xsl:template match='p:x' xmlns:p='urn:2'>two;</xsl:template>",
+             "<a xmlns:p='urn:1' xmlns:q='urn:2'><p:x/><q:x/></a>", "one;two;"},
         Case{"ExplicitPriorityWins",
              "<xsl:template match='a/b'>a/b;</xsl:template>"
              "<xsl:template match='*' priority='1'>star;</xsl:template>"
