@@ -37,6 +37,9 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -496,6 +499,12 @@ int run(const Options &options) {
 } // namespace
 
 int main(int argc, char **argv) {
+#if defined(M_ARENA_MAX)
+  // Only one thread allocates at a time (the main thread waits for the transform
+  // thread), so the transform thread shares the main heap: a heap of its own is set up
+  // with several system calls and then grown a page or two per system call.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // A closed pipe is a write error with a status of its own, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   try {

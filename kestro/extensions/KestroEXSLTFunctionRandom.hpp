@@ -18,6 +18,8 @@ public:
   /// Sets the seed generators start from; threads that already drew numbers keep
   /// their generators. The math module's global installer seeds from the clock.
   static void seed(std::uint64_t value);
+  /// Seeds from the clock and the system's entropy source, read when the next
+  /// generator is made (not now), unless seed() is called first.
   static void seedFromClock();
   /// The next number of this thread's generator, in [0, 1).
   static double next();
