@@ -5,12 +5,14 @@
 #include "tovra/util/XMLString.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <locale.h>
+#include <mutex>
 
 namespace kestro {
 
@@ -19,11 +21,30 @@ namespace {
 using size_type = KestroDOMString::size_type;
 constexpr size_type npos = KestroDOMString::npos;
 
-// The collation locale and the manager its scratch buffers come from; set by
-// DOMStringHelper::initialize, counted so that nested initialisations pair up.
+// The collation locale and the manager its scratch buffers come from. The manager is
+// set by DOMStringHelper::initialize, counted so that nested initialisations pair up;
+// the locale is made on the first comparison that needs it (most runs sort nothing,
+// and making it reads locale files), once for all threads.
 locale_t s_collationLocale = static_cast<locale_t>(nullptr);
+std::atomic<bool> s_collationLocaleMade{false};
+std::mutex s_collationLocaleMutex;
 MemoryManager *s_collationManager = nullptr;
 int s_initializeCount = 0;
+
+// The locale, or null when the helpers are not initialised or it cannot be made.
+locale_t collationLocale() {
+  if (s_initializeCount == 0) {
+    return static_cast<locale_t>(nullptr);
+  }
+  if (!s_collationLocaleMade.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(s_collationLocaleMutex);
+    if (!s_collationLocaleMade.load(std::memory_order_relaxed)) {
+      s_collationLocale = newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
+      s_collationLocaleMade.store(true, std::memory_order_release);
+    }
+  }
+  return s_collationLocale;
+}
 
 constexpr KestroDOMChar toUpperASCII(KestroDOMChar c) noexcept {
   return c >= KestroUnicode::charLetter_a && c <= KestroUnicode::charLetter_z
@@ -201,16 +222,19 @@ void DOMStringHelper::initialize(MemoryManager &manager) {
     return;
   }
   s_collationManager = &manager;
-  s_collationLocale = newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
 }
 
 void DOMStringHelper::terminate() {
   if (s_initializeCount == 0 || --s_initializeCount > 0) {
     return;
   }
-  if (s_collationLocale != static_cast<locale_t>(nullptr)) {
-    freelocale(s_collationLocale);
-    s_collationLocale = static_cast<locale_t>(nullptr);
+  {
+    const std::lock_guard<std::mutex> lock(s_collationLocaleMutex);
+    if (s_collationLocale != static_cast<locale_t>(nullptr)) {
+      freelocale(s_collationLocale);
+      s_collationLocale = static_cast<locale_t>(nullptr);
+    }
+    s_collationLocaleMade.store(false, std::memory_order_release);
   }
   s_collationManager = nullptr;
 }
@@ -454,7 +478,8 @@ int collationCompare(const KestroDOMChar *lhs, const KestroDOMChar *rhs) {
   static const KestroDOMChar empty = 0;
   lhs = lhs == nullptr ? &empty : lhs;
   rhs = rhs == nullptr ? &empty : rhs;
-  if (s_collationLocale == static_cast<locale_t>(nullptr)) {
+  const locale_t locale = collationLocale();
+  if (locale == static_cast<locale_t>(nullptr)) {
     return collationCompare(lhs, KestroDOMString::length(lhs), rhs, KestroDOMString::length(rhs));
   }
   MemoryManager &manager =
@@ -463,7 +488,7 @@ int collationCompare(const KestroDOMChar *lhs, const KestroDOMChar *rhs) {
   // and allocate only for long ones.
   WideBuffer wideLhs(manager);
   WideBuffer wideRhs(manager);
-  return wcscoll_l(wideLhs.fill(lhs), wideRhs.fill(rhs), s_collationLocale);
+  return wcscoll_l(wideLhs.fill(lhs), wideRhs.fill(rhs), locale);
 }
 
 int collationCompare(const KestroDOMString &lhs, const KestroDOMString &rhs) {

@@ -18,8 +18,9 @@ class DOMStringHelper {
 public:
   using size_type = KestroDOMString::size_type;
 
-  /// Creates the collation locale from the environment's LC_COLLATE. When it
-  /// cannot be made, collationCompare falls back to code-unit order.
+  /// Prepares collation. The locale comes from the environment's LC_COLLATE as it
+  /// is at the first comparison that needs it; when it cannot be made,
+  /// collationCompare falls back to code-unit order.
   static void initialize(MemoryManager &manager);
   /// Frees the collation locale.
   static void terminate();

@@ -232,6 +232,18 @@ TEST_F(CollationLocale, FallsBackToCodeUnitOrderWithoutALocale) {
   EXPECT_EQ(collationCompare(u"", u""), 0);
 }
 
+// The locale is made on first use; ending the helpers must drop it, so that the next
+// initialisation reads the environment afresh.
+TEST_F(CollationLocale, ReadsTheEnvironmentAgainAfterTerminate) {
+  setenv("LC_COLLATE", "no_SUCH.locale-at-all", 1);
+  DOMStringHelper::initialize(KestroMemMgrs::getDefault());
+  EXPECT_GT(collationCompare(s_replacement, s_emoji), 0);
+  DOMStringHelper::terminate();
+  setenv("LC_COLLATE", "C.UTF-8", 1);
+  DOMStringHelper::initialize(KestroMemMgrs::getDefault());
+  EXPECT_LT(collationCompare(s_replacement, s_emoji), 0);
+}
+
 // --- white space -------------------------------------------------------------------------
 
 TEST(DOMStringHelper, WhiteSpace) {
