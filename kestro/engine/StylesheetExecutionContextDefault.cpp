@@ -186,6 +186,7 @@ void StylesheetExecutionContextDefault::beginTransform() {
   const char *low = threadStackLow();
   m_stackLimit = low == nullptr ? nullptr : low + s_stackReserve;
   m_templateDepth = 0;
+  m_instructionsRun = 0;
   // Tables and counts refer to the nodes of one run; a new source may reuse storage.
   m_keyTables.clear();
   m_countersTable.clear();
@@ -227,6 +228,11 @@ void StylesheetExecutionContextDefault::leaveTemplate() {
 }
 
 void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateElement &element) {
+  // Every template body and every instruction's content passes here, so the work
+  // limit is counted here too, at the cost of an increment.
+  if (++m_instructionsRun > m_maxInstructions && m_maxInstructions != 0) {
+    tooManyInstructions(element);
+  }
   if (m_stackLimit == nullptr) {
     return;
   }
@@ -239,6 +245,15 @@ void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateEle
   what.append(u" (the native stack is exhausted at template depth ");
   what.append(std::to_string(m_templateDepth).c_str());
   what.append(u")");
+  error(KestroMessages::InfiniteRecursion_1Param, &element, &what);
+}
+
+void StylesheetExecutionContextDefault::tooManyInstructions(const ElemTemplateElement &element) {
+  KestroDOMString what(getMemoryManager());
+  what.append(element.getElementName());
+  what.append(u" (the transform has run the contents of more than ");
+  what.append(std::to_string(m_maxInstructions).c_str());
+  what.append(u" instructions, the limit set for it)");
   error(KestroMessages::InfiniteRecursion_1Param, &element, &what);
 }
 

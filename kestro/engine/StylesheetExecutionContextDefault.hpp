@@ -92,6 +92,11 @@ public:
   void setMaxTemplateDepth(std::size_t depth) {
     m_maxTemplateDepth = depth == 0 ? s_defaultMaxTemplateDepth : depth;
   }
+  /// The template bodies and instruction contents one transform may run (0: no
+  /// limit, the default). A template that calls itself twice runs 2^n times while
+  /// never nesting deeper than n, which no depth limit stops; this one does.
+  std::size_t getMaxInstructions() const { return m_maxInstructions; }
+  void setMaxInstructions(std::size_t count) { m_maxInstructions = count; }
 
   /// The environment variables system-property may read (replacing earlier ones).
   void setAllowedEnvironmentProperties(const std::vector<KestroDOMString> &names) {
@@ -262,6 +267,7 @@ private:
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
+  void tooManyInstructions(const ElemTemplateElement &element);
   void doFormatNumber(double number, const KestroDOMString &pattern,
                       const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,
                       const KestroNode *context, const Locator *locator);
@@ -278,6 +284,8 @@ private:
   std::unordered_set<const ElemTemplateElement *> m_elementsRunning;
   std::size_t m_templateDepth = 0;
   std::size_t m_maxTemplateDepth = s_defaultMaxTemplateDepth;
+  std::size_t m_maxInstructions = 0;
+  std::size_t m_instructionsRun = 0;
   const char *m_stackLimit = nullptr;
   int m_indent = -1;
   eEscapeURLs m_escapeURLs = eEscapeURLsDefault;
