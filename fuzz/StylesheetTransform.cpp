@@ -70,7 +70,7 @@ std::size_t maxTemplateDepth() {
 
 // Far past what the corpus needs, far below what would run for seconds or take
 // gigabytes: a stylesheet whose work or strings grow exponentially ends in an error.
-constexpr std::size_t s_maxInstructions = 2000000;
+constexpr std::size_t s_maxSteps = 2000000;
 constexpr std::size_t s_maxStringLength = 1 << 20;
 
 const char s_xsltNamespace[] = "http://www.w3.org/1999/XSL/Transform";
@@ -299,7 +299,7 @@ struct Session {
     engine.setProblemListener(&listener);
     static const std::size_t depth = maxTemplateDepth();
     executionContext.setMaxTemplateDepth(depth);
-    executionContext.setMaxInstructions(s_maxInstructions);
+    executionContext.setMaxSteps(s_maxSteps);
     executionContext.setMaxStringLength(s_maxStringLength);
   }
   ~Session() {

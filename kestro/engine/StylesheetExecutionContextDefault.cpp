@@ -186,7 +186,7 @@ void StylesheetExecutionContextDefault::beginTransform() {
   const char *low = threadStackLow();
   m_stackLimit = low == nullptr ? nullptr : low + s_stackReserve;
   m_templateDepth = 0;
-  m_instructionsRun = 0;
+  m_stepsTaken = 0;
   // Tables and counts refer to the nodes of one run; a new source may reuse storage.
   m_keyTables.clear();
   m_countersTable.clear();
@@ -230,8 +230,8 @@ void StylesheetExecutionContextDefault::leaveTemplate() {
 void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateElement &element) {
   // Every template body and every instruction's content passes here, so the work
   // limit is counted here too, at the cost of an increment.
-  if (++m_instructionsRun > m_maxInstructions && m_maxInstructions != 0) {
-    tooManyInstructions(element);
+  if (++m_stepsTaken > m_maxSteps && m_maxSteps != 0) {
+    tooManySteps(&element, element.getElementName(), nullptr);
   }
   if (m_stackLimit == nullptr) {
     return;
@@ -248,13 +248,55 @@ void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateEle
   error(KestroMessages::InfiniteRecursion_1Param, &element, &what);
 }
 
-void StylesheetExecutionContextDefault::tooManyInstructions(const ElemTemplateElement &element) {
-  KestroDOMString what(getMemoryManager());
-  what.append(element.getElementName());
-  what.append(u" (the transform has run the contents of more than ");
-  what.append(std::to_string(m_maxInstructions).c_str());
-  what.append(u" instructions, the limit set for it)");
-  error(KestroMessages::InfiniteRecursion_1Param, &element, &what);
+void StylesheetExecutionContextDefault::tooManySteps(const ElemTemplateElement *element,
+                                                     const KestroDOMString &name,
+                                                     const Locator *locator) {
+  KestroDOMString what(name, getMemoryManager());
+  what.append(u" (the transform has taken more than ");
+  what.append(std::to_string(m_maxSteps).c_str());
+  what.append(u" steps, the limit set for it)");
+  error(KestroMessages::InfiniteRecursion_1Param, element, &what, nullptr, locator);
+}
+
+// Walks what a copy is about to write, only when the host set a limit: each node is
+// a step, and a text node is a string the copy makes again (adjacent copies of one
+// text merge in the tree they go to, which doubles it on every call otherwise).
+void StylesheetExecutionContextDefault::chargeCopy(const XObject &value, const Locator *locator) {
+  const auto walk = [this, locator](const KestroNode &top) {
+    const KestroNode *position = &top;
+    while (position != nullptr) {
+      if (++m_stepsTaken > m_maxSteps && m_maxSteps != 0) {
+        tooManySteps(nullptr, KestroDOMString(u"xsl:copy-of", getMemoryManager()), locator);
+      }
+      if (position->getNodeType() == KestroNode::TEXT_NODE ||
+          position->getNodeType() == KestroNode::CDATA_SECTION_NODE) {
+        checkStringLength(position->getNodeValue().length());
+      }
+      if (position->getFirstChild() != nullptr) {
+        position = position->getFirstChild();
+        continue;
+      }
+      while (position != nullptr && position != &top && position->getNextSibling() == nullptr) {
+        position = position->getParentNode();
+      }
+      position = position == nullptr || position == &top ? nullptr : position->getNextSibling();
+    }
+  };
+  switch (value.getType()) {
+  case XObject::eTypeNodeSet:
+  case XObject::eTypeNodeSetNodeProxy: {
+    const NodeRefListBase &nodes = value.nodeset();
+    for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+      walk(*nodes.item(i));
+    }
+    break;
+  }
+  case XObject::eTypeResultTreeFrag:
+    walk(value.rtree());
+    break;
+  default:
+    break;
+  }
 }
 
 void StylesheetExecutionContextDefault::pushOnElementRecursionStack(
@@ -439,11 +481,13 @@ void StylesheetExecutionContextDefault::endElement(const KestroDOMString &name) 
 
 void StylesheetExecutionContextDefault::characters(const KestroDOMChar *text,
                                                    KestroDOMString::size_type length) {
+  checkStringLength(length);
   m_engine->characters(text, length);
 }
 
 void StylesheetExecutionContextDefault::charactersRaw(const KestroDOMChar *text,
                                                       KestroDOMString::size_type length) {
+  checkStringLength(length);
   m_engine->charactersRaw(text, length);
 }
 
@@ -494,6 +538,9 @@ void StylesheetExecutionContextDefault::cloneToResultTree(const KestroNode &node
 
 void StylesheetExecutionContextDefault::outputToResultTree(const XObject &value,
                                                            const Locator *locator) {
+  if (m_maxSteps != 0 || getMaxStringLength() != 0) {
+    chargeCopy(value, locator);
+  }
   m_engine->outputToResultTree(value, false, locator);
 }
 

@@ -92,11 +92,13 @@ public:
   void setMaxTemplateDepth(std::size_t depth) {
     m_maxTemplateDepth = depth == 0 ? s_defaultMaxTemplateDepth : depth;
   }
-  /// The template bodies and instruction contents one transform may run (0: no
-  /// limit, the default). A template that calls itself twice runs 2^n times while
-  /// never nesting deeper than n, which no depth limit stops; this one does.
-  std::size_t getMaxInstructions() const { return m_maxInstructions; }
-  void setMaxInstructions(std::size_t count) { m_maxInstructions = count; }
+  /// The steps of work one transform may take (0: no limit, the default): each
+  /// template body or instruction content run is one, and so is each node a copy
+  /// writes. A template that calls itself twice runs 2^n times while never nesting
+  /// deeper than n, and a fragment copied twice into itself doubles with each call;
+  /// no depth limit stops either, this one does.
+  std::size_t getMaxSteps() const { return m_maxSteps; }
+  void setMaxSteps(std::size_t count) { m_maxSteps = count; }
 
   /// The environment variables system-property may read (replacing earlier ones).
   void setAllowedEnvironmentProperties(const std::vector<KestroDOMString> &names) {
@@ -267,7 +269,9 @@ private:
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
-  void tooManyInstructions(const ElemTemplateElement &element);
+  void tooManySteps(const ElemTemplateElement *element, const KestroDOMString &name,
+                    const Locator *locator);
+  void chargeCopy(const XObject &value, const Locator *locator);
   void doFormatNumber(double number, const KestroDOMString &pattern,
                       const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,
                       const KestroNode *context, const Locator *locator);
@@ -284,8 +288,8 @@ private:
   std::unordered_set<const ElemTemplateElement *> m_elementsRunning;
   std::size_t m_templateDepth = 0;
   std::size_t m_maxTemplateDepth = s_defaultMaxTemplateDepth;
-  std::size_t m_maxInstructions = 0;
-  std::size_t m_instructionsRun = 0;
+  std::size_t m_maxSteps = 0;
+  std::size_t m_stepsTaken = 0;
   const char *m_stackLimit = nullptr;
   int m_indent = -1;
   eEscapeURLs m_escapeURLs = eEscapeURLsDefault;

@@ -33,7 +33,7 @@ std::string sheet(const std::string &body, const std::string &declarations = std
 
 struct FileCase {
   const char *file;
-  std::size_t maxInstructions;
+  std::size_t maxSteps;
   std::size_t maxStringLength;
   bool ok;
   std::string expected; ///< the result after the XML declaration, or the failure's text
@@ -44,7 +44,7 @@ class HostileFileTest : public ::testing::TestWithParam<FileCase> {};
 TEST_P(HostileFileTest, EndsSoundly) {
   const FileCase &c = GetParam();
   StylesheetRunner runner;
-  runner.setMaxInstructions(c.maxInstructions);
+  runner.setMaxSteps(c.maxSteps);
   runner.setMaxStringLength(c.maxStringLength);
   const std::string path = kData + c.file + ".xsl";
   ASSERT_FALSE(readFile(path).empty()) << path;
@@ -76,8 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"duplicate-with-param", 0, 0, false,
                  "Duplicate definition of xsl:with-param name=\"x\" element."},
         FileCase{"exponential-call-tree", 100000, 0, false,
-                 "Infinite recursion was detected for element 'xsl:if (the transform has run "
-                 "the contents of more than 100000 instructions, the limit set for it)'."},
+                 "Infinite recursion was detected for element 'xsl:if (the transform has taken "
+                 "more than 100000 steps, the limit set for it)'."},
+        FileCase{"exponential-fragment-copy", 100000, 0, false,
+                 "Infinite recursion was detected for element 'xsl:copy-of (the transform has "
+                 "taken more than 100000 steps, the limit set for it)'."},
+        FileCase{"exponential-text-merge", 0, 1 << 20, false,
+                 "A string of 2097152 characters was built, past the limit of 1048576."},
         FileCase{"exponential-string-growth", 0, 1 << 20, false,
                  "A string of 2097152 characters was built, past the limit of 1048576."}),
     [](const ::testing::TestParamInfo<FileCase> &info) {
@@ -268,9 +273,9 @@ TEST(TransformLimitTest, WithoutLimitsLongStringsAndLongRunsAreFine) {
   EXPECT_EQ(result.output, kDecl + "65536");
 }
 
-TEST(TransformLimitTest, InstructionLimitStopsARunOnceAndResetsForTheNext) {
+TEST(TransformLimitTest, StepLimitStopsARunOnceAndResetsForTheNext) {
   StylesheetRunner runner;
-  runner.setMaxInstructions(2000);
+  runner.setMaxSteps(2000);
   // 2^5 calls fit; 2^12 do not.
   const auto tree = [](int n) {
     return sheet(kTemplateOpen + "<xsl:call-template name='t'><xsl:with-param name='n' select='" +
@@ -289,7 +294,7 @@ TEST(TransformLimitTest, InstructionLimitStopsARunOnceAndResetsForTheNext) {
   }
   const RunnerResult tooMuch = runner.run(tree(12), "<d/>");
   ASSERT_FALSE(tooMuch.ok) << tooMuch.output.size();
-  EXPECT_NE(tooMuch.failure.find("more than 2000 instructions"), std::string::npos)
+  EXPECT_NE(tooMuch.failure.find("more than 2000 steps"), std::string::npos)
       << tooMuch.failure;
 }
 

@@ -143,7 +143,7 @@ StylesheetRunner::~StylesheetRunner() = default;
 
 void StylesheetRunner::applyLimits(StylesheetExecutionContextDefault &context) const {
   context.setMaxTemplateDepth(m_maxTemplateDepth);
-  context.setMaxInstructions(m_maxInstructions);
+  context.setMaxSteps(m_maxSteps);
   context.setMaxStringLength(m_maxStringLength);
 }
 
