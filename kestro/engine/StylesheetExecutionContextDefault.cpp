@@ -186,7 +186,9 @@ void StylesheetExecutionContextDefault::beginTransform() {
   const char *low = threadStackLow();
   m_stackLimit = low == nullptr ? nullptr : low + s_stackReserve;
   m_templateDepth = 0;
-  m_stepsTaken = 0;
+  // Counted down, so that the check costs one decrement and one test; no limit is a
+  // count no transform reaches.
+  m_stepsLeft = m_maxSteps == 0 ? std::numeric_limits<std::size_t>::max() : m_maxSteps;
   // Tables and counts refer to the nodes of one run; a new source may reuse storage.
   m_keyTables.clear();
   m_countersTable.clear();
@@ -230,7 +232,7 @@ void StylesheetExecutionContextDefault::leaveTemplate() {
 void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateElement &element) {
   // Every template body and every instruction's content passes here, so the work
   // limit is counted here too, at the cost of an increment.
-  if (++m_stepsTaken > m_maxSteps && m_maxSteps != 0) {
+  if (m_stepsLeft-- == 0) {
     tooManySteps(&element, element.getElementName(), nullptr);
   }
   if (m_stackLimit == nullptr) {
@@ -251,6 +253,8 @@ void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateEle
 void StylesheetExecutionContextDefault::tooManySteps(const ElemTemplateElement *element,
                                                      const KestroDOMString &name,
                                                      const Locator *locator) {
+  // The error may be caught and the context used on; it stays past its limit.
+  m_stepsLeft = 0;
   KestroDOMString what(name, getMemoryManager());
   what.append(u" (the transform has taken more than ");
   what.append(std::to_string(m_maxSteps).c_str());
@@ -265,7 +269,7 @@ void StylesheetExecutionContextDefault::chargeCopy(const XObject &value, const L
   const auto walk = [this, locator](const KestroNode &top) {
     const KestroNode *position = &top;
     while (position != nullptr) {
-      if (++m_stepsTaken > m_maxSteps && m_maxSteps != 0) {
+      if (m_stepsLeft-- == 0) {
         tooManySteps(nullptr, KestroDOMString(u"xsl:copy-of", getMemoryManager()), locator);
       }
       if (position->getNodeType() == KestroNode::TEXT_NODE ||

@@ -8,6 +8,7 @@
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -289,7 +290,7 @@ private:
   std::size_t m_templateDepth = 0;
   std::size_t m_maxTemplateDepth = s_defaultMaxTemplateDepth;
   std::size_t m_maxSteps = 0;
-  std::size_t m_stepsTaken = 0;
+  std::size_t m_stepsLeft = std::numeric_limits<std::size_t>::max();
   const char *m_stackLimit = nullptr;
   int m_indent = -1;
   eEscapeURLs m_escapeURLs = eEscapeURLsDefault;
