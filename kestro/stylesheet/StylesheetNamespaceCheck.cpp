@@ -2,45 +2,49 @@
 
 #include "tovra/sax/SAXParseException.hpp"
 
-#include <algorithm>
-
 namespace kestro {
 
 namespace {
 
+using View = std::u16string_view;
+
 const std::u16string s_xmlNamespace = u"http://www.w3.org/XML/1998/namespace";
 const std::u16string s_xmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+constexpr View s_xmlnsColon = u"xmlns:";
 
-// The name a start tag is refused for when `name` (an XML name) is no QName, worded
-// as the parser words it: up to the colon where reading it as a QName failed.
-// Empty when the name is a QName.
-std::u16string failedQName(const std::u16string &name) {
+// How much of `name` (an XML name) a start tag is refused for when it is no QName,
+// as the parser words it: up to the colon where reading it as a QName failed. Zero
+// when the name is a QName.
+std::size_t failedQName(View name) {
   const std::size_t colon = name.find(u':');
-  if (colon == std::u16string::npos) {
-    return {};
+  if (colon == View::npos) {
+    return 0;
   }
   if (colon == 0) {
-    return name;
+    return name.size();
   }
   if (colon + 1 == name.size() || name[colon + 1] == u':') {
-    return name.substr(0, colon + 1);
+    return colon + 1;
   }
   const std::size_t second = name.find(u':', colon + 1);
-  if (second == std::u16string::npos) {
-    return {};
-  }
-  return name.substr(0, second + 1);
+  return second == View::npos ? 0 : second + 1;
 }
 
-std::u16string prefixOf(const std::u16string &name) {
+View prefixOf(View name) {
   const std::size_t colon = name.find(u':');
-  return colon == std::u16string::npos ? std::u16string() : name.substr(0, colon);
+  return colon == View::npos ? View() : name.substr(0, colon);
 }
 
-std::u16string localOf(const std::u16string &name) {
+View localOf(View name) {
   const std::size_t colon = name.find(u':');
-  return colon == std::u16string::npos ? name : name.substr(colon + 1);
+  return colon == View::npos ? name : name.substr(colon + 1);
 }
+
+bool isDeclaration(View name) {
+  return name.compare(0, 5, u"xmlns") == 0 && (name.size() == 5 || name[5] == u':');
+}
+
+std::u16string text(View view) { return std::u16string(view); }
 
 } // namespace
 
@@ -48,31 +52,34 @@ void StylesheetNamespaceCheck::startElement(const char16_t *rawName,
                                             const tovra::AttributeList &attributes,
                                             const tovra::Locator *locator) {
   m_marks.push_back(m_bindings.size());
-  const std::u16string elementName(rawName);
+  const View elementName(rawName);
   const tovra::XMLSize_t count = attributes.getLength();
   // Declarations first: they hold for the element's own name and attributes.
+  m_prefixed.clear();
   for (tovra::XMLSize_t i = 0; i < count; ++i) {
-    const std::u16string name(attributes.getName(i));
-    const bool isDefault = name == u"xmlns";
-    if (!isDefault && name.compare(0, 6, u"xmlns:") != 0) {
+    const View name(attributes.getName(i));
+    const std::size_t colon = name.find(u':');
+    if (!isDeclaration(name)) {
+      // Checked once every declaration of the tag is known.
+      if (colon != View::npos) {
+        m_prefixed.push_back(name);
+      }
       continue;
     }
-    const std::u16string failed = failedQName(name);
-    if (!failed.empty()) {
-      refuse(u"Failed to parse QName '" + failed + u"'", locator);
+    if (const std::size_t failed = failedQName(name)) {
+      refuse(u"Failed to parse QName '" + text(name.substr(0, failed)) + u"'", locator);
     }
-    const std::u16string uri(attributes.getValue(i));
-    if (isDefault) {
+    const View uri(attributes.getValue(i));
+    if (name.size() == 5) {
       if (uri == s_xmlNamespace) {
         refuse(u"xml namespace URI cannot be the default namespace", locator);
       }
       if (uri == s_xmlnsNamespace) {
         refuse(u"reuse of the xmlns namespace name is forbidden", locator);
       }
-      m_bindings.emplace_back(std::u16string(), uri);
       continue;
     }
-    const std::u16string prefix = name.substr(6);
+    const View prefix = name.substr(s_xmlnsColon.size());
     if (prefix == u"xml") {
       if (uri != s_xmlNamespace) {
         refuse(u"xml namespace prefix mapped to wrong URI", locator);
@@ -89,49 +96,44 @@ void StylesheetNamespaceCheck::startElement(const char16_t *rawName,
       refuse(u"reuse of the xmlns namespace name is forbidden", locator);
     }
     if (uri.empty()) {
-      refuse(name + u": Empty XML namespace is not allowed", locator);
+      refuse(text(name) + u": Empty XML namespace is not allowed", locator);
     }
     m_bindings.emplace_back(prefix, uri);
   }
 
-  std::u16string failed = failedQName(elementName);
-  if (!failed.empty()) {
-    refuse(u"Failed to parse QName '" + failed + u"'", locator);
+  if (const std::size_t failed = failedQName(elementName)) {
+    refuse(u"Failed to parse QName '" + text(elementName.substr(0, failed)) + u"'", locator);
   }
-  const std::u16string elementPrefix = prefixOf(elementName);
-  const std::u16string elementLocal = localOf(elementName);
+  const View elementPrefix = prefixOf(elementName);
+  const View elementLocal = localOf(elementName);
   if (!elementPrefix.empty() && elementPrefix != u"xml" && find(elementPrefix) == nullptr) {
-    refuse(u"Namespace prefix " + elementPrefix + u" on " + elementLocal + u" is not defined",
+    refuse(u"Namespace prefix " + text(elementPrefix) + u" on " + text(elementLocal) +
+               u" is not defined",
            locator);
   }
 
   m_seen.clear();
-  for (tovra::XMLSize_t i = 0; i < count; ++i) {
-    const std::u16string name(attributes.getName(i));
-    if (name == u"xmlns" || name.compare(0, 6, u"xmlns:") == 0) {
-      continue;
+  for (const View name : m_prefixed) {
+    const std::size_t colon = name.find(u':');
+    if (const std::size_t failed = failedQName(name)) {
+      refuse(u"Failed to parse QName '" + text(name.substr(0, failed)) + u"'", locator);
     }
-    failed = failedQName(name);
-    if (!failed.empty()) {
-      refuse(u"Failed to parse QName '" + failed + u"'", locator);
-    }
-    const std::u16string prefix = prefixOf(name);
-    if (prefix.empty()) {
-      continue;
-    }
-    const std::u16string local = localOf(name);
+    const View prefix = name.substr(0, colon);
+    const View local = name.substr(colon + 1);
     const std::u16string *uri = prefix == u"xml" ? &s_xmlNamespace : find(prefix);
     if (uri == nullptr) {
-      refuse(u"Namespace prefix " + prefix + u" for " + local + u" on " + elementLocal +
-                 u" is not defined",
+      refuse(u"Namespace prefix " + text(prefix) + u" for " + text(local) + u" on " +
+                 text(elementLocal) + u" is not defined",
              locator);
     }
     // Two prefixes bound to one namespace make two names one.
-    const Binding expanded(*uri, local);
-    if (std::find(m_seen.begin(), m_seen.end(), expanded) != m_seen.end()) {
-      refuse(u"Namespaced Attribute " + local + u" in '" + *uri + u"' redefined", locator);
+    for (const auto &seen : m_seen) {
+      if (seen.second == local && *seen.first == *uri) {
+        refuse(u"Namespaced Attribute " + text(local) + u" in '" + *uri + u"' redefined",
+               locator);
+      }
     }
-    m_seen.push_back(expanded);
+    m_seen.emplace_back(uri, local);
   }
 }
 
@@ -143,7 +145,7 @@ void StylesheetNamespaceCheck::endElement() {
   m_marks.pop_back();
 }
 
-const std::u16string *StylesheetNamespaceCheck::find(const std::u16string &prefix) const {
+const std::u16string *StylesheetNamespaceCheck::find(View prefix) const {
   for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
     if (binding->first == prefix) {
       return &binding->second;

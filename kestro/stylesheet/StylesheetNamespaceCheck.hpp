@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,14 +29,16 @@ public:
 private:
   using Binding = std::pair<std::u16string, std::u16string>;
 
-  const std::u16string *find(const std::u16string &prefix) const;
+  const std::u16string *find(std::u16string_view prefix) const;
   [[noreturn]] static void refuse(const std::u16string &message, const tovra::Locator *locator);
 
   /// The declarations in scope, innermost last, and where each open element's begin.
   std::vector<Binding> m_bindings;
   std::vector<std::size_t> m_marks;
-  /// Scratch for one start tag's namespaced attributes.
-  std::vector<Binding> m_seen;
+  /// Scratch for one start tag: the names of its prefixed attributes, and the
+  /// namespace and local name of each checked so far.
+  std::vector<std::u16string_view> m_prefixed;
+  std::vector<std::pair<const std::u16string *, std::u16string_view>> m_seen;
 };
 
 } // namespace kestro
