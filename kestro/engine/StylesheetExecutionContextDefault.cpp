@@ -496,16 +496,23 @@ void StylesheetExecutionContextDefault::charactersRaw(const KestroDOMChar *text,
 }
 
 void StylesheetExecutionContextDefault::comment(const KestroDOMChar *text) {
+  if (getMaxStringLength() != 0) {
+    checkStringLength(std::char_traits<KestroDOMChar>::length(text));
+  }
   m_engine->comment(text);
 }
 
 void StylesheetExecutionContextDefault::processingInstruction(const KestroDOMChar *target,
                                                               const KestroDOMChar *data) {
+  if (getMaxStringLength() != 0) {
+    checkStringLength(std::char_traits<KestroDOMChar>::length(data));
+  }
   m_engine->processingInstruction(target, data);
 }
 
 void StylesheetExecutionContextDefault::addResultAttribute(const KestroDOMString &name,
                                                            const KestroDOMString &value) {
+  checkStringLength(value.length());
   m_engine->addResultAttribute(name, value, false);
 }
 
@@ -598,6 +605,8 @@ void StylesheetExecutionContextDefault::childrenToString(const ElemTemplateEleme
   m_engine->startDocument();
   element.executeChildren(*this);
   m_engine->endDocument();
+  // Texts collected one by one may together pass the limit each stays within.
+  checkStringLength(result.length());
 }
 
 void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &element) {

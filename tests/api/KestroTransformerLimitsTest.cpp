@@ -50,6 +50,8 @@ TEST_F(KestroTransformerLimitsTest, EachLimitEndsItsRunawayTransformAndStays) {
       {"exponential-string-growth", "A string of 2097152 characters was built, past the limit of "
                                     "1048576."},
       {"exponential-text-merge", "A string of 2097152 characters was built"},
+      {"exponential-attribute-growth", "A string of 2097152 characters was built"},
+      {"exponential-comment-growth", "A string of 2097152 characters was built"},
   };
   // Twice over: the settings outlast a transform, and the count starts again each time.
   for (int round = 0; round < 2; ++round) {
