@@ -15,7 +15,8 @@
 //
 // Nothing outside the input is read: includes and imports are refused, document()
 // answers only documents already known, and external entities resolve to nothing.
-// Template nesting is held low so that runaway recursion ends quickly.
+// Template nesting, the work of one transform and the length of one string are held
+// low so that runaway recursion and exponential growth end quickly.
 #include "kestro/dom/KestroDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDOMSupport.hpp"
 #include "kestro/dom/KestroSourceTreeParserLiaison.hpp"
@@ -66,6 +67,11 @@ std::size_t maxTemplateDepth() {
   const char *setting = std::getenv("KESTRO_FUZZ_MAX_DEPTH");
   return setting == nullptr ? 200 : static_cast<std::size_t>(std::strtoul(setting, nullptr, 10));
 }
+
+// Far past what the corpus needs, far below what would run for seconds or take
+// gigabytes: a stylesheet whose work or strings grow exponentially ends in an error.
+constexpr std::size_t s_maxSteps = 2000000;
+constexpr std::size_t s_maxStringLength = 1 << 20;
 
 const char s_xsltNamespace[] = "http://www.w3.org/1999/XSL/Transform";
 const char s_wrapperStart[] =
@@ -293,6 +299,8 @@ struct Session {
     engine.setProblemListener(&listener);
     static const std::size_t depth = maxTemplateDepth();
     executionContext.setMaxTemplateDepth(depth);
+    executionContext.setMaxSteps(s_maxSteps);
+    executionContext.setMaxStringLength(s_maxStringLength);
   }
   ~Session() {
     try {

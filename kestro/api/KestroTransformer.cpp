@@ -733,6 +733,12 @@ void KestroTransformer::setExternalNoNamespaceSchemaLocation(const KestroDOMChar
   m_externalNoNamespaceSchemaLocation.assign(location == nullptr ? u"" : location);
 }
 
+void KestroTransformer::setMaxSteps(std::size_t count) { m_executionContext->setMaxSteps(count); }
+
+void KestroTransformer::setMaxStringLength(std::size_t length) {
+  m_executionContext->setMaxStringLength(length);
+}
+
 int KestroTransformer::getIndent() const { return m_executionContext->getIndent(); }
 
 void KestroTransformer::setIndent(int indentAmount) { m_executionContext->setIndent(indentAmount); }

@@ -6,6 +6,7 @@
 #include "kestro/foundation/KestroMemMgrs.hpp"
 #include "kestro/xpath/XObjectPtr.hpp"
 
+#include <cstddef>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -153,6 +154,15 @@ public:
   const std::vector<std::string> &getAllowedEnvironmentVariables() const {
     return m_allowedEnvironmentVariables;
   }
+
+  // --- limits on one transform --------------------------------------------------------------
+
+  /// A transform that takes more than `count` steps (template bodies and instruction
+  /// contents run, nodes copied) ends with an error; 0, the default, sets no limit.
+  void setMaxSteps(std::size_t count);
+  /// A transform that builds a string, or writes a text, longer than `length`
+  /// characters ends with an error; 0, the default, sets no limit.
+  void setMaxStringLength(std::size_t length);
 
   // --- further result documents (exsl:document) --------------------------------------------
 

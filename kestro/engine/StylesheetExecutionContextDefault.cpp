@@ -186,6 +186,9 @@ void StylesheetExecutionContextDefault::beginTransform() {
   const char *low = threadStackLow();
   m_stackLimit = low == nullptr ? nullptr : low + s_stackReserve;
   m_templateDepth = 0;
+  // Counted down, so that the check costs one decrement and one test; no limit is a
+  // count no transform reaches.
+  m_stepsLeft = m_maxSteps == 0 ? std::numeric_limits<std::size_t>::max() : m_maxSteps;
   // Tables and counts refer to the nodes of one run; a new source may reuse storage.
   m_keyTables.clear();
   m_countersTable.clear();
@@ -227,6 +230,11 @@ void StylesheetExecutionContextDefault::leaveTemplate() {
 }
 
 void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateElement &element) {
+  // Every template body and every instruction's content passes here, so the work
+  // limit is counted here too, at the cost of an increment.
+  if (m_stepsLeft-- == 0) {
+    tooManySteps(&element, element.getElementName(), nullptr);
+  }
   if (m_stackLimit == nullptr) {
     return;
   }
@@ -240,6 +248,59 @@ void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateEle
   what.append(std::to_string(m_templateDepth).c_str());
   what.append(u")");
   error(KestroMessages::InfiniteRecursion_1Param, &element, &what);
+}
+
+void StylesheetExecutionContextDefault::tooManySteps(const ElemTemplateElement *element,
+                                                     const KestroDOMString &name,
+                                                     const Locator *locator) {
+  // The error may be caught and the context used on; it stays past its limit.
+  m_stepsLeft = 0;
+  KestroDOMString what(name, getMemoryManager());
+  what.append(u" (the transform has taken more than ");
+  what.append(std::to_string(m_maxSteps).c_str());
+  what.append(u" steps, the limit set for it)");
+  error(KestroMessages::InfiniteRecursion_1Param, element, &what, nullptr, locator);
+}
+
+// Walks what a copy is about to write, only when the host set a limit: each node is
+// a step, and a text node is a string the copy makes again (adjacent copies of one
+// text merge in the tree they go to, which doubles it on every call otherwise).
+void StylesheetExecutionContextDefault::chargeCopy(const XObject &value, const Locator *locator) {
+  const auto walk = [this, locator](const KestroNode &top) {
+    const KestroNode *position = &top;
+    while (position != nullptr) {
+      if (m_stepsLeft-- == 0) {
+        tooManySteps(nullptr, KestroDOMString(u"xsl:copy-of", getMemoryManager()), locator);
+      }
+      if (position->getNodeType() == KestroNode::TEXT_NODE ||
+          position->getNodeType() == KestroNode::CDATA_SECTION_NODE) {
+        checkStringLength(position->getNodeValue().length());
+      }
+      if (position->getFirstChild() != nullptr) {
+        position = position->getFirstChild();
+        continue;
+      }
+      while (position != nullptr && position != &top && position->getNextSibling() == nullptr) {
+        position = position->getParentNode();
+      }
+      position = position == nullptr || position == &top ? nullptr : position->getNextSibling();
+    }
+  };
+  switch (value.getType()) {
+  case XObject::eTypeNodeSet:
+  case XObject::eTypeNodeSetNodeProxy: {
+    const NodeRefListBase &nodes = value.nodeset();
+    for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+      walk(*nodes.item(i));
+    }
+    break;
+  }
+  case XObject::eTypeResultTreeFrag:
+    walk(value.rtree());
+    break;
+  default:
+    break;
+  }
 }
 
 void StylesheetExecutionContextDefault::pushOnElementRecursionStack(
@@ -424,25 +485,34 @@ void StylesheetExecutionContextDefault::endElement(const KestroDOMString &name) 
 
 void StylesheetExecutionContextDefault::characters(const KestroDOMChar *text,
                                                    KestroDOMString::size_type length) {
+  checkStringLength(length);
   m_engine->characters(text, length);
 }
 
 void StylesheetExecutionContextDefault::charactersRaw(const KestroDOMChar *text,
                                                       KestroDOMString::size_type length) {
+  checkStringLength(length);
   m_engine->charactersRaw(text, length);
 }
 
 void StylesheetExecutionContextDefault::comment(const KestroDOMChar *text) {
+  if (getMaxStringLength() != 0) {
+    checkStringLength(std::char_traits<KestroDOMChar>::length(text));
+  }
   m_engine->comment(text);
 }
 
 void StylesheetExecutionContextDefault::processingInstruction(const KestroDOMChar *target,
                                                               const KestroDOMChar *data) {
+  if (getMaxStringLength() != 0) {
+    checkStringLength(std::char_traits<KestroDOMChar>::length(data));
+  }
   m_engine->processingInstruction(target, data);
 }
 
 void StylesheetExecutionContextDefault::addResultAttribute(const KestroDOMString &name,
                                                            const KestroDOMString &value) {
+  checkStringLength(value.length());
   m_engine->addResultAttribute(name, value, false);
 }
 
@@ -479,6 +549,9 @@ void StylesheetExecutionContextDefault::cloneToResultTree(const KestroNode &node
 
 void StylesheetExecutionContextDefault::outputToResultTree(const XObject &value,
                                                            const Locator *locator) {
+  if (m_maxSteps != 0 || getMaxStringLength() != 0) {
+    chargeCopy(value, locator);
+  }
   m_engine->outputToResultTree(value, false, locator);
 }
 
@@ -532,6 +605,8 @@ void StylesheetExecutionContextDefault::childrenToString(const ElemTemplateEleme
   m_engine->startDocument();
   element.executeChildren(*this);
   m_engine->endDocument();
+  // Texts collected one by one may together pass the limit each stays within.
+  checkStringLength(result.length());
 }
 
 void StylesheetExecutionContextDefault::fireTraceEvent(const ElemTemplateElement &element) {

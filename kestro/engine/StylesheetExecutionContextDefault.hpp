@@ -8,6 +8,7 @@
 #include "kestro/engine/VariablesStack.hpp"
 #include "kestro/xpath/XPathExecutionContextDefault.hpp"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -92,6 +93,13 @@ public:
   void setMaxTemplateDepth(std::size_t depth) {
     m_maxTemplateDepth = depth == 0 ? s_defaultMaxTemplateDepth : depth;
   }
+  /// The steps of work one transform may take (0: no limit, the default): each
+  /// template body or instruction content run is one, and so is each node a copy
+  /// writes. A template that calls itself twice runs 2^n times while never nesting
+  /// deeper than n, and a fragment copied twice into itself doubles with each call;
+  /// no depth limit stops either, this one does.
+  std::size_t getMaxSteps() const { return m_maxSteps; }
+  void setMaxSteps(std::size_t count) { m_maxSteps = count; }
 
   /// The environment variables system-property may read (replacing earlier ones).
   void setAllowedEnvironmentProperties(const std::vector<KestroDOMString> &names) {
@@ -262,6 +270,9 @@ private:
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
+  void tooManySteps(const ElemTemplateElement *element, const KestroDOMString &name,
+                    const Locator *locator);
+  void chargeCopy(const XObject &value, const Locator *locator);
   void doFormatNumber(double number, const KestroDOMString &pattern,
                       const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,
                       const KestroNode *context, const Locator *locator);
@@ -278,6 +289,8 @@ private:
   std::unordered_set<const ElemTemplateElement *> m_elementsRunning;
   std::size_t m_templateDepth = 0;
   std::size_t m_maxTemplateDepth = s_defaultMaxTemplateDepth;
+  std::size_t m_maxSteps = 0;
+  std::size_t m_stepsLeft = std::numeric_limits<std::size_t>::max();
   const char *m_stackLimit = nullptr;
   int m_indent = -1;
   eEscapeURLs m_escapeURLs = eEscapeURLsDefault;

@@ -263,6 +263,7 @@ bool StylesheetHandler::readSpace(const KestroDOMString &elementName,
 
 void StylesheetHandler::startElement(const KestroDOMChar *const rawName,
                                      AttributeListType &attributes) {
+  m_namespaceCheck.startElement(rawName, attributes, m_locator);
   if (m_ignoreDepth > 0) {
     ++m_ignoreDepth;
     return;
@@ -659,6 +660,20 @@ void StylesheetHandler::startInstruction(const KestroDOMString &name, int token,
     }
     element = std::make_unique<ElemWithParam>(m_constructionContext, m_stylesheet, attributes,
                                               locator);
+    // One instruction passes a parameter once.
+    for (const ElemTemplateElement *sibling = parent->getFirstChildElem(); sibling != nullptr;
+         sibling = sibling->getNextSiblingElem()) {
+      if (sibling->getXSLToken() == CC::ELEMNAME_WITH_PARAM &&
+          static_cast<const ElemWithParam *>(sibling)->getNameQName() ==
+              static_cast<const ElemWithParam &>(*element).getNameQName()) {
+        KestroDOMString what(name, m_constructionContext.getMemoryManager());
+        what.append(u" name=\"");
+        what.append(attributes.getValue(Constants::ATTRNAME_NAME));
+        what.append(u"\"");
+        m_constructionContext.error(KestroMessages::DuplicateElementDefinition_1Param, locator,
+                                    &what);
+      }
+    }
     break;
   case CC::ELEMNAME_APPLY_TEMPLATES:
     element = std::make_unique<ElemApplyTemplates>(m_constructionContext, m_stylesheet,
@@ -817,6 +832,7 @@ void StylesheetHandler::startInstruction(const KestroDOMString &name, int token,
 }
 
 void StylesheetHandler::endElement(const KestroDOMChar *const) {
+  m_namespaceCheck.endElement();
   if (m_ignoreDepth > 0) {
     --m_ignoreDepth;
     return;

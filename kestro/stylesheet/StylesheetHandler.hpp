@@ -4,6 +4,7 @@
 #include "kestro/engine/ResultAttributeList.hpp"
 #include "kestro/serializer/FormatterListener.hpp"
 #include "kestro/stylesheet/StylesheetLocator.hpp"
+#include "kestro/stylesheet/StylesheetNamespaceCheck.hpp"
 #include "tovra/sax/Locator.hpp"
 
 #include <string>
@@ -127,6 +128,7 @@ private:
   /// The local variables and parameters in scope in the template being read: the
   /// expanded name and the depth of the element whose child declared it.
   std::vector<std::pair<std::u16string, std::size_t>> m_localVariables;
+  StylesheetNamespaceCheck m_namespaceCheck;
 };
 
 } // namespace kestro

@@ -26,6 +26,7 @@ inline XObjectPtr takeString(XPathExecutionContext &executionContext,
   if (text.get().empty()) {
     return emptyString(executionContext);
   }
+  executionContext.checkStringLength(text.get().length());
   return factoryOf(executionContext).createString(text);
 }
 

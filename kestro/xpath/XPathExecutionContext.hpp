@@ -112,6 +112,19 @@ public:
 
   XObjectFactory *getXObjectFactory() const { return m_xobjectFactory; }
 
+  /// The longest string a function may build, in UTF-16 code units (0: no limit). A
+  /// stylesheet that doubles a string on each call asks for gigabytes in a few dozen
+  /// calls; the limit lets a host end that with an error instead of running out of
+  /// memory.
+  size_type getMaxStringLength() const { return m_maxStringLength; }
+  void setMaxStringLength(size_type length) { m_maxStringLength = length; }
+  /// Raises an error when a string of `length` code units is past the limit.
+  void checkStringLength(size_type length) {
+    if (m_maxStringLength != 0 && length > m_maxStringLength) {
+      stringTooLong(length);
+    }
+  }
+
   /// Borrows a scratch string for the lifetime of the guard.
   class GetCachedString {
   public:
@@ -170,7 +183,10 @@ protected:
   void setXObjectFactory(XObjectFactory *factory) { m_xobjectFactory = factory; }
 
 private:
+  [[noreturn]] void stringTooLong(size_type length);
+
   XObjectFactory *m_xobjectFactory;
+  size_type m_maxStringLength = 0;
 };
 
 } // namespace kestro

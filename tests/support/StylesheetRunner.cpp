@@ -141,12 +141,18 @@ StylesheetRunner::StylesheetRunner()
 
 StylesheetRunner::~StylesheetRunner() = default;
 
+void StylesheetRunner::applyLimits(StylesheetExecutionContextDefault &context) const {
+  context.setMaxTemplateDepth(m_maxTemplateDepth);
+  context.setMaxSteps(m_maxSteps);
+  context.setMaxStringLength(m_maxStringLength);
+}
+
 RunnerResult StylesheetRunner::run(const std::string &stylesheet, const std::string &source,
                                    const std::map<std::string, std::string> &params,
                                    const std::string &stylesheetURI) const {
   RunnerResult result;
   Session session(result.problems);
-  session.executionContext.setMaxTemplateDepth(m_maxTemplateDepth);
+  applyLimits(session.executionContext);
   session.engine.addTraceListener(m_traceListener);
   std::ostringstream out;
   guarded(result, [&]() {
@@ -177,6 +183,7 @@ RunnerResult StylesheetRunner::runFile(const std::string &stylesheetPath,
                                        const std::map<std::string, std::string> &params) const {
   RunnerResult result;
   Session session(result.problems);
+  applyLimits(session.executionContext);
   std::ostringstream out;
   guarded(result, [&]() {
     KestroDocument *document = parseSource(session, source);
@@ -197,6 +204,7 @@ RunnerResult StylesheetRunner::runFromTree(const std::string &stylesheet,
                                            const std::string &source) const {
   RunnerResult result;
   Session session(result.problems);
+  applyLimits(session.executionContext);
   std::ostringstream out;
   guarded(result, [&]() {
     KestroDocument *document = parseSource(session, source);
@@ -217,6 +225,7 @@ std::vector<RunnerResult> StylesheetRunner::runTwice(const std::string &styleshe
                                                      const std::string &source2) const {
   std::vector<RunnerResult> results(2);
   Session session(results[0].problems);
+  applyLimits(session.executionContext);
   StylesheetRoot *root = nullptr;
   guarded(results[0], [&]() {
     std::istringstream stylesheetStream(stylesheet);

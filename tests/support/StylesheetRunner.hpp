@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace kestro {
+class StylesheetExecutionContextDefault;
 class TraceListener;
 class XSLTInit;
 } // namespace kestro
@@ -64,12 +65,19 @@ public:
                                      const std::string &source2) const;
   /// A host limit on the template nesting depth (0: the default).
   void setMaxTemplateDepth(std::size_t depth) { m_maxTemplateDepth = depth; }
+  /// Host limits on the work of one transform and on the length of one string (0: none).
+  void setMaxSteps(std::size_t count) { m_maxSteps = count; }
+  void setMaxStringLength(std::size_t length) { m_maxStringLength = length; }
   /// A trace listener given to the engine of every run (borrowed).
   void setTraceListener(TraceListener *listener) { m_traceListener = listener; }
 
 private:
+  void applyLimits(StylesheetExecutionContextDefault &context) const;
+
   std::unique_ptr<XSLTInit> m_init;
   std::size_t m_maxTemplateDepth = 0;
+  std::size_t m_maxSteps = 0;
+  std::size_t m_maxStringLength = 0;
   TraceListener *m_traceListener = nullptr;
 };
 

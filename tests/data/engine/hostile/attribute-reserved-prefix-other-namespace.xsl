@@ -1,11 +1,9 @@
 <?xml version="1.0"?>
-<!-- A name with the xml or xmlns prefix and some other namespace keeps its prefix:
-     <r xml:a="" xmlns:xmlns="urn:o" xmlns:b=""/>
-     xml:a now reads as an attribute of the xml namespace (the urn:o namespace is lost),
-     and xmlns:xmlns is a declaration no namespace-aware parser accepts, with xmlns:b
-     read as a namespace declaration rather than an attribute. Sound: the reserved
-     prefix is not usable for urn:o, so a fresh prefix is chosen:
-     <r xmlns:ns0="urn:o" ns0:a="" ns0:b=""/> -->
+<!-- A name with the xml or xmlns prefix and some other namespace once kept its
+     prefix (<r xml:a="" xmlns:xmlns="urn:o" xmlns:b=""/>): xml:a read back as an
+     attribute of the xml namespace, and xmlns:xmlns is a declaration no namespace-aware
+     parser accepts. The reserved prefix is not usable for urn:o, so a fresh prefix is
+     chosen: <r xmlns:ns0="urn:o" ns0:a="" ns0:b=""/> -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/">
     <r>

@@ -1,9 +1,9 @@
 <?xml version="1.0"?>
-<!-- Two xsl:with-param of one name in one xsl:call-template: the stylesheet compiles
-     and the second value wins (the output is "2"). It is an error for one
+<!-- Two xsl:with-param of one name in one xsl:call-template: the stylesheet once
+     compiled and the second value won (the output was "2"). It is an error for one
      xsl:call-template or xsl:apply-templates to hold two xsl:with-param of the same
-     name, so the sound behaviour is to refuse the stylesheet, as is already done for
-     two xsl:param of one name in a template. -->
+     name, so the stylesheet is refused at the second one, as two xsl:param of one
+     name in a template are. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/">
     <xsl:call-template name="t">

@@ -1,13 +1,11 @@
 <?xml version="1.0"?>
-<!-- xsl:element with a reserved prefix or namespace writes output no namespace-aware
-     parser accepts or that means something else:
-       <xml:a/>                                         (urn:o is lost)
-       <xmlns:b xmlns:xmlns="urn:o"/>                   (xmlns prefix declared)
-       <c xmlns="http://www.w3.org/XML/1998/namespace"/> (xml namespace as default)
-       <p:d xmlns:p="http://www.w3.org/2000/xmlns/"/>    (xmlns namespace bound)
-     Sound: a and b get a fresh prefix bound to urn:o; c is written as xml:c with no
-     declaration; d cannot be created in the xmlns namespace (error; recovery as for an
-     element name that is not valid: its content is instantiated without it). -->
+<!-- xsl:element with a reserved prefix or namespace once wrote output no
+     namespace-aware parser accepts or that means something else: <xml:a/> (urn:o
+     lost), <xmlns:b xmlns:xmlns="urn:o"/>, <c xmlns="http://www.w3.org/XML/1998/namespace"/>,
+     <p:d xmlns:p="http://www.w3.org/2000/xmlns/"/>. Now a and b get a fresh prefix
+     bound to urn:o; c is written as xml:c with no declaration; d cannot be created in
+     the xmlns namespace (warning; its content is instantiated without it):
+     <out><ns0:a xmlns:ns0="urn:o"/><ns1:b xmlns:ns1="urn:o"/><xml:c/></out> -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/">
     <out>

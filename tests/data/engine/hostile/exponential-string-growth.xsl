@@ -1,10 +1,9 @@
 <?xml version="1.0"?>
 <!-- Each call doubles a string, so about thirty calls ask for gigabytes: far below any
-     template depth limit, the transform runs until the process runs out of memory
-     (under a 2 GB limit it dies in concat() growing a string). No XSLT rule forbids
-     this; the sound behaviour is a clear error once a host-settable limit on the size
-     of one string (or on the memory of one transform) is passed, rather than an
-     out-of-memory end of the whole process. -->
+     template depth limit, the transform ran until the process ran out of memory (under
+     a 2 GB limit it died in concat() growing a string). No XSLT rule forbids this; a
+     host that sets a limit on the length of one string gets a clear error once it is
+     passed, rather than an out-of-memory end of the whole process. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/">
     <xsl:call-template name="double"/>

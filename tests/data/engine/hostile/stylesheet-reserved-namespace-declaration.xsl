@@ -1,10 +1,10 @@
 <?xml version="1.0"?>
-<!-- Namespace declarations that Namespaces in XML forbids are accepted in a stylesheet
-     without a word: an empty name for a prefix, the xml prefix bound elsewhere, the
-     xmlns prefix declared, a prefix bound to the xmlns namespace, and "xmlns:" with no
-     prefix, which is even taken as a default declaration (the result is
-     <r xmlns="urn:q"/>). Each is refused in a source document. Sound: refuse the
-     stylesheet as not namespace-well-formed; each line below alone should be refused. -->
+<!-- Namespace declarations that Namespaces in XML forbids were once accepted in a
+     stylesheet without a word; "xmlns:" with no prefix was even taken as a default
+     declaration (the result was <r xmlns="urn:q"/>). A source document like this is
+     refused ("Failed to parse QName 'xmlns:'"), and now so is the stylesheet, with the
+     same message. The other declarations below the parser leaves out of its events
+     (see stylesheet-dropped-namespace-declarations.xsl). -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/">
     <r xmlns:="urn:q">
