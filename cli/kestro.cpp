@@ -46,6 +46,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <iostream>
 #include <iterator>
@@ -88,6 +89,8 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> params;
   std::vector<std::string> allowedEnvironment;
   std::size_t stackSize = kestro::cli::TransformThread::s_defaultStackSize;
+  std::size_t maxSteps = 0;
+  std::size_t maxStringLength = 0;
   std::string source;
   std::string stylesheet;
 };
@@ -120,7 +123,12 @@ void printUsage(std::ostream &out) {
   out << "  --stack-size bytes    Stack of the transform thread (suffix K, M or G; default 1G).\n"
       << "  --allow-env name,...  Environment variables system-property() may read.\n"
       << "  --trace               Log templates, instructions, selections and result events to\n"
-      << "                        standard error.\n";
+      << "                        standard error.\n"
+      << "  --max-steps count     End the transform once it has run this many template bodies,\n"
+      << "                        instruction contents and copied nodes (default: no limit).\n"
+      << "  --max-string-length characters\n"
+      << "                        End the transform once it builds or writes a longer string\n"
+      << "                        (default: no limit).\n";
 }
 
 // Parses "512M", "1G", "65536"; 0 for anything else.
@@ -182,6 +190,22 @@ bool parseInt(const std::string &text, int &value) {
   return true;
 }
 
+// A positive decimal count, as the limits take it.
+bool parseCount(const std::string &text, std::size_t &value) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') {
+    return false;
+  }
+  char *end = nullptr;
+  errno = 0;
+  const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || parsed == 0 ||
+      parsed > std::numeric_limits<std::size_t>::max()) {
+    return false;
+  }
+  value = static_cast<std::size_t>(parsed);
+  return true;
+}
+
 // A reason on standard error, or an empty text when the command line is usable.
 std::string parseArguments(int argc, char **argv, Options &options) {
   std::vector<std::string> positional;
@@ -234,6 +258,16 @@ std::string parseArguments(int argc, char **argv, Options &options) {
       options.stackSize = v == nullptr ? 0 : parseSize(v);
       if (options.stackSize < (std::size_t(64) << 10)) {
         return "--stack-size needs a size of at least 64K";
+      }
+    } else if (arg == "--max-steps" || arg.rfind("--max-steps=", 0) == 0) {
+      const char *v = arg == "--max-steps" ? value() : argv[i] + 12;
+      if (v == nullptr || !parseCount(v, options.maxSteps)) {
+        return "--max-steps needs a positive count";
+      }
+    } else if (arg == "--max-string-length" || arg.rfind("--max-string-length=", 0) == 0) {
+      const char *v = arg == "--max-string-length" ? value() : argv[i] + 20;
+      if (v == nullptr || !parseCount(v, options.maxStringLength)) {
+        return "--max-string-length needs a positive count";
       }
     } else if (arg == "--allow-env" || arg.rfind("--allow-env=", 0) == 0) {
       const char *v = arg == "--allow-env" ? value() : argv[i] + 12;
@@ -445,6 +479,8 @@ int run(const Options &options) {
     transformer.setStylesheetParam(param.first.c_str(), param.second.c_str());
   }
   transformer.setAllowedEnvironmentVariables(options.allowedEnvironment);
+  transformer.setMaxSteps(options.maxSteps);
+  transformer.setMaxStringLength(options.maxStringLength);
   // The result is written through a temporary file; further result documents are placed
   // beside the real target.
   if (!options.outFile.empty()) {

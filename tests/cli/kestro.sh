@@ -123,6 +123,16 @@ expect "recursion 150 000 deep" 0 "bottom" -- -p depth 150000 "$books" "$data/de
 expect_error "endless recursion" 1 "native stack is exhausted" -- --stack-size 16M "$books" \
   "$data/endless.xsl"
 
+# --- limits on one transform ----------------------------------------------------------------------
+
+hostile="$(cd "$(dirname "$0")/../data/engine/hostile" && pwd)"
+expect_error "work limit ends an endless call tree" 1 "more than 100000 steps" -- \
+  --max-steps 100000 "$books" "$hostile/exponential-call-tree.xsl"
+expect_error "string limit ends a doubling string" 1 "past the limit of 65536" -- \
+  --max-string-length=65536 "$books" "$hostile/exponential-string-growth.xsl"
+expect "limits leave an ordinary transform alone" 0 "Tide,Stone" -- --max-steps 1000 \
+  --max-string-length 100 "$books" "$data/titles.xsl"
+
 # --- -o: rename on success, nothing left behind on failure -------------------------------------
 
 expect "output file" 0 "" -- -o "$work/result.txt" "$books" "$data/titles.xsl"
@@ -197,6 +207,8 @@ actual="$("$bin" -e UTF-16 "$books" "$data/indent.xsl" | od -An -tx1 | tr -d ' \
 [[ "$actual" == "fffe3c0072003e00"* ]] || fail "-e UTF-16: not little-endian with a byte order mark: $actual"
 expect_error "-i not a number" 2 "-i needs" -- -i x "$books" "$data/titles.xsl"
 expect_error "bad stack size" 2 "stack-size" -- --stack-size 12Q "$books" "$data/titles.xsl"
+expect_error "zero step limit" 2 "max-steps" -- --max-steps 0 "$books" "$data/titles.xsl"
+expect_error "bad string limit" 2 "max-string-length" -- --max-string-length 1e6 "$books" "$data/titles.xsl"
 "$bin" -z >/dev/null 2>"$work/stderr"
 grep -q "^Usage: Kestro" "$work/stderr" || fail "unknown option: no usage on stderr"
 
