@@ -575,9 +575,10 @@ bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &
   if (m_stylesheetRoot == nullptr || !m_stylesheetRoot->hasPreserveOrStripSpaceConditions()) {
     return false;
   }
-  // Only white space can be stripped, and most text is not: telling so from the first
-  // units is cheaper than finding the node's document and looking up a kept answer.
-  if (!StylesheetText::isWhitespace(node.getData())) {
+  // Only white space can be stripped, and most text does not even start with it: the
+  // first unit tells so more cheaply than finding the node's document and a kept answer.
+  const KestroDOMString &data = node.getData();
+  if (!data.empty() && !StylesheetText::isXMLWhitespace(data.c_str()[0])) {
     return false;
   }
   // Every step over a text node asks again, so the answers for the source document, which
