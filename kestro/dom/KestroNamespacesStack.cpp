@@ -43,10 +43,7 @@ const KestroDOMString *KestroNamespacesStack::PrefixResolverProxy::getNamespaceF
 }
 
 KestroNamespacesStack::KestroNamespacesStack(MemoryManager &manager)
-    : m_manager(manager), m_entries(KestroAllocator<KestroNamespacesStackEntry>(manager)),
-      m_newContext(KestroAllocator<bool>(manager)) {
-  m_entries.emplace_back(manager);
-}
+    : m_manager(manager), m_newContext(KestroAllocator<bool>(manager)) {}
 
 void KestroNamespacesStack::pushContext() {
   if (m_newContext.capacity() == 0)
@@ -58,7 +55,7 @@ void KestroNamespacesStack::popContext() {
   if (m_newContext.empty())
     return;
   if (!m_newContext.back()) {
-    m_entries[m_position].clear();
+    (*m_entries)[m_position - 1].clear();
     --m_position;
   }
   m_newContext.pop_back();
@@ -70,11 +67,13 @@ void KestroNamespacesStack::addDeclaration(const KestroDOMString &prefix, const 
     pushContext(); // declarations always belong to some context
   if (m_newContext.back()) {
     ++m_position;
-    if (m_position == m_entries.size())
-      m_entries.emplace_back(m_manager);
+    if (!m_entries)
+      m_entries.emplace(KestroAllocator<KestroNamespacesStackEntry>(m_manager));
+    if (m_position > m_entries->size())
+      m_entries->emplace_back(m_manager);
     m_newContext.back() = false;
   }
-  m_entries[m_position].addDeclaration(prefix, uri, length);
+  (*m_entries)[m_position - 1].addDeclaration(prefix, uri, length);
 }
 
 const KestroDOMString *
@@ -83,8 +82,8 @@ KestroNamespacesStack::getNamespaceForPrefix(const KestroDOMString &prefix) cons
     return &DOMServices::s_XMLNamespaceURI;
   if (KestroDOMString::equals(prefix, DOMServices::s_XMLNamespace))
     return &DOMServices::s_XMLNamespacePrefixURI;
-  for (size_type i = m_position + 1; i > 0; --i) {
-    if (const KestroDOMString *uri = m_entries[i - 1].getNamespaceForPrefix(prefix))
+  for (size_type i = m_position; i > 0; --i) {
+    if (const KestroDOMString *uri = (*m_entries)[i - 1].getNamespaceForPrefix(prefix))
       return uri;
   }
   return nullptr;
@@ -92,8 +91,8 @@ KestroNamespacesStack::getNamespaceForPrefix(const KestroDOMString &prefix) cons
 
 const KestroDOMString *
 KestroNamespacesStack::getPrefixForNamespace(const KestroDOMString &uri) const {
-  for (size_type i = m_position + 1; i > 0; --i) {
-    if (const KestroDOMString *prefix = m_entries[i - 1].getPrefixForNamespace(uri))
+  for (size_type i = m_position; i > 0; --i) {
+    if (const KestroDOMString *prefix = (*m_entries)[i - 1].getPrefixForNamespace(uri))
       return prefix;
   }
   return nullptr;
@@ -102,12 +101,12 @@ KestroNamespacesStack::getPrefixForNamespace(const KestroDOMString &uri) const {
 bool KestroNamespacesStack::prefixIsPresentLocal(const KestroDOMString &prefix) const {
   if (m_newContext.empty() || m_newContext.back())
     return false;
-  return m_entries[m_position].isPrefixPresent(prefix);
+  return (*m_entries)[m_position - 1].isPrefixPresent(prefix);
 }
 
 void KestroNamespacesStack::clear() {
-  m_entries.clear();
-  m_entries.emplace_back(m_manager);
+  if (m_entries)
+    m_entries->clear();
   m_position = 0;
   m_newContext.clear();
 }

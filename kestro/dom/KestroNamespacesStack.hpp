@@ -6,6 +6,7 @@
 #include "kestro/xpath/PrefixResolver.hpp"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace kestro {
@@ -98,14 +99,20 @@ public:
 
   void clear();
   /// Entries beyond the base entry.
-  size_type size() const { return static_cast<size_type>(m_entries.size() - 1); }
+  size_type size() const { return m_entries ? static_cast<size_type>(m_entries->size()) : 0; }
   bool empty() const { return m_position == 0; }
 
   MemoryManager &getMemoryManager() const { return m_manager; }
 
 private:
+  using Entries =
+      std::deque<KestroNamespacesStackEntry, KestroAllocator<KestroNamespacesStackEntry>>;
+
   MemoryManager &m_manager;
-  std::deque<KestroNamespacesStackEntry, KestroAllocator<KestroNamespacesStackEntry>> m_entries;
+  // The entries of positions 1 and up (position 0 is the base, which declares nothing),
+  // made with the first declaration: a deque allocates when constructed, and most stacks
+  // (one per result tree fragment and output context) never see a declaration.
+  std::optional<Entries> m_entries;
   size_type m_position = 0;
   std::vector<bool, KestroAllocator<bool>> m_newContext;
 };

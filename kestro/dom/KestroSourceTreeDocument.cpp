@@ -195,6 +195,7 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_textIWSAllocator(manager, s_textBlock, s_largestBlock),
       m_namesStringPool(manager, namesBlockSize, namesBucketCount, namesBucketSize),
       m_valuesStringPool(manager, valuesBlockSize, valuesBucketCount, valuesBucketSize),
+      m_namesCache(manager), m_valuesCache(manager),
       m_attributesVector(manager, s_attributeArrayBlock), m_poolAllText(poolAllText),
       m_elementsByID(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
@@ -325,6 +326,13 @@ inline const KestroDOMString &KestroSourceTreeDocument::pooledValue(const Kestro
   return m_valuesCache.get(m_valuesStringPool, units, length);
 }
 
+KestroSourceTreeDocument::PoolFrontCache::~PoolFrontCache() {
+  // Slot is trivially destructible: giving the memory back is all there is to do.
+  if (m_slots != nullptr) {
+    m_manager.deallocate(m_slots);
+  }
+}
+
 const KestroDOMString &KestroSourceTreeDocument::PoolFrontCache::get(KestroDOMStringPool &pool,
                                                                      const KestroDOMChar *units,
                                                                      size_type length) {
@@ -333,6 +341,13 @@ const KestroDOMString &KestroSourceTreeDocument::PoolFrontCache::get(KestroDOMSt
   }
   if (length == KestroDOMString::npos) {
     length = KestroDOMString::length(units);
+  }
+  if (m_slots == nullptr) {
+    if (++m_lookups < s_lookupsBeforeSlots) {
+      return pool.get(units, length);
+    }
+    void *const memory = m_manager.allocate(sizeof(Slot) * s_slotCount);
+    m_slots = new (memory) Slot[s_slotCount];
   }
   // A cheap mix of length and three units picks the slot; the pool stays the authority.
   std::size_t mix = length;

@@ -219,6 +219,11 @@ private:
   /// one comparison instead of a hash and a walk through the pool's large table.
   class PoolFrontCache {
   public:
+    explicit PoolFrontCache(MemoryManager &manager) : m_manager(manager) {}
+    ~PoolFrontCache();
+    PoolFrontCache(const PoolFrontCache &) = delete;
+    PoolFrontCache &operator=(const PoolFrontCache &) = delete;
+
     const KestroDOMString &get(KestroDOMStringPool &pool, const KestroDOMChar *units,
                                size_type length);
 
@@ -232,7 +237,13 @@ private:
       size_type length = 0;
     };
     static constexpr std::size_t s_slotCount = 256;
-    Slot m_slots[s_slotCount];
+    // Result tree fragments are documents too, made by the thousand and mostly holding a
+    // few names: the slots are made only once the pool has been asked this many times,
+    // so that a small document is cheap to make and to destroy.
+    static constexpr std::size_t s_lookupsBeforeSlots = 64;
+    Slot *m_slots = nullptr;
+    std::size_t m_lookups = 0;
+    MemoryManager &m_manager;
   };
 
   const KestroDOMString &pooledName(const KestroDOMChar *units,

@@ -136,6 +136,8 @@ KestroDocument *KestroSourceTreeHelper::getOwnerDocument(const KestroNode *paren
     case KestroNode::DOCUMENT_NODE:
       return static_cast<KestroDocument *>(const_cast<KestroNode *>(node));
     case KestroNode::DOCUMENT_FRAGMENT_NODE:
+    // An element mostly knows its document without climbing (see its document slot).
+    case KestroNode::ELEMENT_NODE:
       return node->getOwnerDocument();
     default:
       break;

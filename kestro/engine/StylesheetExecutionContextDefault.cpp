@@ -22,6 +22,7 @@
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 #include "kestro/stylesheet/StylesheetConstructionContextDefault.hpp"
 #include "kestro/stylesheet/StylesheetRoot.hpp"
+#include "kestro/stylesheet/StylesheetText.hpp"
 #include "kestro/xpath/Function.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObject.hpp"
@@ -646,22 +647,37 @@ XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,
 // ------------------------------------------------------------------------
 
 bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &node) {
-  if (m_stylesheetRoot == nullptr) {
+  if (m_stylesheetRoot == nullptr || !m_stylesheetRoot->hasPreserveOrStripSpaceConditions()) {
+    return false;
+  }
+  // Only white space can be stripped, and most text does not even start with it: the
+  // first unit tells so more cheaply than finding the node's document and a kept answer.
+  const KestroDOMString &data = node.getData();
+  if (!data.empty() && !StylesheetText::isXMLWhitespace(data.c_str()[0])) {
     return false;
   }
   // Every step over a text node asks again, so the answers for the source document, which
   // lives as long as the transform, are kept; a fragment's nodes may be freed and their
   // storage reused within the run, so those are answered afresh.
-  if (m_rootDocument == nullptr || node.getOwnerDocument() != m_rootDocument) {
+  if (m_rootDocument == nullptr || !node.isIndexed() ||
+      node.getOwnerDocument() != m_rootDocument) {
     return m_stylesheetRoot->shouldStripSourceNode(node);
   }
-  const auto known = m_stripAnswers.find(&node);
-  if (known != m_stripAnswers.end()) {
-    return known->second;
+  // Indexes number a document's nodes densely, so a table by index holds the answers at a
+  // byte each (a table that grows with the document); past a bound, answers are not kept.
+  constexpr std::size_t largestKeptIndex = std::size_t{1} << 26;
+  const std::size_t index = node.getIndex();
+  if (index >= m_stripAnswers.size()) {
+    if (index > largestKeptIndex) {
+      return m_stylesheetRoot->shouldStripSourceNode(node);
+    }
+    m_stripAnswers.resize(std::max(index + 1, 2 * m_stripAnswers.size()), 0);
   }
-  const bool strip = m_stylesheetRoot->shouldStripSourceNode(node);
-  m_stripAnswers.emplace(&node, strip);
-  return strip;
+  std::uint8_t &known = m_stripAnswers[index];
+  if (known == 0) {
+    known = m_stylesheetRoot->shouldStripSourceNode(node) ? 2 : 1;
+  }
+  return known == 2;
 }
 
 void StylesheetExecutionContextDefault::reset() {

@@ -303,8 +303,9 @@ private:
   KestroDOMString m_emptyString;
   KeyTables m_keyTables;
   CountersTable m_countersTable;
-  /// Whether each whitespace text node of the source document is stripped, as answered.
-  std::unordered_map<const KestroNode *, bool> m_stripAnswers;
+  /// Whether each whitespace text node of the source document is stripped, as answered,
+  /// by the node's index in its document: 0 not asked yet, 1 kept, 2 stripped.
+  std::vector<std::uint8_t> m_stripAnswers;
   /// What document() loaded in this transform, by absolute URL.
   SourceDocumentCache m_loadedDocuments{getMemoryManager()};
   KestroDOMString m_outputBase;

@@ -7,13 +7,11 @@ namespace kestro {
 
 KestroDOMStringHashTable::KestroDOMStringHashTable(MemoryManager &manager, size_type bucketCount,
                                                    size_type bucketSize)
-    : m_entries(manager), m_heads(manager) {
+    : m_entries(manager), m_heads(manager),
+      m_firstBucketCount(std::max<size_type>(bucketCount, 1)) {
   // Buckets grow with the table, so chains never reach the expected bucket
   // size; it plays no further part.
   (void)bucketSize;
-  bucketCount = std::max<size_type>(bucketCount, 1);
-  m_heads.resize(bucketCount, s_none);
-  m_entries.reserve(bucketCount);
 }
 
 const KestroDOMString *KestroDOMStringHashTable::find(const KestroDOMString &key,
@@ -37,6 +35,9 @@ const KestroDOMString *KestroDOMStringHashTable::find(const KestroDOMChar *units
 const KestroDOMString *KestroDOMStringHashTable::findHashed(const KestroDOMChar *units,
                                                             KestroDOMString::size_type length,
                                                             KestroDOMString::size_type hash) const {
+  if (m_heads.empty()) {
+    return nullptr;
+  }
   for (Index i = m_heads[bucketFor(hash)]; i != s_none; i = m_entries[i].next) {
     const Entry &entry = m_entries[i];
     if (entry.hash == hash &&
@@ -56,6 +57,10 @@ void KestroDOMStringHashTable::insertHashed(const KestroDOMString &string,
   if (m_entries.size() >= s_none - 1) {
     throw std::length_error("KestroDOMStringHashTable: too many strings");
   }
+  if (m_heads.empty()) {
+    m_heads.resize(m_firstBucketCount, s_none);
+    m_entries.reserve(m_firstBucketCount);
+  }
   // Keep no more strings than buckets: chains stay about one entry long.
   if (m_entries.size() >= m_heads.size()) {
     rehash(m_heads.size() * 2 + 1);
@@ -73,6 +78,10 @@ void KestroDOMStringHashTable::clear() noexcept {
 }
 
 void KestroDOMStringHashTable::getBucketCounts(BucketCountsType &counts) const {
+  if (m_heads.empty()) {
+    counts.insert(counts.end(), m_firstBucketCount, 0);
+    return;
+  }
   for (const Index head : m_heads) {
     size_type count = 0;
     for (Index i = head; i != s_none; i = m_entries[i].next) {

@@ -47,7 +47,7 @@ public:
   void getBucketCounts(BucketCountsType &counts) const;
 
   size_type size() const noexcept { return m_entries.size(); }
-  size_type getBucketCount() const noexcept { return m_heads.size(); }
+  size_type getBucketCount() const noexcept { return bucketCount(); }
   MemoryManager &getMemoryManager() const noexcept { return m_entries.getMemoryManager(); }
 
 private:
@@ -65,7 +65,10 @@ private:
   size_type bucketFor(KestroDOMString::size_type hash) const noexcept {
     // Hashes and bucket counts both fit in 32 bits, and a 32-bit division costs a good
     // deal less than a 64-bit one on every lookup.
-    return static_cast<std::uint32_t>(hash) % static_cast<std::uint32_t>(m_heads.size());
+    return static_cast<std::uint32_t>(hash) % static_cast<std::uint32_t>(bucketCount());
+  }
+  size_type bucketCount() const noexcept {
+    return m_heads.empty() ? m_firstBucketCount : m_heads.size();
   }
   /// The lookup of find() with the hash already computed.
   const KestroDOMString *findHashed(const KestroDOMChar *units, KestroDOMString::size_type length,
@@ -75,7 +78,10 @@ private:
   void rehash(size_type bucketCount);
 
   KestroVector<Entry> m_entries;
+  // The buckets are made with the first string: many tables (those of small result tree
+  // fragments) are made and destroyed without ever holding one.
   KestroVector<Index> m_heads;
+  size_type m_firstBucketCount;
 };
 
 } // namespace kestro

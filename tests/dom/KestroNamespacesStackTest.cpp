@@ -94,6 +94,31 @@ TEST_F(NamespacesStackTest, ReusedEntriesForgetOldDeclarations) {
   EXPECT_EQ(uriOf(u"c"), u"<null>");
 }
 
+TEST_F(NamespacesStackTest, AStackThatNeverDeclaredAnswersAndCanDeclareAfterAClear) {
+  // Entries are made with the first declaration: every question must hold before it.
+  EXPECT_EQ(uriOf(u"a"), u"<null>");
+  EXPECT_EQ(prefixOf(u"1"), u"<null>");
+  EXPECT_FALSE(stack.prefixIsPresentLocal(KestroDOMString(u"a")));
+  stack.pushContext();
+  EXPECT_FALSE(stack.prefixIsPresentLocal(KestroDOMString(u"a")));
+  stack.popContext();
+  stack.popContext(); // one pop too many is ignored
+  EXPECT_EQ(stack.size(), 0u);
+  stack.clear();
+  stack.pushContext();
+  declare(u"a", u"1");
+  EXPECT_TRUE(stack.prefixIsPresentLocal(KestroDOMString(u"a")));
+  EXPECT_EQ(uriOf(u"a"), u"1");
+  EXPECT_EQ(prefixOf(u"1"), u"a");
+  EXPECT_EQ(stack.size(), 1u);
+  stack.clear();
+  EXPECT_EQ(uriOf(u"a"), u"<null>");
+  stack.pushContext();
+  declare(u"b", u"2");
+  EXPECT_EQ(uriOf(u"b"), u"2");
+  EXPECT_EQ(stack.size(), 1u);
+}
+
 TEST_F(NamespacesStackTest, ProxyResolvesThroughTheStack) {
   stack.pushContext();
   declare(u"p", u"urn:p");
