@@ -657,10 +657,19 @@ bool StylesheetExecutionContextDefault::shouldStripSourceNode(const KestroText &
     return false;
   }
   // Every step over a text node asks again, so the answers for the source document, which
-  // lives as long as the transform, are kept; a fragment's nodes may be freed and their
-  // storage reused within the run, so those are answered afresh.
-  if (m_rootDocument == nullptr || !node.isIndexed() ||
-      node.getOwnerDocument() != m_rootDocument) {
+  // lives as long as the transform, are kept. Stripping applies to source documents only:
+  // those that document() loaded are answered afresh, and the trees a transform builds
+  // itself (result tree fragments seen as node-sets, trees of extension functions) keep
+  // all their text.
+  if (m_rootDocument == nullptr) {
+    return m_stylesheetRoot->shouldStripSourceNode(node);
+  }
+  const KestroDocument *const owner = node.getOwnerDocument();
+  if (owner != m_rootDocument) {
+    return owner != nullptr && m_loadedDocuments.findURL(owner) != nullptr &&
+           m_stylesheetRoot->shouldStripSourceNode(node);
+  }
+  if (!node.isIndexed()) {
     return m_stylesheetRoot->shouldStripSourceNode(node);
   }
   // Indexes number a document's nodes densely, so a table by index holds the answers at a

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -85,6 +87,31 @@ TEST_F(WhitespaceStrippingTest, OneSourceAnswersEachStylesheetByItsOwnRules) {
     }
   }
   m_transformer.destroyParsedSource(source);
+}
+
+// Stripping applies to the source and to documents that document() loads, not to the
+// trees the transform builds itself: a result tree fragment seen as a node-set keeps its
+// white-space text under the same rule.
+TEST_F(WhitespaceStrippingTest, TreesBuiltByTheTransformKeepTheirWhiteSpace) {
+  const std::string loaded = testing::TempDir() + "whitespace-stripping-loaded.xml";
+  {
+    std::ofstream file(loaded);
+    file << "<r><s> </s><s>x</s></r>";
+  }
+  std::istringstream input("<r><s> </s><s>y</s></r>");
+  const KestroParsedSource *source = nullptr;
+  ASSERT_EQ(m_transformer.parseSource(XSLTInputSource(&input), source), 0);
+  const std::string counts =
+      "<xsl:template match='/'>"
+      "<xsl:variable name='v'><s><xsl:text> </xsl:text></s><s>z</s></xsl:variable>"
+      "<xsl:value-of select=\"concat(count(/r/s/text()), ' ',"
+      " count(document('file://" + loaded + "')/r/s/text()), ' ',"
+      " count(exsl:node-set($v)/s/text()), ' [', string(exsl:node-set($v)), ']')\"/>"
+      "</xsl:template>";
+  EXPECT_EQ(run(*source, "<xsl:strip-space elements='s'/>" + counts), "1 1 2 [ z]");
+  EXPECT_EQ(run(*source, counts), "2 2 2 [ z]");
+  m_transformer.destroyParsedSource(source);
+  std::remove(loaded.c_str());
 }
 
 } // namespace
