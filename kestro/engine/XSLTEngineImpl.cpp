@@ -597,7 +597,7 @@ FormatterListener *XSLTEngineImpl::getFormatterListener() const { return top().m
 void XSLTEngineImpl::setFormatterListener(FormatterListener *listener) {
   OutputContext &context = top();
   context.m_flistener = listener;
-  context.m_pendingElementName.clear();
+  context.m_pendingName = nullptr;
   context.m_pendingAttributes.clear();
   context.m_hasPendingStartDocument = false;
   context.m_mustFlushPendingStartDocument = false;
@@ -707,7 +707,7 @@ void XSLTEngineImpl::switchToHTMLIfNeeded() {
   OutputContext &context = top();
   if (m_htmlSwitchDone || m_outputContexts.size() != 1 || m_stylesheetRoot == nullptr ||
       m_stylesheetRoot->getOutputSettings().hasMethod ||
-      !equalsIgnoringASCIICase(context.m_pendingElementName, u"html") ||
+      !equalsIgnoringASCIICase(*context.m_pendingName, u"html") ||
       context.m_pendingAttributes.indexOf(u"xmlns") >= 0) {
     return;
   }
@@ -733,26 +733,25 @@ void XSLTEngineImpl::switchToHTMLIfNeeded() {
 
 void XSLTEngineImpl::flushPending() {
   OutputContext &context = top();
-  if (context.m_hasPendingStartDocument && !context.m_pendingElementName.empty()) {
+  if (context.m_hasPendingStartDocument && context.m_pendingName != nullptr) {
     switchToHTMLIfNeeded();
   }
   if (context.m_hasPendingStartDocument && context.m_mustFlushPendingStartDocument) {
     startDocument();
   }
-  if (!context.m_pendingElementName.empty() && context.m_mustFlushPendingStartDocument) {
+  if (context.m_pendingName != nullptr && context.m_mustFlushPendingStartDocument) {
+    const KestroDOMString &name = *context.m_pendingName;
     if (m_hasCDATASectionElements) {
-      m_cdataStack.push_back(isCDataResultElem(context.m_pendingElementName));
+      m_cdataStack.push_back(isCDataResultElem(name));
     }
     if (context.m_flistener != nullptr) {
-      context.m_flistener->startElement(context.m_pendingElementName.c_str(),
-                                        context.m_pendingAttributes);
+      context.m_flistener->startElement(name.c_str(), context.m_pendingAttributes);
     }
     if (m_tracing) {
-      fireResultEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, context.m_pendingElementName,
-                      context.m_pendingAttributes);
+      fireResultEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, name, context.m_pendingAttributes);
     }
     context.m_pendingAttributes.clear();
-    context.m_pendingElementName.clear();
+    context.m_pendingName = nullptr;
   }
 }
 
@@ -786,6 +785,15 @@ void XSLTEngineImpl::startElement(const KestroDOMString &name) {
   OutputContext &context = top();
   context.m_namespaces.pushContext();
   context.m_pendingElementName = name;
+  context.m_pendingName = &context.m_pendingElementName;
+  context.m_mustFlushPendingStartDocument = true;
+}
+
+void XSLTEngineImpl::startElementWithLastingName(const KestroDOMString &name) {
+  flushPending();
+  OutputContext &context = top();
+  context.m_namespaces.pushContext();
+  context.m_pendingName = &name;
   context.m_mustFlushPendingStartDocument = true;
 }
 
@@ -820,10 +828,11 @@ void XSLTEngineImpl::endDocument() {
   context.m_namespaces.popContext();
 }
 
-bool XSLTEngineImpl::isElementPending() const { return !top().m_pendingElementName.empty(); }
+bool XSLTEngineImpl::isElementPending() const { return top().m_pendingName != nullptr; }
 
 const KestroDOMString &XSLTEngineImpl::getPendingElementName() const {
-  return top().m_pendingElementName;
+  const KestroDOMString *const name = top().m_pendingName;
+  return name != nullptr ? *name : m_emptyString;
 }
 
 const ResultAttributeList &XSLTEngineImpl::getPendingAttributes() const {
@@ -858,7 +867,7 @@ bool XSLTEngineImpl::isPendingResultPrefix(const KestroDOMString &prefix) const 
     }
     return name[length] == u':';
   };
-  if (!context.m_pendingElementName.empty() && hasPrefix(context.m_pendingElementName.c_str())) {
+  if (context.m_pendingName != nullptr && hasPrefix(context.m_pendingName->c_str())) {
     return true;
   }
   KestroDOMString declaration(u"xmlns:", m_memoryManager);
@@ -1114,7 +1123,9 @@ void XSLTEngineImpl::cloneToResultTree(const KestroNode &node, bool ignoreStripp
   }
   switch (type) {
   case KestroNode::ELEMENT_NODE: {
-    startElement(node.getNodeName());
+    // The node stays alive until its copy ends: it is the current node of xsl:copy,
+    // or inside the tree xsl:copy-of is walking.
+    startElementWithLastingName(node.getNodeName());
     if (withAttributes) {
       const KestroNamedNodeMap *attributes = node.getAttributes();
       if (attributes != nullptr) {

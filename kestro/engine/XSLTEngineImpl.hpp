@@ -150,6 +150,9 @@ public:
   void startDocument();
   void endDocument();
   void startElement(const KestroDOMString &name);
+  /// For a name that outlives the pending start tag (a stylesheet's literal name, a
+  /// source node's name while the node is copied): kept by reference, not copied.
+  void startElementWithLastingName(const KestroDOMString &name);
   void endElement(const KestroDOMString &name);
   bool isElementPending() const;
   const KestroDOMString &getPendingElementName() const;
@@ -221,6 +224,9 @@ private:
           m_namespaces(manager) {}
     FormatterListener *m_flistener;
     ResultAttributeList m_pendingAttributes;
+    // The pending start tag's name: null when none is pending, else the caller's lasting
+    // string or m_pendingElementName holding a copy.
+    const KestroDOMString *m_pendingName = nullptr;
     KestroDOMString m_pendingElementName;
     bool m_hasPendingStartDocument = false;
     bool m_mustFlushPendingStartDocument = false;
