@@ -298,6 +298,28 @@ private:
   std::vector<const Locator *> m_locatorStack;
   /// Scratch of copyNamespaceAttributes: the declaration names seen on the way up.
   std::vector<const KestroDOMString *> m_visitedNames;
+  /// The document being transformed, alive and unchanged until the transform ends; only
+  /// its elements' inherited declarations are remembered (a freed result tree
+  /// fragment's nodes could come back at a remembered address).
+  const KestroNode *m_lastingDocument = nullptr;
+  /// The declarations of an element of that document, its own and inherited, nearest
+  /// first and without repeated names or xmlns:xml. Two are kept, so a parent and a
+  /// grandparent whose children are copied in turn both stay.
+  struct InheritedDeclarations {
+    const KestroNode *of = nullptr;
+    std::vector<const KestroNode *> declarations;
+  };
+  InheritedDeclarations m_inheritedDeclarations[2];
+  std::size_t m_newestInheritedDeclarations = 0;
+  std::vector<const KestroDOMString *> m_inheritedNames;
+  /// The declarations of `element`, or null when it is not of the document being
+  /// transformed.
+  const InheritedDeclarations *inheritedDeclarations(const KestroNode &element);
+  void forgetInheritedDeclarations();
+  /// Adds one declaration attribute of an element being copied, unless a nearer one of
+  /// the same name was seen or the result already has it in scope.
+  void copyNamespaceDeclaration(const KestroNode &attribute);
+
   KestroDOMString m_emptyString;
   KestroDOMString m_namespacePrefix;
 };
