@@ -7,10 +7,61 @@
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XPath.hpp"
 
+#include "kestro/foundation/KestroUTF16.hpp"
+
 #include <algorithm>
+#include <clocale>
+#include <cwchar>
+#include <locale.h>
 #include <numeric>
 
 namespace kestro {
+
+namespace {
+
+// The environment's LC_COLLATE, made on first use and kept for the process; null when
+// it cannot be made, and then text keys keep code-unit order.
+locale_t collationLocale() {
+  static const locale_t s_locale =
+      newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
+  return s_locale;
+}
+
+} // namespace
+
+bool NodeSorter::makeCollationKey(Value &value, std::vector<wchar_t> &wide) {
+  const locale_t locale = collationLocale();
+  if (locale == static_cast<locale_t>(nullptr)) {
+    return false;
+  }
+  // Up to the first NUL, surrogate pairs joined: the text as the collation sees it.
+  const KestroDOMChar *const units = value.text.c_str();
+  const KestroDOMString::size_type length = KestroDOMString::length(units);
+  wide.clear();
+  wide.reserve(static_cast<std::size_t>(length) + 1);
+  for (KestroDOMString::size_type i = 0; i < length; ++i) {
+    const KestroDOMChar c = units[i];
+    if (KestroUTF16::isHighSurrogate(c) && i + 1 < length &&
+        KestroUTF16::isLowSurrogate(units[i + 1])) {
+      wide.push_back(static_cast<wchar_t>(KestroUTF16::joinSurrogates(c, units[i + 1])));
+      ++i;
+    } else {
+      wide.push_back(static_cast<wchar_t>(c));
+    }
+  }
+  wide.push_back(L'\0');
+  std::vector<wchar_t> &key = value.collationKey;
+  // Most locales' keys are a few times the text; one retry covers the rest.
+  key.resize(wide.size() * 4 + 8);
+  std::size_t needed = wcsxfrm_l(key.data(), wide.data(), key.size(), locale);
+  if (needed >= key.size()) {
+    key.resize(needed + 1);
+    needed = wcsxfrm_l(key.data(), wide.data(), key.size(), locale);
+  }
+  key.resize(needed + 1);
+  key[needed] = L'\0';
+  return true;
+}
 
 int NodeSorter::compareNumbers(double x, double y) {
   const bool xNaN = DoubleSupport::isNaN(x);
@@ -30,6 +81,7 @@ void NodeSorter::sort(StylesheetExecutionContext &executionContext, MutableNodeR
   m_values.assign(m_keys.size() * count, Value());
   {
     const StylesheetExecutionContext::ContextNodeListScope scope(executionContext, list);
+    std::vector<wchar_t> wide;
     for (std::size_t k = 0; k < m_keys.size(); ++k) {
       const NodeSortKey &key = m_keys[k];
       const XPath *const select = key.getSelectPattern();
@@ -45,6 +97,8 @@ void NodeSorter::sort(StylesheetExecutionContext &executionContext, MutableNodeR
         }
         if (key.getTreatAsNumbers()) {
           value.number = DoubleSupport::toDouble(value.text, m_memoryManager);
+          value.text.clear();
+        } else if (makeCollationKey(value, wide)) {
           value.text.clear();
         }
       }
@@ -73,9 +127,11 @@ int NodeSorter::compare(StylesheetExecutionContext &, std::size_t a, std::size_t
     const Value &y = m_values[k * m_nodeCount + b];
     // Equal keys are common (sorting on a column with repeated values) and equal under
     // any collation: they are told apart without one.
-    int result = key.getTreatAsNumbers() ? compareNumbers(x.number, y.number)
-                 : x.text == y.text      ? 0
-                                         : collationCompare(x.text, y.text);
+    int result = key.getTreatAsNumbers()     ? compareNumbers(x.number, y.number)
+                 : !x.collationKey.empty() ? std::wcscmp(x.collationKey.data(),
+                                                         y.collationKey.data())
+                 : x.text == y.text        ? 0
+                                           : collationCompare(x.text, y.text);
     if (result != 0) {
       return key.getDescending() ? -result : result;
     }

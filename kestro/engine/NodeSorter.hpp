@@ -41,7 +41,14 @@ private:
   struct Value {
     double number = 0;
     KestroDOMString text;
+    // The text's collation key when the collation locale could be made: keys compare
+    // with wcscmp in the order the locale collates the texts, so the conversion and
+    // the collation run once per node rather than once per comparison.
+    std::vector<wchar_t> collationKey;
   };
+  // Fills value.collationKey from value.text, with `wide` as scratch; false when there
+  // is no locale to do it.
+  static bool makeCollationKey(Value &value, std::vector<wchar_t> &wide);
 
   int compare(StylesheetExecutionContext &executionContext, std::size_t a, std::size_t b) const;
 

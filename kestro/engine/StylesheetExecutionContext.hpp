@@ -103,6 +103,9 @@ public:
 
   // --- result events ---------------------------------------------------------------------------
   virtual void startElement(const KestroDOMString &name) = 0;
+  /// The same for a name that stays put until the element's end (a stylesheet's own
+  /// literal name), so it is used where it is rather than copied.
+  virtual void startElementWithLastingName(const KestroDOMString &name) = 0;
   virtual void endElement(const KestroDOMString &name) = 0;
   virtual void characters(const KestroDOMChar *text, KestroDOMString::size_type length) = 0;
   virtual void charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length) = 0;

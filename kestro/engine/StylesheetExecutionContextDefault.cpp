@@ -480,6 +480,11 @@ void StylesheetExecutionContextDefault::startElement(const KestroDOMString &name
   m_engine->startElement(name);
 }
 
+void StylesheetExecutionContextDefault::startElementWithLastingName(
+    const KestroDOMString &name) {
+  m_engine->startElementWithLastingName(name);
+}
+
 void StylesheetExecutionContextDefault::endElement(const KestroDOMString &name) {
   m_engine->endElement(name);
 }

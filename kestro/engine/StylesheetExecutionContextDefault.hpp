@@ -164,6 +164,7 @@ public:
   VariablesStack &getVariablesStack() { return m_variables; }
 
   void startElement(const KestroDOMString &name) override;
+  void startElementWithLastingName(const KestroDOMString &name) override;
   void endElement(const KestroDOMString &name) override;
   void characters(const KestroDOMChar *text, KestroDOMString::size_type length) override;
   void charactersRaw(const KestroDOMChar *text, KestroDOMString::size_type length) override;

@@ -321,6 +321,23 @@ void XSLTEngineImpl::prepareAndRun(KestroNode &sourceTree, XSLTResultTarget &res
   }
   m_hasCDATASectionElements = m_stylesheetRoot->hasCDATASectionElements();
   resolveTopLevelParams(executionContext);
+  struct LastingDocumentScope {
+    explicit LastingDocumentScope(XSLTEngineImpl &engine, const KestroNode *document)
+        : m_engine(engine) {
+      set(document);
+    }
+    ~LastingDocumentScope() { set(nullptr); }
+    LastingDocumentScope(const LastingDocumentScope &) = delete;
+    LastingDocumentScope &operator=(const LastingDocumentScope &) = delete;
+    void set(const KestroNode *document) {
+      m_engine.m_lastingDocument = document;
+      m_engine.forgetInheritedDeclarations();
+    }
+    XSLTEngineImpl &m_engine;
+  };
+  const LastingDocumentScope lasting(*this, sourceTree.getNodeType() == KestroNode::DOCUMENT_NODE
+                                               ? &sourceTree
+                                               : sourceTree.getOwnerDocument());
   m_stylesheetRoot->process(&sourceTree, resultTarget, executionContext);
 }
 
@@ -597,7 +614,7 @@ FormatterListener *XSLTEngineImpl::getFormatterListener() const { return top().m
 void XSLTEngineImpl::setFormatterListener(FormatterListener *listener) {
   OutputContext &context = top();
   context.m_flistener = listener;
-  context.m_pendingElementName.clear();
+  context.m_pendingName = nullptr;
   context.m_pendingAttributes.clear();
   context.m_hasPendingStartDocument = false;
   context.m_mustFlushPendingStartDocument = false;
@@ -707,7 +724,7 @@ void XSLTEngineImpl::switchToHTMLIfNeeded() {
   OutputContext &context = top();
   if (m_htmlSwitchDone || m_outputContexts.size() != 1 || m_stylesheetRoot == nullptr ||
       m_stylesheetRoot->getOutputSettings().hasMethod ||
-      !equalsIgnoringASCIICase(context.m_pendingElementName, u"html") ||
+      !equalsIgnoringASCIICase(*context.m_pendingName, u"html") ||
       context.m_pendingAttributes.indexOf(u"xmlns") >= 0) {
     return;
   }
@@ -733,26 +750,25 @@ void XSLTEngineImpl::switchToHTMLIfNeeded() {
 
 void XSLTEngineImpl::flushPending() {
   OutputContext &context = top();
-  if (context.m_hasPendingStartDocument && !context.m_pendingElementName.empty()) {
+  if (context.m_hasPendingStartDocument && context.m_pendingName != nullptr) {
     switchToHTMLIfNeeded();
   }
   if (context.m_hasPendingStartDocument && context.m_mustFlushPendingStartDocument) {
     startDocument();
   }
-  if (!context.m_pendingElementName.empty() && context.m_mustFlushPendingStartDocument) {
+  if (context.m_pendingName != nullptr && context.m_mustFlushPendingStartDocument) {
+    const KestroDOMString &name = *context.m_pendingName;
     if (m_hasCDATASectionElements) {
-      m_cdataStack.push_back(isCDataResultElem(context.m_pendingElementName));
+      m_cdataStack.push_back(isCDataResultElem(name));
     }
     if (context.m_flistener != nullptr) {
-      context.m_flistener->startElement(context.m_pendingElementName.c_str(),
-                                        context.m_pendingAttributes);
+      context.m_flistener->startElement(name.c_str(), context.m_pendingAttributes);
     }
     if (m_tracing) {
-      fireResultEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, context.m_pendingElementName,
-                      context.m_pendingAttributes);
+      fireResultEvent(GenerateEvent::EVENTTYPE_STARTELEMENT, name, context.m_pendingAttributes);
     }
     context.m_pendingAttributes.clear();
-    context.m_pendingElementName.clear();
+    context.m_pendingName = nullptr;
   }
 }
 
@@ -786,6 +802,15 @@ void XSLTEngineImpl::startElement(const KestroDOMString &name) {
   OutputContext &context = top();
   context.m_namespaces.pushContext();
   context.m_pendingElementName = name;
+  context.m_pendingName = &context.m_pendingElementName;
+  context.m_mustFlushPendingStartDocument = true;
+}
+
+void XSLTEngineImpl::startElementWithLastingName(const KestroDOMString &name) {
+  flushPending();
+  OutputContext &context = top();
+  context.m_namespaces.pushContext();
+  context.m_pendingName = &name;
   context.m_mustFlushPendingStartDocument = true;
 }
 
@@ -820,10 +845,11 @@ void XSLTEngineImpl::endDocument() {
   context.m_namespaces.popContext();
 }
 
-bool XSLTEngineImpl::isElementPending() const { return !top().m_pendingElementName.empty(); }
+bool XSLTEngineImpl::isElementPending() const { return top().m_pendingName != nullptr; }
 
 const KestroDOMString &XSLTEngineImpl::getPendingElementName() const {
-  return top().m_pendingElementName;
+  const KestroDOMString *const name = top().m_pendingName;
+  return name != nullptr ? *name : m_emptyString;
 }
 
 const ResultAttributeList &XSLTEngineImpl::getPendingAttributes() const {
@@ -858,7 +884,7 @@ bool XSLTEngineImpl::isPendingResultPrefix(const KestroDOMString &prefix) const 
     }
     return name[length] == u':';
   };
-  if (!context.m_pendingElementName.empty() && hasPrefix(context.m_pendingElementName.c_str())) {
+  if (context.m_pendingName != nullptr && hasPrefix(context.m_pendingName->c_str())) {
     return true;
   }
   KestroDOMString declaration(u"xmlns:", m_memoryManager);
@@ -926,11 +952,58 @@ void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
   // and the prefix is one reused string, so nothing is allocated here.
   std::vector<const KestroDOMString *> &seen = m_visitedNames;
   seen.clear();
-  KestroNamespacesStack &namespaces = top().m_namespaces;
   for (const KestroNode *element = &node;
        element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
        element = element->getParentNode()) {
+    if (element != &node) {
+      // Siblings copied one after another share everything above them: the walk from
+      // the parent up is done once per parent.
+      if (const InheritedDeclarations *inherited = inheritedDeclarations(*element)) {
+        for (const KestroNode *attribute : inherited->declarations) {
+          copyNamespaceDeclaration(*attribute);
+        }
+        return;
+      }
+    }
     const KestroNamedNodeMap *attributes = element->getAttributes();
+    if (attributes == nullptr) {
+      continue;
+    }
+    for (KestroNamedNodeMap::size_type i = 0; i < attributes->getLength(); ++i) {
+      copyNamespaceDeclaration(*attributes->item(i));
+    }
+  }
+}
+
+void XSLTEngineImpl::forgetInheritedDeclarations() {
+  for (InheritedDeclarations &slot : m_inheritedDeclarations) {
+    slot.of = nullptr;
+    slot.declarations.clear();
+  }
+}
+
+const XSLTEngineImpl::InheritedDeclarations *
+XSLTEngineImpl::inheritedDeclarations(const KestroNode &element) {
+  // A remembered element was checked to be of the transformed document, whose nodes
+  // live to the end: no other node can be found at its address.
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (m_inheritedDeclarations[i].of == &element) {
+      m_newestInheritedDeclarations = i;
+      return &m_inheritedDeclarations[i];
+    }
+  }
+  if (m_lastingDocument == nullptr || element.getOwnerDocument() != m_lastingDocument) {
+    return nullptr;
+  }
+  m_newestInheritedDeclarations = 1 - m_newestInheritedDeclarations;
+  InheritedDeclarations &slot = m_inheritedDeclarations[m_newestInheritedDeclarations];
+  slot.of = nullptr;
+  slot.declarations.clear();
+  std::vector<const KestroDOMString *> &names = m_inheritedNames;
+  names.clear();
+  for (const KestroNode *e = &element; e != nullptr && e->getNodeType() == KestroNode::ELEMENT_NODE;
+       e = e->getParentNode()) {
+    const KestroNamedNodeMap *attributes = e->getAttributes();
     if (attributes == nullptr) {
       continue;
     }
@@ -938,34 +1011,53 @@ void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
       const KestroNode *attribute = attributes->item(i);
       const KestroDOMString &name = attribute->getNodeName();
       if (!isXMLNSName(name) ||
-          std::find_if(seen.begin(), seen.end(), [&name](const KestroDOMString *other) {
+          std::find_if(names.begin(), names.end(), [&name](const KestroDOMString *other) {
             return *other == name;
-          }) != seen.end()) {
+          }) != names.end()) {
         continue;
       }
-      seen.push_back(&name);
+      names.push_back(&name);
       if (name.length() == 9 && name[6] == u'x' && name[7] == u'm' && name[8] == u'l') {
-        // xmlns:xml
         continue;
       }
-      KestroDOMString &prefix = m_namespacePrefix;
-      prefix.clear();
-      if (name.length() > 5) {
-        prefix.assign(name.c_str() + 6, name.length() - 6);
-      }
-      const KestroDOMString &uri = attribute->getNodeValue();
-      if (namespaces.prefixIsPresentLocal(prefix)) {
-        continue;
-      }
-      const KestroDOMString *bound = namespaces.getNamespaceForPrefix(prefix);
-      if (bound != nullptr ? *bound == uri : uri.empty()) {
-        continue;
-      }
-      top().m_pendingAttributes.addAttribute(name.c_str(), ResultAttributeList::s_cdataString,
-                                             uri.c_str(), uri.length());
-      namespaces.addDeclaration(prefix, uri);
+      slot.declarations.push_back(attribute);
     }
   }
+  slot.of = &element;
+  return &slot;
+}
+
+void XSLTEngineImpl::copyNamespaceDeclaration(const KestroNode &attribute) {
+  std::vector<const KestroDOMString *> &seen = m_visitedNames;
+  const KestroDOMString &name = attribute.getNodeName();
+  if (!isXMLNSName(name) ||
+      std::find_if(seen.begin(), seen.end(), [&name](const KestroDOMString *other) {
+        return *other == name;
+      }) != seen.end()) {
+    return;
+  }
+  seen.push_back(&name);
+  if (name.length() == 9 && name[6] == u'x' && name[7] == u'm' && name[8] == u'l') {
+    // xmlns:xml
+    return;
+  }
+  KestroDOMString &prefix = m_namespacePrefix;
+  prefix.clear();
+  if (name.length() > 5) {
+    prefix.assign(name.c_str() + 6, name.length() - 6);
+  }
+  const KestroDOMString &uri = attribute.getNodeValue();
+  KestroNamespacesStack &namespaces = top().m_namespaces;
+  if (namespaces.prefixIsPresentLocal(prefix)) {
+    return;
+  }
+  const KestroDOMString *bound = namespaces.getNamespaceForPrefix(prefix);
+  if (bound != nullptr ? *bound == uri : uri.empty()) {
+    return;
+  }
+  top().m_pendingAttributes.addAttribute(name.c_str(), ResultAttributeList::s_cdataString,
+                                         uri.c_str(), uri.length());
+  namespaces.addDeclaration(prefix, uri);
 }
 
 void XSLTEngineImpl::checkDefaultNamespace(const KestroNode &element) {
@@ -1114,7 +1206,9 @@ void XSLTEngineImpl::cloneToResultTree(const KestroNode &node, bool ignoreStripp
   }
   switch (type) {
   case KestroNode::ELEMENT_NODE: {
-    startElement(node.getNodeName());
+    // The node stays alive until its copy ends: it is the current node of xsl:copy,
+    // or inside the tree xsl:copy-of is walking.
+    startElementWithLastingName(node.getNodeName());
     if (withAttributes) {
       const KestroNamedNodeMap *attributes = node.getAttributes();
       if (attributes != nullptr) {

@@ -150,6 +150,9 @@ public:
   void startDocument();
   void endDocument();
   void startElement(const KestroDOMString &name);
+  /// For a name that outlives the pending start tag (a stylesheet's literal name, a
+  /// source node's name while the node is copied): kept by reference, not copied.
+  void startElementWithLastingName(const KestroDOMString &name);
   void endElement(const KestroDOMString &name);
   bool isElementPending() const;
   const KestroDOMString &getPendingElementName() const;
@@ -221,6 +224,9 @@ private:
           m_namespaces(manager) {}
     FormatterListener *m_flistener;
     ResultAttributeList m_pendingAttributes;
+    // The pending start tag's name: null when none is pending, else the caller's lasting
+    // string or m_pendingElementName holding a copy.
+    const KestroDOMString *m_pendingName = nullptr;
     KestroDOMString m_pendingElementName;
     bool m_hasPendingStartDocument = false;
     bool m_mustFlushPendingStartDocument = false;
@@ -292,6 +298,28 @@ private:
   std::vector<const Locator *> m_locatorStack;
   /// Scratch of copyNamespaceAttributes: the declaration names seen on the way up.
   std::vector<const KestroDOMString *> m_visitedNames;
+  /// The document being transformed, alive and unchanged until the transform ends; only
+  /// its elements' inherited declarations are remembered (a freed result tree
+  /// fragment's nodes could come back at a remembered address).
+  const KestroNode *m_lastingDocument = nullptr;
+  /// The declarations of an element of that document, its own and inherited, nearest
+  /// first and without repeated names or xmlns:xml. Two are kept, so a parent and a
+  /// grandparent whose children are copied in turn both stay.
+  struct InheritedDeclarations {
+    const KestroNode *of = nullptr;
+    std::vector<const KestroNode *> declarations;
+  };
+  InheritedDeclarations m_inheritedDeclarations[2];
+  std::size_t m_newestInheritedDeclarations = 0;
+  std::vector<const KestroDOMString *> m_inheritedNames;
+  /// The declarations of `element`, or null when it is not of the document being
+  /// transformed.
+  const InheritedDeclarations *inheritedDeclarations(const KestroNode &element);
+  void forgetInheritedDeclarations();
+  /// Adds one declaration attribute of an element being copied, unless a nearer one of
+  /// the same name was seen or the result already has it in scope.
+  void copyNamespaceDeclaration(const KestroNode &attribute);
+
   KestroDOMString m_emptyString;
   KestroDOMString m_namespacePrefix;
 };

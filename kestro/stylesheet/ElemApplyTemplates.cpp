@@ -120,6 +120,12 @@ void ElemApplyTemplates::transformNode(StylesheetExecutionContext &executionCont
 void ElemApplyTemplates::runTemplate(StylesheetExecutionContext &executionContext,
                                      const ElemTemplate &tmpl,
                                      const ElemWithParam::ParamVectorType &params, bool asRule) {
+  if (params.empty() && tmpl.getFirstChildElem() == nullptr) {
+    // An empty rule (match="text()" to drop text, say) binds nothing: the frame for
+    // its parameters would be pushed and popped around no instruction at all.
+    tmpl.runTemplate(executionContext, asRule);
+    return;
+  }
   const StylesheetExecutionContext::ContextMarkerScope marker(executionContext);
   ElemWithParam::pushParams(executionContext, params);
   tmpl.runTemplate(executionContext, asRule);

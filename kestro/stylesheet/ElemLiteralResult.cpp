@@ -188,7 +188,7 @@ void ElemLiteralResult::execute(StylesheetExecutionContext &executionContext) co
   if (executionContext.hasTraceListeners()) {
     executionContext.fireTraceEvent(*this);
   }
-  executionContext.startElement(m_resultName);
+  executionContext.startElementWithLastingName(m_resultName);
   for (const auto &declaration : m_namespaceDecls) {
     executionContext.addResultAttribute(declaration.first, declaration.second);
   }

@@ -57,7 +57,8 @@ void ElemTemplate::runTemplate(StylesheetExecutionContext &executionContext, boo
   if (executionContext.hasTraceListeners()) {
     executionContext.fireTraceEvent(*this);
   }
-  if (!asRule) {
+  if (!asRule || getFirstChildElem() == nullptr) {
+    // With no instruction to run, nothing can ask for current() rule or apply-imports.
     executeChildren(executionContext);
     return;
   }

@@ -117,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "</p:e></xsl:template></xsl:stylesheet>",
              "<r xmlns:p='urn:1' p:a='v'/>",
              "<p:e xmlns:p=\"urn:2\" xmlns:ns0=\"urn:1\" ns0:a=\"v\"/>"},
+        // Copies one after another under different parents, with a declaration of the
+        // copied element's own that hides an inherited one.
+        Case{"CopiesCarryTheDeclarationsInScopeWhereEachNodeIs",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><out><xsl:for-each select='//c'><xsl:copy/>"
+                 "</xsl:for-each></out></xsl:template></xsl:stylesheet>",
+             "<r xmlns:p='urn:p'><b xmlns:q='urn:q'><c/><c xmlns:q='urn:own'/></b>"
+             "<d xmlns:p='urn:p2'><c/></d><c/><b xmlns:q='urn:q'><c/></b></r>",
+             "<out><c xmlns:q=\"urn:q\" xmlns:p=\"urn:p\"/>"
+             "<c xmlns:q=\"urn:own\" xmlns:p=\"urn:p\"/><c xmlns:p=\"urn:p2\"/>"
+             "<c xmlns:p=\"urn:p\"/><c xmlns:q=\"urn:q\" xmlns:p=\"urn:p\"/></out>"},
         Case{"CopyOfAnElementInADefaultNamespace",
              "<xsl:stylesheet version='1.0' " + kXSL +
                  "><xsl:template match='/'><out xmlns='urn:o'><xsl:copy-of select='//b'/></out>"
