@@ -17,20 +17,9 @@
 
 namespace kestro {
 
-namespace {
-
-// The environment's LC_COLLATE, made on first use and kept for the process; null when
-// it cannot be made, and then text keys keep code-unit order.
-locale_t collationLocale() {
-  static const locale_t s_locale =
-      newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
-  return s_locale;
-}
-
-} // namespace
-
 bool NodeSorter::makeCollationKey(Value &value, std::vector<wchar_t> &wide) {
-  const locale_t locale = collationLocale();
+  // The locale collationCompare uses, so that keys and comparisons agree.
+  const locale_t locale = DOMStringHelper::collationLocale();
   if (locale == static_cast<locale_t>(nullptr)) {
     return false;
   }

@@ -31,20 +31,6 @@ std::mutex s_collationLocaleMutex;
 MemoryManager *s_collationManager = nullptr;
 int s_initializeCount = 0;
 
-// The locale, or null when the helpers are not initialised or it cannot be made.
-locale_t collationLocale() {
-  if (s_initializeCount == 0) {
-    return static_cast<locale_t>(nullptr);
-  }
-  if (!s_collationLocaleMade.load(std::memory_order_acquire)) {
-    const std::lock_guard<std::mutex> lock(s_collationLocaleMutex);
-    if (!s_collationLocaleMade.load(std::memory_order_relaxed)) {
-      s_collationLocale = newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
-      s_collationLocaleMade.store(true, std::memory_order_release);
-    }
-  }
-  return s_collationLocale;
-}
 
 constexpr KestroDOMChar toUpperASCII(KestroDOMChar c) noexcept {
   return c >= KestroUnicode::charLetter_a && c <= KestroUnicode::charLetter_z
@@ -222,6 +208,20 @@ void DOMStringHelper::initialize(MemoryManager &manager) {
     return;
   }
   s_collationManager = &manager;
+}
+
+locale_t DOMStringHelper::collationLocale() {
+  if (s_initializeCount == 0) {
+    return static_cast<locale_t>(nullptr);
+  }
+  if (!s_collationLocaleMade.load(std::memory_order_acquire)) {
+    const std::lock_guard<std::mutex> lock(s_collationLocaleMutex);
+    if (!s_collationLocaleMade.load(std::memory_order_relaxed)) {
+      s_collationLocale = newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
+      s_collationLocaleMade.store(true, std::memory_order_release);
+    }
+  }
+  return s_collationLocale;
 }
 
 void DOMStringHelper::terminate() {
@@ -478,7 +478,7 @@ int collationCompare(const KestroDOMChar *lhs, const KestroDOMChar *rhs) {
   static const KestroDOMChar empty = 0;
   lhs = lhs == nullptr ? &empty : lhs;
   rhs = rhs == nullptr ? &empty : rhs;
-  const locale_t locale = collationLocale();
+  const locale_t locale = DOMStringHelper::collationLocale();
   if (locale == static_cast<locale_t>(nullptr)) {
     return collationCompare(lhs, KestroDOMString::length(lhs), rhs, KestroDOMString::length(rhs));
   }

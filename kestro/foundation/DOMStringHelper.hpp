@@ -6,6 +6,7 @@
 #include "kestro/foundation/KestroXMLChar.hpp"
 
 #include <cstdint>
+#include <locale.h>
 
 namespace kestro {
 
@@ -24,6 +25,9 @@ public:
   static void initialize(MemoryManager &manager);
   /// Frees the collation locale.
   static void terminate();
+  /// The collation locale, made on first use; null when the helpers are not
+  /// initialised or the locale cannot be made (text then keeps code-unit order).
+  static locale_t collationLocale();
 
   /// Room for the longest integer text (a sign and 20 digits).
   static constexpr size_type s_maxIntegerLength = 21;
