@@ -424,7 +424,7 @@ const XPath *StylesheetConstructionContextDefault::createMatchPattern(
 // A large stylesheet repeats many short expressions ("." or "$node" hundreds of
 // times). Text without a ':' names nothing a prefix resolves, so it compiles to the
 // same expression wherever it appears: after the first time its compiled form is
-// copied. Each use still gets its own path, which reports its own place.
+// shared. Each use still gets its own path, which reports its own place.
 const XPath *StylesheetConstructionContextDefault::compile(const Locator *locator,
                                                            const KestroDOMString &text,
                                                            const PrefixResolver &resolver,
@@ -449,7 +449,7 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
     }
   }
   if (same != nullptr) {
-    path->getExpression() = same->getExpression();
+    path->shareExpression(*same);
   } else if (isPattern) {
     m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
                                        allowVariableReferences, allowKeyFunction);
