@@ -466,6 +466,11 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
   return path;
 }
 
+void StylesheetConstructionContextDefault::releaseConstructionCaches() {
+  // Swapped out rather than cleared, so that the buckets go too.
+  std::unordered_map<std::uintptr_t, const XPath *>().swap(m_compiled);
+}
+
 const AVT *StylesheetConstructionContextDefault::createAVT(const Locator *locator,
                                                            const KestroDOMString &name,
                                                            const KestroDOMString &value,

@@ -89,6 +89,7 @@ public:
                        const KestroDOMString &value, const PrefixResolver &resolver) override;
   NamespacesHandler *createNamespacesHandler(const NamespacesHandler *parent) override;
   ElemTemplateElement *adoptElement(std::unique_ptr<ElemTemplateElement> element) override;
+  void releaseConstructionCaches() override;
   void parseXML(const KestroDOMString &url, tovra::DocumentHandler &handler) override;
   const Locator *getLocatorFromStack() const override;
   void pushLocatorOnStack(const Locator *locator) override;
