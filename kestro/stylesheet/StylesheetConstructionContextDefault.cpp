@@ -301,7 +301,6 @@ void StylesheetConstructionContextDefault::reset() {
   m_namespaces.clear();
   // The expressions belong to the factory; its reset ends them all at once.
   m_compiled.clear();
-  m_xpaths.clear();
   m_xpathFactory.reset();
   m_stringCache.reset();
   m_lastDocumentURL = nullptr;
@@ -459,7 +458,7 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
   }
   path->setInStylesheet(true);
   path->setLocator(locator);
-  m_xpaths.push_back(guard.release());
+  guard.release();
   if (shareable && same == nullptr) {
     m_compiled.emplace(key, path);
   }
