@@ -15,7 +15,6 @@ ElemTemplate::ElemTemplate(StylesheetConstructionContext &constructionContext,
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_TEMPLATE, locator,
                           Constants::ELEMNAME_TEMPLATE_WITH_PREFIX_STRING),
-      m_matchText(constructionContext.getMemoryManager()),
       m_priority(DoubleSupport::getNegativeInfinity()) {
   MemoryManager &manager = constructionContext.getMemoryManager();
   const KestroDOMChar *match = nullptr;
@@ -41,8 +40,8 @@ ElemTemplate::ElemTemplate(StylesheetConstructionContext &constructionContext,
                               &getElementName());
   }
   if (match != nullptr) {
-    m_matchText.assign(match);
-    m_matchPattern = constructionContext.createMatchPattern(getLocator(), m_matchText, *this);
+    m_matchText = &constructionContext.getPooledString(match);
+    m_matchPattern = constructionContext.createMatchPattern(getLocator(), *m_matchText, *this);
   }
 }
 

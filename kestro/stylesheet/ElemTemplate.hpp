@@ -18,7 +18,7 @@ public:
   ~ElemTemplate() override;
 
   const XPath *getMatchPattern() const { return m_matchPattern; }
-  const KestroDOMString &getMatchPatternText() const { return m_matchText; }
+  const KestroDOMString &getMatchPatternText() const { return *m_matchText; }
   const KestroQName &getNameQName() const { return m_name; }
   const KestroQName &getMode() const { return m_mode; }
   /// The priority attribute; NaN when it was not a number.
@@ -33,7 +33,8 @@ public:
 
 private:
   const XPath *m_matchPattern = nullptr;
-  KestroDOMString m_matchText;
+  // Pooled in the construction context, like the text the pattern keeps.
+  const KestroDOMString *m_matchText = &KestroQName::s_emptyString;
   KestroQNameByReference m_name;
   KestroQNameByReference m_mode;
   double m_priority;

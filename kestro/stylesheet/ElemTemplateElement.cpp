@@ -29,11 +29,12 @@ bool startsWith(const KestroDOMChar *text, const KestroDOMChar *prefix) {
 ElemTemplateElement::ElemTemplateElement(StylesheetConstructionContext &constructionContext,
                                          Stylesheet &stylesheet, int token, const Locator *locator,
                                          const KestroDOMChar *elementName)
-    : m_stylesheet(stylesheet), m_token(token),
+    : m_stylesheet(stylesheet),
       m_locator(locator, constructionContext.getDocumentURL(stylesheet, locator),
                 constructionContext),
       m_elementName(
-          &constructionContext.getPooledString(elementName == nullptr ? u"" : elementName)) {
+          &constructionContext.getPooledString(elementName == nullptr ? u"" : elementName)),
+      m_token(token) {
   m_forwardsCompatible = stylesheet.isForwardsCompatible();
   m_namespaces = constructionContext.getCurrentNamespacesHandler();
 }

@@ -125,8 +125,6 @@ protected:
                              const KestroDOMChar *name, const KestroDOMChar *value,
                              KestroQNameByReference &result) const;
 
-  bool m_spacePreserve = false;
-
 private:
   /// Checks a QName-valued attribute of `length` units and answers the namespace its
   /// prefix names (the empty string without one); `localStart` is set to where the
@@ -138,7 +136,6 @@ private:
                                                KestroDOMString::size_type &localStart) const;
 
   Stylesheet &m_stylesheet;
-  const int m_token;
   StylesheetLocator m_locator;
   // Pooled in the construction context: most elements bear one of a few names.
   const KestroDOMString *m_elementName;
@@ -150,8 +147,14 @@ private:
   ElemTemplateElement *m_lastChild = nullptr;
   ElemTemplateElement *m_nextSibling = nullptr;
   ElemTemplateElement *m_previousSibling = nullptr;
+  // The small members last, packed together: a large stylesheet has tens of thousands
+  // of elements.
+  const int m_token;
   bool m_hasVariableChildren = false;
   bool m_forwardsCompatible = false;
+
+protected:
+  bool m_spacePreserve = false;
 };
 
 } // namespace kestro

@@ -129,6 +129,10 @@ public:
   virtual void pushLocatorOnStack(const Locator *locator) = 0;
   virtual void popLocatorStack() = 0;
 
+  /// Frees what only speeds up building a stylesheet, once one is complete; later
+  /// stylesheets built with this context are still built right, only without it.
+  virtual void releaseConstructionCaches() {}
+
   /// Reports an XSLT error with the text of `code` at `locator`, and throws.
   [[noreturn]] void error(KestroMessages::Codes code, const Locator *locator,
                           const KestroDOMString *text1 = nullptr,

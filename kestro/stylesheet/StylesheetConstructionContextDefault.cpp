@@ -301,7 +301,6 @@ void StylesheetConstructionContextDefault::reset() {
   m_namespaces.clear();
   // The expressions belong to the factory; its reset ends them all at once.
   m_compiled.clear();
-  m_xpaths.clear();
   m_xpathFactory.reset();
   m_stringCache.reset();
   m_lastDocumentURL = nullptr;
@@ -424,7 +423,7 @@ const XPath *StylesheetConstructionContextDefault::createMatchPattern(
 // A large stylesheet repeats many short expressions ("." or "$node" hundreds of
 // times). Text without a ':' names nothing a prefix resolves, so it compiles to the
 // same expression wherever it appears: after the first time its compiled form is
-// copied. Each use still gets its own path, which reports its own place.
+// shared. Each use still gets its own path, which reports its own place.
 const XPath *StylesheetConstructionContextDefault::compile(const Locator *locator,
                                                            const KestroDOMString &text,
                                                            const PrefixResolver &resolver,
@@ -449,7 +448,7 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
     }
   }
   if (same != nullptr) {
-    path->getExpression() = same->getExpression();
+    path->shareExpression(*same);
   } else if (isPattern) {
     m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
                                        allowVariableReferences, allowKeyFunction);
@@ -459,11 +458,16 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
   }
   path->setInStylesheet(true);
   path->setLocator(locator);
-  m_xpaths.push_back(guard.release());
+  guard.release();
   if (shareable && same == nullptr) {
     m_compiled.emplace(key, path);
   }
   return path;
+}
+
+void StylesheetConstructionContextDefault::releaseConstructionCaches() {
+  // Swapped out rather than cleared, so that the buckets go too.
+  std::unordered_map<std::uintptr_t, const XPath *>().swap(m_compiled);
 }
 
 const AVT *StylesheetConstructionContextDefault::createAVT(const Locator *locator,

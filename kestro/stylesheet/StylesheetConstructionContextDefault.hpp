@@ -6,6 +6,7 @@
 #include "kestro/stylesheet/StylesheetConstructionContext.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,7 @@ public:
                        const KestroDOMString &value, const PrefixResolver &resolver) override;
   NamespacesHandler *createNamespacesHandler(const NamespacesHandler *parent) override;
   ElemTemplateElement *adoptElement(std::unique_ptr<ElemTemplateElement> element) override;
+  void releaseConstructionCaches() override;
   void parseXML(const KestroDOMString &url, tovra::DocumentHandler &handler) override;
   const Locator *getLocatorFromStack() const override;
   void pushLocatorOnStack(const Locator *locator) override;
@@ -145,10 +147,11 @@ private:
   std::unique_ptr<XPathProcessorImpl> m_xpathProcessor;
   std::vector<std::unique_ptr<StylesheetRoot>> m_roots;
   std::vector<std::unique_ptr<Stylesheet>> m_modules;
-  std::vector<std::unique_ptr<ElemTemplateElement>> m_elements;
-  std::vector<std::unique_ptr<AVT>> m_avts;
+  // Deques, not vectors: a large stylesheet makes tens of thousands of these, and a
+  // deque never holds spare room for as many again.
+  std::deque<std::unique_ptr<ElemTemplateElement>> m_elements;
+  std::deque<std::unique_ptr<AVT>> m_avts;
   std::vector<std::unique_ptr<NamespacesHandler>> m_namespaces;
-  std::vector<const XPath *> m_xpaths;
   // Compiled expressions and patterns whose text has no prefix, by pooled text and
   // flags.
   std::unordered_map<std::uintptr_t, const XPath *> m_compiled;

@@ -481,6 +481,7 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
       set->postConstruction(constructionContext);
     }
   }
+  constructionContext.releaseConstructionCaches();
 }
 
 const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &executionContext,

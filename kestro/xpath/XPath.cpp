@@ -35,9 +35,38 @@ constexpr int s_expressionStart = 2;
 } // namespace
 
 XPath::XPath(MemoryManager &manager, const Locator *locator)
-    : m_expression(manager), m_locator(locator), m_inStylesheet(false) {}
+    : m_body(createBody(manager)), m_locator(locator), m_inStylesheet(false) {}
 
-XPath::~XPath() = default;
+XPath::~XPath() { releaseBody(m_body); }
+
+XPath::Body *XPath::createBody(MemoryManager &manager) {
+  void *storage = manager.allocate(sizeof(Body));
+  try {
+    return new (storage) Body(manager);
+  } catch (...) {
+    manager.deallocate(storage);
+    throw;
+  }
+}
+
+void XPath::releaseBody(Body *body) noexcept {
+  if (--body->m_uses != 0) {
+    return;
+  }
+  MemoryManager &manager = body->m_expression.getMemoryManager();
+  body->~Body();
+  manager.deallocate(body);
+}
+
+void XPath::shareExpression(const XPath &other) {
+  if (other.m_body == m_body) {
+    return;
+  }
+  assert(&getMemoryManager() == &other.getMemoryManager());
+  ++other.m_body->m_uses;
+  releaseBody(m_body);
+  m_body = other.m_body;
+}
 
 XPath *XPath::create(MemoryManager &manager, const Locator *locator) {
   void *storage = manager.allocate(sizeof(XPath));

@@ -7,6 +7,9 @@
 #include "kestro/xpath/XPathExpression.hpp"
 #include "kestro/xpath/XPathFunctionTable.hpp"
 
+#include <cassert>
+#include <cstddef>
+
 namespace tovra {
 class Locator;
 }
@@ -220,8 +223,16 @@ public:
 
   // --- the compiled form ----------------------------------------------------------------------
 
-  XPathExpression &getExpression() { return m_expression; }
-  const XPathExpression &getExpression() const { return m_expression; }
+  // Only a path's compiler changes its expression, before anything shares it.
+  XPathExpression &getExpression() {
+    assert(m_body->m_uses == 1);
+    return m_body->m_expression;
+  }
+  const XPathExpression &getExpression() const { return m_body->m_expression; }
+
+  // Makes this path use other's compiled expression instead of its own; neither may be
+  // compiled again afterwards. Both paths must come from the same memory manager.
+  void shareExpression(const XPath &other);
 
   const Locator *getLocator() const { return m_locator; }
   void setLocator(const Locator *locator) { m_locator = locator; }
@@ -229,9 +240,9 @@ public:
   bool getInStylesheet() const { return m_inStylesheet; }
   void setInStylesheet(bool inStylesheet) { m_inStylesheet = inStylesheet; }
 
-  void shrink() { m_expression.shrink(); }
+  void shrink() { getExpression().shrink(); }
 
-  MemoryManager &getMemoryManager() const { return m_expression.getMemoryManager(); }
+  MemoryManager &getMemoryManager() const { return m_body->m_expression.getMemoryManager(); }
 
   // --- the process-wide function table ---------------------------------------------------------
 
@@ -259,7 +270,18 @@ public:
   static XPathFunctionTable s_functions;
 
 private:
-  XPathExpression m_expression;
+  // A large stylesheet compiles the same text many times over; the paths then hold one
+  // expression between them, freed with the last of them.
+  struct Body {
+    explicit Body(MemoryManager &manager) : m_expression(manager) {}
+    XPathExpression m_expression;
+    std::size_t m_uses = 1;
+  };
+
+  static Body *createBody(MemoryManager &manager);
+  static void releaseBody(Body *body) noexcept;
+
+  Body *m_body;
   const Locator *m_locator;
   bool m_inStylesheet;
 };

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestro {
@@ -322,6 +323,26 @@ TEST_F(XPathContextTest, AHostCanSupplyVariables) {
   processor.initXPath(path, m_construction, KestroDOMString(u"count(/r/*[position() <= $p:limit])"),
                       resolver);
   EXPECT_EQ(path.execute(resolver, context)->num(context), 2.0);
+}
+
+// Paths that share one compiled expression: each keeps working whichever is ended
+// first, and the last one to end frees it (the sanitised build checks the freeing).
+TEST_F(XPathContextTest, ASharedExpressionOutlivesThePathItCameFrom) {
+  const ElementPrefixResolverProxy resolver(static_cast<KestroElement *>(element(u"r")));
+  for (const bool endOriginalFirst : {true, false}) {
+    SCOPED_TRACE(endOriginalFirst ? "original ended first" : "copy ended first");
+    auto original = std::make_unique<XPath>(m_manager);
+    XPathProcessorImpl processor(m_manager);
+    processor.initXPath(*original, m_construction, KestroDOMString(u"count(*) + b"), resolver);
+    auto copy = std::make_unique<XPath>(m_manager);
+    copy->shareExpression(*original);
+    copy->shareExpression(*original);
+    EXPECT_EQ(&std::as_const(*copy).getExpression(), &std::as_const(*original).getExpression());
+    EXPECT_EQ(u16(std::as_const(*copy).getExpression().getCurrentPattern()), u"count(*) + b");
+    (endOriginalFirst ? original : copy).reset();
+    XPath &survivor = endOriginalFirst ? *copy : *original;
+    EXPECT_EQ(survivor.execute(element(u"r"), resolver, m_context)->num(m_context), 5.0);
+  }
 }
 
 TEST_F(XPathContextTest, PrefixesAreAnsweredByTheResolver) {
