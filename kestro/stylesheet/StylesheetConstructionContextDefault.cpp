@@ -420,10 +420,54 @@ const XPath *StylesheetConstructionContextDefault::createMatchPattern(
   return compile(locator, text, resolver, allowVariableReferences, allowKeyFunction, true);
 }
 
+namespace {
+
+// Passes the compiler's prefix lookups through and keeps each distinct one, so that a
+// later use of the same text can tell whether its own bindings give the same answers.
+class RecordingPrefixResolver : public PrefixResolver {
+public:
+  using Lookups = std::vector<std::pair<const KestroDOMString *, const KestroDOMString *>>;
+
+  RecordingPrefixResolver(const PrefixResolver &resolver, StylesheetConstructionContext &pool,
+                          Lookups &lookups)
+      : m_resolver(resolver), m_pool(pool), m_lookups(lookups) {}
+
+  const KestroDOMString *getNamespaceForPrefix(const KestroDOMString &prefix) const override {
+    const KestroDOMString *uri = m_resolver.getNamespaceForPrefix(prefix);
+    const KestroDOMString *pooledPrefix = &m_pool.getPooledString(prefix);
+    const bool known = std::any_of(m_lookups.begin(), m_lookups.end(), [&](const auto &lookup) {
+      return lookup.first == pooledPrefix;
+    });
+    if (!known) {
+      m_lookups.emplace_back(pooledPrefix, uri == nullptr ? nullptr : &m_pool.getPooledString(*uri));
+    }
+    return uri;
+  }
+
+  const KestroDOMString &getURI() const override { return m_resolver.getURI(); }
+
+private:
+  const PrefixResolver &m_resolver;
+  StylesheetConstructionContext &m_pool;
+  Lookups &m_lookups;
+};
+
+bool sameBindings(const RecordingPrefixResolver::Lookups &lookups,
+                  const PrefixResolver &resolver) {
+  return std::all_of(lookups.begin(), lookups.end(), [&](const auto &lookup) {
+    const KestroDOMString *uri = resolver.getNamespaceForPrefix(*lookup.first);
+    return uri == nullptr ? lookup.second == nullptr
+                          : lookup.second != nullptr && *uri == *lookup.second;
+  });
+}
+
+} // namespace
+
 // A large stylesheet repeats many short expressions ("." or "$node" hundreds of
 // times). Text without a ':' names nothing a prefix resolves, so it compiles to the
 // same expression wherever it appears: after the first time its compiled form is
-// shared. Each use still gets its own path, which reports its own place.
+// shared. Text with prefixes is shared where its prefixes resolve as they did when it
+// was compiled. Each use still gets its own path, which reports its own place.
 const XPath *StylesheetConstructionContextDefault::compile(const Locator *locator,
                                                            const KestroDOMString &text,
                                                            const PrefixResolver &resolver,
@@ -432,35 +476,52 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
                                                            bool isPattern) {
   XPath *path = m_xpathFactory.create();
   XPathFactory::Guard guard(m_xpathFactory, path);
-  const bool shareable = std::find(text.begin(), text.end(), u':') == text.end();
-  std::uintptr_t key = 0;
+  const bool prefixFree = std::find(text.begin(), text.end(), u':') == text.end();
+  // The pooled copy stands for the text; pooled strings are aligned, which leaves
+  // the low bits of its address for the flags.
+  static_assert(alignof(KestroDOMString) >= 8, "no room for the flags");
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(&getPooledString(text)) |
+                             (isPattern ? 4U : 0U) | (allowVariableReferences ? 2U : 0U) |
+                             (allowKeyFunction ? 1U : 0U);
   const XPath *same = nullptr;
-  if (shareable) {
-    // The pooled copy stands for the text; pooled strings are aligned, which leaves
-    // the low bits of its address for the flags.
-    static_assert(alignof(KestroDOMString) >= 8, "no room for the flags");
-    key = reinterpret_cast<std::uintptr_t>(&getPooledString(text)) |
-          (isPattern ? 4U : 0U) | (allowVariableReferences ? 2U : 0U) |
-          (allowKeyFunction ? 1U : 0U);
+  if (prefixFree) {
     const auto found = m_compiled.find(key);
     if (found != m_compiled.end()) {
       same = found->second;
     }
+  } else if (const auto found = m_compiledWithPrefixes.find(key);
+             found != m_compiledWithPrefixes.end()) {
+    for (const PrefixedCompile &earlier : found->second) {
+      if (sameBindings(earlier.lookups, resolver)) {
+        same = earlier.path;
+        break;
+      }
+    }
   }
+  RecordingPrefixResolver::Lookups lookups;
   if (same != nullptr) {
     path->shareExpression(*same);
-  } else if (isPattern) {
-    m_xpathProcessor->initMatchPattern(*path, *this, text, resolver, locator,
-                                       allowVariableReferences, allowKeyFunction);
   } else {
-    m_xpathProcessor->initXPath(*path, *this, text, resolver, locator, allowVariableReferences,
-                                allowKeyFunction);
+    const RecordingPrefixResolver recording(resolver, *this, lookups);
+    const PrefixResolver &compileResolver =
+        prefixFree ? resolver : static_cast<const PrefixResolver &>(recording);
+    if (isPattern) {
+      m_xpathProcessor->initMatchPattern(*path, *this, text, compileResolver, locator,
+                                         allowVariableReferences, allowKeyFunction);
+    } else {
+      m_xpathProcessor->initXPath(*path, *this, text, compileResolver, locator,
+                                  allowVariableReferences, allowKeyFunction);
+    }
   }
   path->setInStylesheet(true);
   path->setLocator(locator);
   guard.release();
-  if (shareable && same == nullptr) {
-    m_compiled.emplace(key, path);
+  if (same == nullptr) {
+    if (prefixFree) {
+      m_compiled.emplace(key, path);
+    } else {
+      m_compiledWithPrefixes[key].push_back(PrefixedCompile{path, std::move(lookups)});
+    }
   }
   return path;
 }
@@ -468,6 +529,7 @@ const XPath *StylesheetConstructionContextDefault::compile(const Locator *locato
 void StylesheetConstructionContextDefault::releaseConstructionCaches() {
   // Swapped out rather than cleared, so that the buckets go too.
   std::unordered_map<std::uintptr_t, const XPath *>().swap(m_compiled);
+  std::unordered_map<std::uintptr_t, std::vector<PrefixedCompile>>().swap(m_compiledWithPrefixes);
 }
 
 const AVT *StylesheetConstructionContextDefault::createAVT(const Locator *locator,

@@ -9,6 +9,7 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tovra {
@@ -155,6 +156,14 @@ private:
   // Compiled expressions and patterns whose text has no prefix, by pooled text and
   // flags.
   std::unordered_map<std::uintptr_t, const XPath *> m_compiled;
+  // A text with prefixes compiles to the same expression wherever the prefixes its
+  // compiler looked up stand for the same namespaces: each entry keeps those
+  // lookups (pooled prefix, pooled URI or null when it was not declared).
+  struct PrefixedCompile {
+    const XPath *path;
+    std::vector<std::pair<const KestroDOMString *, const KestroDOMString *>> lookups;
+  };
+  std::unordered_map<std::uintptr_t, std::vector<PrefixedCompile>> m_compiledWithPrefixes;
   KestroDOMStringPool m_stringPool;
   // The last system ID getDocumentURL resolved and its answer (pooled): a module's
   // elements all come from one document.

@@ -64,6 +64,27 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:template match='p:x' xmlns:p='urn:1'>one;</xsl:template>"
              "<xsl:template match='p:x' xmlns:p='urn:2'>two;</xsl:template>",
              "<a xmlns:p='urn:1' xmlns:q='urn:2'><p:x/><q:x/></a>", "one;two;"},
+        // Repeated prefixed expressions: each use answers to its own bindings, the
+        // third use matching the first binding again, not the one just before it.
+        Case{"SamePrefixedSelectUnderChangingBindings",
+             "<xsl:template match='/'>"
+             "<xsl:value-of select='count(//p:x)' xmlns:p='urn:1'/>"
+             "<xsl:value-of select='count(//p:x)' xmlns:p='urn:2'/>"
+             "<xsl:value-of select='count(//p:x)' xmlns:p='urn:1' xmlns:z='urn:z'/>"
+             "<xsl:for-each select='*' xmlns:p='urn:2'>"
+             "<xsl:value-of select='count(//p:x)' xmlns:q='urn:1'/></xsl:for-each>"
+             "</xsl:template>",
+             "<a xmlns:p='urn:1' xmlns:q='urn:2'><p:x/><q:x/><q:x/></a>", "1212"},
+        // A prefixed variable and a prefix-like word inside a literal.
+        Case{"SamePrefixedVariableUnderTwoBindings",
+             "<xsl:variable name='p:v' xmlns:p='urn:1' select=\"'one'\"/>"
+             "<xsl:variable name='p:v' xmlns:p='urn:2' select=\"'two'\"/>"
+             "<xsl:template match='/'>"
+             "<xsl:value-of select=\"concat($p:v, 'a:b')\" xmlns:p='urn:1'/>;"
+             "<xsl:value-of select=\"concat($p:v, 'a:b')\" xmlns:p='urn:2'/>;"
+             "<xsl:value-of select=\"concat($p:v, 'a:b')\" xmlns:p='urn:1'/>"
+             "</xsl:template>",
+             "<a/>", "onea:b;twoa:b;onea:b"},
         Case{"ExplicitPriorityWins",
              "<xsl:template match='a/b'>a/b;</xsl:template>"
              "<xsl:template match='*' priority='1'>star;</xsl:template>"
