@@ -13,7 +13,7 @@ ElemTextLiteral::ElemTextLiteral(StylesheetConstructionContext &constructionCont
     : ElemTemplateElement(constructionContext, stylesheet,
                           StylesheetConstructionContext::ELEMNAME_TEXT_LITERAL_RESULT, locator,
                           u"#text"),
-      m_text(text, constructionContext.getMemoryManager(), length),
+      m_text(&constructionContext.getPooledString(text, length)),
       m_disableOutputEscaping(disableOutputEscaping),
       m_isWhitespace(StylesheetText::isWhitespace(text, length)) {
   m_spacePreserve = preserveSpace;
@@ -27,14 +27,14 @@ void ElemTextLiteral::execute(StylesheetExecutionContext &executionContext) cons
   if (executionContext.hasTraceListeners()) {
     executionContext.fireTraceEvent(*this);
   }
-  if (m_text.empty()) {
+  if (m_text->empty()) {
     // An empty xsl:text writes nothing (and so does not close the start tag).
     return;
   }
   if (m_disableOutputEscaping) {
-    executionContext.charactersRaw(m_text.c_str(), m_text.length());
+    executionContext.charactersRaw(m_text->c_str(), m_text->length());
   } else {
-    executionContext.characters(m_text.c_str(), m_text.length());
+    executionContext.characters(m_text->c_str(), m_text->length());
   }
 }
 

@@ -15,14 +15,15 @@ public:
                   bool preserveSpace, bool disableOutputEscaping, const Locator *locator);
   ~ElemTextLiteral() override;
 
-  const KestroDOMString &getText() const { return m_text; }
+  const KestroDOMString &getText() const { return *m_text; }
   bool getDisableOutputEscaping() const { return m_disableOutputEscaping; }
   bool isWhitespace() const override { return m_isWhitespace; }
   bool childTypeAllowed(int token) const override;
   void execute(StylesheetExecutionContext &executionContext) const override;
 
 private:
-  KestroDOMString m_text;
+  // Pooled: a stylesheet repeats the same short texts many times over.
+  const KestroDOMString *m_text;
   bool m_disableOutputEscaping;
   bool m_isWhitespace;
 };
