@@ -18,7 +18,7 @@ ElemLiteralResult::ElemLiteralResult(StylesheetConstructionContext &construction
                                      const AttributeListType &attributes, const Locator *locator)
     : ElemUse(constructionContext, stylesheet, StylesheetConstructionContext::ELEMNAME_LITERAL_RESULT,
               locator, name.c_str()),
-      m_resultName(name), m_ownDefaultNamespace(constructionContext.getMemoryManager()) {
+      m_resultName(&constructionContext.getPooledString(name)) {
   init(constructionContext, attributes);
 }
 
@@ -26,8 +26,8 @@ ElemLiteralResult::ElemLiteralResult(StylesheetConstructionContext &construction
                                      Stylesheet &stylesheet, const KestroDOMString &name,
                                      const AttributeListType &attributes, const Locator *locator,
                                      int token)
-    : ElemUse(constructionContext, stylesheet, token, locator, name.c_str()), m_resultName(name),
-      m_ownDefaultNamespace(constructionContext.getMemoryManager()) {
+    : ElemUse(constructionContext, stylesheet, token, locator, name.c_str()),
+      m_resultName(&constructionContext.getPooledString(name)) {
   init(constructionContext, attributes);
 }
 
@@ -108,7 +108,7 @@ void ElemLiteralResult::postConstruction(StylesheetConstructionContext &construc
   MemoryManager &manager = constructionContext.getMemoryManager();
   const StylesheetRoot &root = getStylesheet().getStylesheetRoot();
   const KestroDOMString &xsltURI = constructionContext.getXSLTNamespaceURI();
-  m_resultName = aliasedName(getElementName(), false);
+  m_resultName = &constructionContext.getPooledString(aliasedName(getElementName(), false));
   for (ResultAttribute &attribute : m_attributes) {
     attribute.name = aliasedName(attribute.name, true);
   }
@@ -173,13 +173,14 @@ void ElemLiteralResult::postConstruction(StylesheetConstructionContext &construc
     }
     m_namespaceDecls.emplace_back(std::move(attributeName), std::move(resultURI));
   }
-  m_unprefixed = StylesheetText::colonIndex(m_resultName) == KestroDOMString::npos;
+  m_unprefixed = StylesheetText::colonIndex(*m_resultName) == KestroDOMString::npos;
   if (m_unprefixed) {
     const KestroDOMString *own = getNamespaceForPrefix(KestroDOMString(manager));
-    m_ownDefaultNamespace = own == nullptr ? KestroDOMString(manager) : *own;
-    if (const auto *alias = root.getNamespaceAlias(m_ownDefaultNamespace); alias != nullptr) {
-      m_ownDefaultNamespace = alias->second;
+    KestroDOMString ownNamespace = own == nullptr ? KestroDOMString(manager) : *own;
+    if (const auto *alias = root.getNamespaceAlias(ownNamespace); alias != nullptr) {
+      ownNamespace = alias->second;
     }
+    m_ownDefaultNamespace = &constructionContext.getPooledString(ownNamespace);
   }
   ElemUse::postConstruction(constructionContext);
 }
@@ -188,7 +189,7 @@ void ElemLiteralResult::execute(StylesheetExecutionContext &executionContext) co
   if (executionContext.hasTraceListeners()) {
     executionContext.fireTraceEvent(*this);
   }
-  executionContext.startElementWithLastingName(m_resultName);
+  executionContext.startElementWithLastingName(*m_resultName);
   for (const auto &declaration : m_namespaceDecls) {
     executionContext.addResultAttribute(declaration.first, declaration.second);
   }
@@ -196,9 +197,9 @@ void ElemLiteralResult::execute(StylesheetExecutionContext &executionContext) co
     // The result may have a default namespace in scope that this element is not in.
     const KestroDOMString empty(executionContext.getMemoryManager());
     const KestroDOMString *current = executionContext.getResultNamespaceForPrefix(empty);
-    if (current != nullptr && *current != m_ownDefaultNamespace) {
+    if (current != nullptr && *current != *m_ownDefaultNamespace) {
       executionContext.addResultAttribute(KestroDOMString(u"xmlns", empty.getMemoryManager()),
-                                          m_ownDefaultNamespace);
+                                          *m_ownDefaultNamespace);
     }
   }
   if (hasAttributeSets()) {
@@ -213,7 +214,7 @@ void ElemLiteralResult::execute(StylesheetExecutionContext &executionContext) co
     }
   }
   executeChildren(executionContext);
-  executionContext.endElement(m_resultName);
+  executionContext.endElement(*m_resultName);
 }
 
 } // namespace kestro

@@ -25,7 +25,7 @@ public:
   void postConstruction(StylesheetConstructionContext &constructionContext) override;
   void execute(StylesheetExecutionContext &executionContext) const override;
 
-  const KestroDOMString &getResultName() const { return m_resultName; }
+  const KestroDOMString &getResultName() const { return *m_resultName; }
 
 protected:
   ElemLiteralResult(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
@@ -44,14 +44,15 @@ private:
   /// Whether the enclosing literal result element declares exactly this.
   bool parentDeclares(const KestroDOMString &attributeName, const KestroDOMString &uri) const;
 
-  KestroDOMString m_resultName;
+  // Both pooled: a stylesheet writes the same few names and namespaces many times.
+  const KestroDOMString *m_resultName;
   std::vector<ResultAttribute> m_attributes;
   /// (attribute name "xmlns" or "xmlns:p", URI) to declare on the result element.
   std::vector<std::pair<KestroDOMString, KestroDOMString>> m_namespaceDecls;
   /// For an unprefixed result name: the namespace it is in (empty for none), which
   /// the result's default namespace must match.
   bool m_unprefixed = false;
-  KestroDOMString m_ownDefaultNamespace;
+  const KestroDOMString *m_ownDefaultNamespace = nullptr;
 };
 
 } // namespace kestro
