@@ -2257,6 +2257,17 @@ XPath::eMatchScore XPathEvaluation::stepScore(const PatternStep &patternStep, Ke
 
 bool XPathEvaluation::stepPredicatesAccept(int stepPosition, int predicatePosition,
                                            KestroNode *node) {
+  const int stepCode = op(stepPosition);
+  const int first = predicatePosition;
+  if ((stepCode == OpCodes::opMatchImmediateAncestor || stepCode == OpCodes::opMatchAnyAncestor) &&
+      op(stepPosition + 3) == OpCodes::opNodeName && op(first + 2) == OpCodes::opNumberLiteral &&
+      op(next(first)) != OpCodes::opPredicate &&
+      op(next(first)) != OpCodes::opPredicatePositional) {
+    // name[n] alone: the n-th such child of its parent. Counting the like siblings
+    // before the node stops after n of them, where gathering the parent's children
+    // would cost as much as the parent has.
+    return isNthLikeChild(stepPosition, m_expression.getNumberLiteral(op(first + 4)), node);
+  }
   for (int predicate = predicatePosition;
        op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
        predicate = next(predicate)) {
@@ -2282,6 +2293,22 @@ bool XPathEvaluation::stepPredicatesAccept(int stepPosition, int predicatePositi
     }
   }
   return true;
+}
+
+bool XPathEvaluation::isNthLikeChild(int stepPosition, double wanted, KestroNode *node) {
+  if (!(wanted >= 1) || wanted != std::floor(wanted) ||
+      DOMServices::getParentOfNode(*node) == nullptr) {
+    return false;
+  }
+  const NodeTester test(*this, stepPosition);
+  double before = 0;
+  for (const KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr;
+       sibling = sibling->getPreviousSibling()) {
+    if (test(*sibling) != XPath::eMatchScoreNone && ++before >= wanted) {
+      return false;
+    }
+  }
+  return before == wanted - 1;
 }
 
 bool XPathEvaluation::isFoundInStep(int stepPosition, KestroNode *node) {
