@@ -20,6 +20,7 @@
 #include "kestro/xpath/XPathExecutionContextGuards.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -841,7 +842,9 @@ int XPathEvaluation::turned(int code) {
 
 bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, int code,
                                            const KestroDOMString &other) {
-  CachedString textGuard(m_context);
+  // Most candidates hold their string value whole; a scratch string is only
+  // borrowed for the first that does not.
+  std::optional<CachedString> textGuard;
   const bool wanted = code == OpCodes::opEquals;
   const NodeTester test(*this, stepPosition);
   bool found = false;
@@ -851,9 +854,12 @@ bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, i
     }
     const KestroDOMString *text = stringValueReference(*candidate);
     if (text == nullptr) {
-      textGuard.get().clear();
-      XObject::string(*candidate, m_context, textGuard.get());
-      text = &textGuard.get();
+      if (!textGuard) {
+        textGuard.emplace(m_context);
+      }
+      textGuard->get().clear();
+      XObject::string(*candidate, m_context, textGuard->get());
+      text = &textGuard->get();
     }
     found = (*text == other) == wanted;
     return found;
@@ -868,15 +874,18 @@ bool XPathEvaluation::someNodeCompares(const NodeRefListBase &list, int code,
   if (other != nullptr) {
     // An equality with a string: the string values themselves, uncopied where the
     // node holds its value whole.
-    CachedString textGuard(m_context);
+    std::optional<CachedString> textGuard;
     const bool wanted = code == OpCodes::opEquals;
     for (NodeRefListBase::size_type i = 0; i < length; ++i) {
       const KestroNode &candidate = *list.item(i);
       const KestroDOMString *text = stringValueReference(candidate);
       if (text == nullptr) {
-        textGuard.get().clear();
-        XObject::string(candidate, m_context, textGuard.get());
-        text = &textGuard.get();
+        if (!textGuard) {
+          textGuard.emplace(m_context);
+        }
+        textGuard->get().clear();
+        XObject::string(candidate, m_context, textGuard->get());
+        text = &textGuard->get();
       }
       if ((*text == *other) == wanted) {
         return true;
