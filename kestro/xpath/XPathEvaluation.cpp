@@ -1161,6 +1161,17 @@ void XPathEvaluation::string(int position, KestroNode *node, KestroDOMString &re
     return;
   case OpCodes::opLocationPath:
   case OpCodes::opUnion: {
+    const int stepPosition = position + 2;
+    if (code == OpCodes::opLocationPath && op(stepPosition) == OpCodes::opAxisSelf &&
+        op(stepPosition + 3) == OpCodes::opNodeTypeNode &&
+        op(stepPosition + 1) == op(stepPosition + 2) &&
+        op(next(stepPosition)) == OpCodes::opEnd) {
+      // `.`, as in value-of select=".": the node itself, no list to gather.
+      if (node != nullptr) {
+        XObject::string(*node, m_context, result);
+      }
+      return;
+    }
     CachedList scratch(m_context);
     XObjectPtr holder;
     if (const KestroNode *first = firstNode(position, node, scratch.get(), holder)) {
