@@ -20,6 +20,7 @@
 #include "kestro/xpath/XPathExecutionContextGuards.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -841,7 +842,9 @@ int XPathEvaluation::turned(int code) {
 
 bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, int code,
                                            const KestroDOMString &other) {
-  CachedString textGuard(m_context);
+  // Most candidates hold their string value whole; a scratch string is only
+  // borrowed for the first that does not.
+  std::optional<CachedString> textGuard;
   const bool wanted = code == OpCodes::opEquals;
   const NodeTester test(*this, stepPosition);
   bool found = false;
@@ -851,9 +854,12 @@ bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, i
     }
     const KestroDOMString *text = stringValueReference(*candidate);
     if (text == nullptr) {
-      textGuard.get().clear();
-      XObject::string(*candidate, m_context, textGuard.get());
-      text = &textGuard.get();
+      if (!textGuard) {
+        textGuard.emplace(m_context);
+      }
+      textGuard->get().clear();
+      XObject::string(*candidate, m_context, textGuard->get());
+      text = &textGuard->get();
     }
     found = (*text == other) == wanted;
     return found;
@@ -868,15 +874,18 @@ bool XPathEvaluation::someNodeCompares(const NodeRefListBase &list, int code,
   if (other != nullptr) {
     // An equality with a string: the string values themselves, uncopied where the
     // node holds its value whole.
-    CachedString textGuard(m_context);
+    std::optional<CachedString> textGuard;
     const bool wanted = code == OpCodes::opEquals;
     for (NodeRefListBase::size_type i = 0; i < length; ++i) {
       const KestroNode &candidate = *list.item(i);
       const KestroDOMString *text = stringValueReference(candidate);
       if (text == nullptr) {
-        textGuard.get().clear();
-        XObject::string(candidate, m_context, textGuard.get());
-        text = &textGuard.get();
+        if (!textGuard) {
+          textGuard.emplace(m_context);
+        }
+        textGuard->get().clear();
+        XObject::string(candidate, m_context, textGuard->get());
+        text = &textGuard->get();
       }
       if ((*text == *other) == wanted) {
         return true;
@@ -1152,6 +1161,17 @@ void XPathEvaluation::string(int position, KestroNode *node, KestroDOMString &re
     return;
   case OpCodes::opLocationPath:
   case OpCodes::opUnion: {
+    const int stepPosition = position + 2;
+    if (code == OpCodes::opLocationPath && op(stepPosition) == OpCodes::opAxisSelf &&
+        op(stepPosition + 3) == OpCodes::opNodeTypeNode &&
+        op(stepPosition + 1) == op(stepPosition + 2) &&
+        op(next(stepPosition)) == OpCodes::opEnd) {
+      // `.`, as in value-of select=".": the node itself, no list to gather.
+      if (node != nullptr) {
+        XObject::string(*node, m_context, result);
+      }
+      return;
+    }
     CachedList scratch(m_context);
     XObjectPtr holder;
     if (const KestroNode *first = firstNode(position, node, scratch.get(), holder)) {
@@ -2257,6 +2277,17 @@ XPath::eMatchScore XPathEvaluation::stepScore(const PatternStep &patternStep, Ke
 
 bool XPathEvaluation::stepPredicatesAccept(int stepPosition, int predicatePosition,
                                            KestroNode *node) {
+  const int stepCode = op(stepPosition);
+  const int first = predicatePosition;
+  if ((stepCode == OpCodes::opMatchImmediateAncestor || stepCode == OpCodes::opMatchAnyAncestor) &&
+      op(stepPosition + 3) == OpCodes::opNodeName && op(first + 2) == OpCodes::opNumberLiteral &&
+      op(next(first)) != OpCodes::opPredicate &&
+      op(next(first)) != OpCodes::opPredicatePositional) {
+    // name[n] alone: the n-th such child of its parent. Counting the like siblings
+    // before the node stops after n of them, where gathering the parent's children
+    // would cost as much as the parent has.
+    return isNthLikeChild(stepPosition, m_expression.getNumberLiteral(op(first + 4)), node);
+  }
   for (int predicate = predicatePosition;
        op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
        predicate = next(predicate)) {
@@ -2282,6 +2313,22 @@ bool XPathEvaluation::stepPredicatesAccept(int stepPosition, int predicatePositi
     }
   }
   return true;
+}
+
+bool XPathEvaluation::isNthLikeChild(int stepPosition, double wanted, KestroNode *node) {
+  if (!(wanted >= 1) || wanted != std::floor(wanted) ||
+      DOMServices::getParentOfNode(*node) == nullptr) {
+    return false;
+  }
+  const NodeTester test(*this, stepPosition);
+  double before = 0;
+  for (const KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr;
+       sibling = sibling->getPreviousSibling()) {
+    if (test(*sibling) != XPath::eMatchScoreNone && ++before >= wanted) {
+      return false;
+    }
+  }
+  return before == wanted - 1;
 }
 
 bool XPathEvaluation::isFoundInStep(int stepPosition, KestroNode *node) {

@@ -168,6 +168,7 @@ private:
   XPath::eMatchScore stepScore(const PatternStep &patternStep, KestroNode *node);
   bool stepPredicatesAccept(int stepPosition, int predicatePosition, KestroNode *node);
   bool isFoundInStep(int stepPosition, KestroNode *node);
+  bool isNthLikeChild(int stepPosition, double wanted, KestroNode *node);
 
   [[noreturn]] void error(KestroMessages::Codes code, const KestroNode *node,
                           const KestroDOMString *text = nullptr) const;

@@ -85,6 +85,10 @@ struct Case {
 
 const Case s_axisCases[] = {
     {"/r", "a", "[a1 a2 a3]"},
+    {"/r", ".", "[r]"},
+    {"//a[@k='a3']", ".", "[a3]"},
+    {"//b[@k='b4']/@k", ".", "[@k=b4]"},
+    {"/r", "self::node()[1]", "[r]"},
     {"/r", "a/b", "[b1 b2 b3]"},
     {"", "//b", "[b1 b2 b3 b4]"},
     {"", "//b[1]", "[b1 b3 b4]"},
@@ -588,6 +592,7 @@ TEST_F(XPathEvalTest, WithoutAContextNodePathsAreEmpty) {
   EXPECT_EQ(render("1 + 1", nullptr), "2");
   EXPECT_EQ(render("name()", nullptr), "");
   EXPECT_EQ(render("string-length()", nullptr), "0");
+  EXPECT_EQ(m_fixture.str(".", nullptr), "");
 }
 
 TEST_F(XPathEvalTest, UnknownOpCodesAreReportedAndThrown) {
