@@ -273,8 +273,8 @@ void StylesheetExecutionContextDefault::chargeCopy(const XObject &value, const L
       if (m_stepsLeft-- == 0) {
         tooManySteps(nullptr, KestroDOMString(u"xsl:copy-of", getMemoryManager()), locator);
       }
-      if (position->getNodeType() == KestroNode::TEXT_NODE ||
-          position->getNodeType() == KestroNode::CDATA_SECTION_NODE) {
+      const KestroNode::NodeType type = position->getNodeType();
+      if (type == KestroNode::TEXT_NODE || type == KestroNode::CDATA_SECTION_NODE) {
         checkStringLength(position->getNodeValue().length());
       }
       if (position->getFirstChild() != nullptr) {

@@ -46,6 +46,11 @@ bool isDeclaration(View name) {
 
 std::u16string text(View view) { return std::u16string(view); }
 
+// The parser's words for a name that is no QName.
+std::u16string notAQName(View name, std::size_t failed) {
+  return u"Failed to parse QName '" + text(name.substr(0, failed)) + u"'";
+}
+
 } // namespace
 
 void StylesheetNamespaceCheck::startElement(const char16_t *rawName,
@@ -67,7 +72,7 @@ void StylesheetNamespaceCheck::startElement(const char16_t *rawName,
       continue;
     }
     if (const std::size_t failed = failedQName(name)) {
-      refuse(u"Failed to parse QName '" + text(name.substr(0, failed)) + u"'", locator);
+      refuse(notAQName(name, failed), locator);
     }
     const View uri(attributes.getValue(i));
     if (name.size() == 5) {
@@ -102,7 +107,7 @@ void StylesheetNamespaceCheck::startElement(const char16_t *rawName,
   }
 
   if (const std::size_t failed = failedQName(elementName)) {
-    refuse(u"Failed to parse QName '" + text(elementName.substr(0, failed)) + u"'", locator);
+    refuse(notAQName(elementName, failed), locator);
   }
   const View elementPrefix = prefixOf(elementName);
   const View elementLocal = localOf(elementName);
@@ -116,7 +121,7 @@ void StylesheetNamespaceCheck::startElement(const char16_t *rawName,
   for (const View name : m_prefixed) {
     const std::size_t colon = name.find(u':');
     if (const std::size_t failed = failedQName(name)) {
-      refuse(u"Failed to parse QName '" + text(name.substr(0, failed)) + u"'", locator);
+      refuse(notAQName(name, failed), locator);
     }
     const View prefix = name.substr(0, colon);
     const View local = name.substr(colon + 1);
