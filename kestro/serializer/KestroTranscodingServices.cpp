@@ -2,6 +2,7 @@
 
 #include "kestro/foundation/DOMStringHelper.hpp"
 #include "kestro/foundation/KestroMessageLoader.hpp"
+#include "kestro/serializer/KestroSingleByteTranscoder.hpp"
 #include "kestro/serializer/KestroToTovraTranscoderWrapper.hpp"
 #include "kestro/serializer/KestroUTF16Transcoder.hpp"
 #include "kestro/serializer/KestroUTF8Transcoder.hpp"
@@ -70,6 +71,14 @@ KestroOutputTranscoder *KestroTranscodingServices::makeNewTranscoder(MemoryManag
   }
   if (encodingIsUTF8(encoding)) {
     return new (&manager) KestroUTF8Transcoder(manager);
+  }
+  // The two most common single-byte encodings need no converter: opening one loads
+  // tables and code that cost about a megabyte of memory for every process.
+  if (sameIgnoringCase(encoding, s_iso88591String)) {
+    return new (&manager) KestroSingleByteTranscoder(manager, 0xFF);
+  }
+  if (sameIgnoringCase(encoding, s_usASCIIString) || sameIgnoringCase(encoding, s_asciiString)) {
+    return new (&manager) KestroSingleByteTranscoder(manager, 0x7F);
   }
 
   tovra::XMLTransService *const service = tovra::XMLPlatformUtils::fgTransService;

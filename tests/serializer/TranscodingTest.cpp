@@ -2,11 +2,14 @@
 // and the encoding property cache.
 #include "kestro/serializer/KestroEncodingPropertyCache.hpp"
 #include "kestro/serializer/KestroOutputTranscoder.hpp"
+#include "kestro/serializer/KestroSingleByteTranscoder.hpp"
 #include "kestro/serializer/KestroToTovraTranscoderWrapper.hpp"
 #include "kestro/serializer/KestroTranscodingServices.hpp"
 #include "kestro/serializer/KestroUTF16Transcoder.hpp"
 #include "kestro/serializer/KestroUTF8Transcoder.hpp"
 #include "tests/support/TestStrings.hpp"
+#include "tovra/util/PlatformUtils.hpp"
+#include "tovra/util/TransService.hpp"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +119,12 @@ TEST(TranscodingServices, MakeNewTranscoderCodes) {
   EXPECT_FALSE(dynamic_cast<KestroUTF16Transcoder &>(*make(u"UTF-16", code)).isBigEndian());
 
   EXPECT_NE(dynamic_cast<KestroUTF8Transcoder *>(make(u"UTF-8", code).get()), nullptr);
-  EXPECT_NE(dynamic_cast<KestroToTovraTranscoderWrapper *>(make(u"ISO-8859-1", code).get()),
+  for (const char16_t *name : {u"ISO-8859-1", u"iso-8859-1", u"US-ASCII", u"ascii"}) {
+    EXPECT_NE(dynamic_cast<KestroSingleByteTranscoder *>(make(name, code).get()), nullptr)
+        << narrow(name);
+    EXPECT_EQ(code, Services::OK);
+  }
+  EXPECT_NE(dynamic_cast<KestroToTovraTranscoderWrapper *>(make(u"ISO-8859-2", code).get()),
             nullptr);
   EXPECT_EQ(code, Services::OK);
 
@@ -224,12 +232,117 @@ TEST(UTF8Transcoder, DecodesStrictly) {
   }
 }
 
+// The library's single-byte transcoders must answer exactly as the parser library's
+// converters for the same encodings do: every unit, every pair, both directions.
+KestroToTovraTranscoderWrapper parserLibraryTranscoder(const char16_t *encoding) {
+  tovra::XMLTransService::Codes result = tovra::XMLTransService::Ok;
+  tovra::XMLTranscoder *const transcoder =
+      tovra::XMLPlatformUtils::fgTransService->makeNewTranscoderFor(encoding, result, 1024,
+                                                                    &KestroMemMgrs::getDefault());
+  EXPECT_EQ(result, tovra::XMLTransService::Ok);
+  return KestroToTovraTranscoderWrapper(KestroMemMgrs::getDefault(), transcoder);
+}
+
+struct Encoded {
+  Services::eCode code;
+  std::size_t eaten;
+  std::string bytes;
+  bool operator==(const Encoded &other) const {
+    return code == other.code && eaten == other.eaten && bytes == other.bytes;
+  }
+};
+
+Encoded encode(KestroOutputTranscoder &transcoder, const std::u16string &text) {
+  XMLByte bytes[16];
+  std::size_t eaten = 0, produced = 0;
+  const Services::eCode code =
+      transcoder.transcode(text.c_str(), text.size(), bytes, sizeof bytes, eaten, produced);
+  return {code, eaten, std::string(reinterpret_cast<char *>(bytes), produced)};
+}
+
+TEST(SingleByteTranscoder, AnswersAsTheParserLibraryDoes) {
+  struct Case {
+    const char16_t *name;
+    KestroDOMChar highest;
+  };
+  for (const Case c : {Case{u"ISO-8859-1", 0xFF}, Case{u"US-ASCII", 0x7F}}) {
+    SCOPED_TRACE(narrow(c.name));
+    KestroToTovraTranscoderWrapper reference = parserLibraryTranscoder(c.name);
+    KestroSingleByteTranscoder ours(KestroMemMgrs::getDefault(), c.highest);
+    int differences = 0;
+    for (unsigned unit = 0; unit <= 0xFFFF && differences < 5; ++unit) {
+      const std::u16string text{u'a', static_cast<char16_t>(unit), u'b'};
+      const Encoded mine = encode(ours, text), theirs = encode(reference, text);
+      if (!(mine == theirs)) {
+        ADD_FAILURE() << "unit " << unit << ": " << mine.code << "/" << mine.eaten << "/"
+                      << mine.bytes << " against " << theirs.code << "/" << theirs.eaten << "/"
+                      << theirs.bytes;
+        ++differences;
+      }
+      if (ours.canTranscodeTo(unit) != reference.canTranscodeTo(unit)) {
+        ADD_FAILURE() << "can encode " << unit;
+        ++differences;
+      }
+    }
+    for (const std::u16string &text :
+         {std::u16string(u"a\U0001F600b"), std::u16string(u"ab\xD83D"), std::u16string(u"\xDE00"),
+          std::u16string(u"\xD83Dx"), std::u16string()}) {
+      EXPECT_TRUE(encode(ours, text) == encode(reference, text)) << narrow(text);
+    }
+    EXPECT_EQ(ours.canTranscodeTo(0x1F600), reference.canTranscodeTo(0x1F600));
+    for (unsigned byte = 0; byte <= 0xFF; ++byte) {
+      const XMLByte in[] = {0x61, static_cast<XMLByte>(byte)};
+      char16_t ourUnits[4] = {}, referenceUnits[4] = {};
+      std::size_t ourEaten = 0, ourProduced = 0, referenceEaten = 0, referenceProduced = 0;
+      const Services::eCode ourCode =
+          ours.transcode(in, 2, ourUnits, 4, ourEaten, ourProduced, nullptr);
+      const Services::eCode referenceCode = reference.transcode(
+          in, 2, referenceUnits, 4, referenceEaten, referenceProduced, nullptr);
+      // A refused byte may be reported at once or by the next call: compare what is decoded.
+      EXPECT_EQ(std::u16string(ourUnits, ourProduced),
+                std::u16string(referenceUnits, referenceProduced))
+          << "byte " << byte;
+      if (ourProduced == 2) {
+        EXPECT_EQ(ourCode, referenceCode) << "byte " << byte;
+      }
+    }
+  }
+}
+
+TEST(SingleByteTranscoder, RefusesWhatTheEncodingLacksAndWaitsForAPair) {
+  KestroSingleByteTranscoder latin1(KestroMemMgrs::getDefault(), 0xFF);
+  EXPECT_TRUE(encode(latin1, u"caf\u00E9") == (Encoded{Services::OK, 4, "caf\xE9"}));
+  EXPECT_TRUE(encode(latin1, u"a\u20ACb") == (Encoded{Services::OK, 1, "a"}));
+  EXPECT_TRUE(encode(latin1, u"\u20ACb") == (Encoded{Services::UnrepresentableCharacter, 0, ""}));
+  // The high half at the end is left for the next call, which refuses the whole pair.
+  EXPECT_TRUE(encode(latin1, u"ab\xD83D") == (Encoded{Services::OK, 2, "ab"}));
+  EXPECT_TRUE(encode(latin1, u"\xD83D\xDE00") ==
+              (Encoded{Services::UnrepresentableCharacter, 0, ""}));
+  XMLByte small[2];
+  std::size_t eaten = 0, produced = 0;
+  EXPECT_EQ(latin1.transcode(u"abcd", 4, small, 2, eaten, produced), Services::OK);
+  EXPECT_EQ(eaten, 2u);
+  EXPECT_EQ(produced, 2u);
+
+  KestroSingleByteTranscoder ascii(KestroMemMgrs::getDefault(), 0x7F);
+  EXPECT_TRUE(encode(ascii, u"a\u00E9") == (Encoded{Services::OK, 1, "a"}));
+  EXPECT_TRUE(encode(ascii, u"\u00E9") == (Encoded{Services::UnrepresentableCharacter, 0, ""}));
+  const XMLByte in[] = {0x61, 0xE9};
+  char16_t out[4] = {};
+  EXPECT_EQ(ascii.transcode(in, 2, out, 4, eaten, produced, nullptr), Services::OK);
+  EXPECT_EQ(std::u16string(out, produced), u"a");
+  EXPECT_EQ(ascii.transcode(in + 1, 1, out, 4, eaten, produced, nullptr),
+            Services::InternalFailure);
+  EXPECT_EQ(eaten, 0u);
+}
+
 // --- the wrapper over the parser library --------------------------------------------------
 
 TEST(TovraTranscoderWrapper, StopsAtAnUnrepresentableCharacterWithNothingOfItEaten) {
   Services::eCode code = Services::InternalFailure;
-  auto latin1 = make(u"ISO-8859-1", code);
+  auto latin2 = make(u"ISO-8859-2", code);
   ASSERT_EQ(code, Services::OK);
+  ASSERT_NE(dynamic_cast<KestroToTovraTranscoderWrapper *>(latin2.get()), nullptr);
   const std::u16string text = u"ab\u20ACc";
   XMLByte bytes[16];
   std::size_t position = 0;
@@ -238,7 +351,7 @@ TEST(TovraTranscoderWrapper, StopsAtAnUnrepresentableCharacterWithNothingOfItEat
   // The stream's loop, in small: call until done or refused.
   for (int guard = 0; guard < 10 && position < text.size(); ++guard) {
     std::size_t eaten = 0, produced = 0;
-    last = latin1->transcode(text.c_str() + position, text.size() - position, bytes, sizeof bytes,
+    last = latin2->transcode(text.c_str() + position, text.size() - position, bytes, sizeof bytes,
                              eaten, produced);
     written.append(reinterpret_cast<char *>(bytes), produced);
     position += eaten;
@@ -249,13 +362,14 @@ TEST(TovraTranscoderWrapper, StopsAtAnUnrepresentableCharacterWithNothingOfItEat
   EXPECT_EQ(last, Services::UnrepresentableCharacter);
   EXPECT_EQ(written, "ab");
   EXPECT_EQ(position, 2u);
-  EXPECT_TRUE(latin1->canTranscodeTo(0xFF));
-  EXPECT_FALSE(latin1->canTranscodeTo(0x100));
+  EXPECT_TRUE(latin2->canTranscodeTo(0x0102));
+  EXPECT_FALSE(latin2->canTranscodeTo(0x00FF));
 }
 
 TEST(TovraTranscoderWrapper, SubstitutesOnlyWhenAsked) {
   Services::eCode code = Services::InternalFailure;
-  auto transcoder = make(u"US-ASCII", code);
+  auto transcoder = make(u"ISO-646-US", code);
+  ASSERT_EQ(code, Services::OK);
   auto &wrapper = dynamic_cast<KestroToTovraTranscoderWrapper &>(*transcoder);
   EXPECT_FALSE(wrapper.getSubstitute());
   wrapper.setSubstitute(true);
@@ -268,12 +382,13 @@ TEST(TovraTranscoderWrapper, SubstitutesOnlyWhenAsked) {
 
 TEST(TovraTranscoderWrapper, DecodesThroughTheParserLibrary) {
   Services::eCode code = Services::InternalFailure;
-  auto latin1 = make(u"ISO-8859-1", code);
-  const XMLByte in[] = {0x61, 0xE9};
+  auto latin2 = make(u"ISO-8859-2", code);
+  ASSERT_NE(dynamic_cast<KestroToTovraTranscoderWrapper *>(latin2.get()), nullptr);
+  const XMLByte in[] = {0x61, 0xC3};
   char16_t out[4] = {};
   std::size_t eaten = 0, produced = 0;
-  EXPECT_EQ(latin1->transcode(in, 2, out, 4, eaten, produced, nullptr), Services::OK);
-  EXPECT_EQ(std::u16string(out, produced), u"a\u00E9");
+  EXPECT_EQ(latin2->transcode(in, 2, out, 4, eaten, produced, nullptr), Services::OK);
+  EXPECT_EQ(std::u16string(out, produced), u"a\u0102");
 }
 
 // --- the property cache ---------------------------------------------------------------
