@@ -353,8 +353,9 @@ struct Input {
   }
 };
 
-// Runs the transform into `result`; the code of the first step that failed, else 0.
-int transform(KestroTransformer &transformer, const Options &options, std::string &result) {
+// Runs the transform into `out`; the code of the first step that failed, else 0.
+int transform(KestroTransformer &transformer, const Options &options,
+              kestro::cli::TransformResultStream &out) {
   const Clock::time_point start = Clock::now();
   const Input sourceInput(options.source);
   const kestro::KestroParsedSource *source = nullptr;
@@ -363,7 +364,6 @@ int transform(KestroTransformer &transformer, const Options &options, std::strin
   }
   const double parsed = millisecondsSince(start);
 
-  kestro::cli::TransformResultStream out(transformer.getMemoryManager());
   kestro::KestroOutputStreamPrintWriter writer(out);
   XSLTResultTarget target(writer);
   int code = 0;
@@ -390,7 +390,6 @@ int transform(KestroTransformer &transformer, const Options &options, std::strin
   }
   if (code == 0) {
     writer.flush();
-    result = out.bytes();
   }
   return code;
 }
@@ -412,39 +411,68 @@ bool writeAll(int fd, const std::string &bytes) {
   return true;
 }
 
-// Writes the result to a temporary file beside `target` and renames it over the target;
-// the temporary file is removed on any failure. An empty text when it worked.
-std::string writeFile(const std::string &target, const std::string &bytes) {
-  const std::size_t slash = target.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = directory + "." + base + ".kestro-XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    return "cannot create a file beside " + target + ": " + std::strerror(errno);
+// The file a result is written to while the transform runs: a temporary file beside the
+// target, renamed over the target only once everything worked, removed otherwise.
+class PendingFile {
+public:
+  explicit PendingFile(const std::string &target) : m_target(target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    m_temporary = directory + "." + base + ".kestro-XXXXXX";
+    std::vector<char> name(m_temporary.begin(), m_temporary.end());
+    name.push_back('\0');
+    m_fd = ::mkstemp(name.data());
+    if (m_fd < 0) {
+      m_problem = "cannot create a file beside " + target + ": " + std::strerror(errno);
+      return;
+    }
+    m_temporary = name.data();
   }
-  temporary = name.data();
-  const bool written = writeAll(fd, bytes);
-  const int writeErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    ::unlink(temporary.c_str());
-    return "cannot write " + target + ": " + std::strerror(written ? errno : writeErrno);
+  PendingFile(const PendingFile &) = delete;
+  PendingFile &operator=(const PendingFile &) = delete;
+  ~PendingFile() {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+    if (!m_published && !m_temporary.empty() && m_problem.empty()) {
+      ::unlink(m_temporary.c_str());
+    }
   }
-  // mkstemp makes the file private; a result gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(temporary.c_str(), 0666 & ~mask);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int renameErrno = errno;
-    ::unlink(temporary.c_str());
-    return "cannot replace " + target + ": " + std::strerror(renameErrno);
+
+  int fd() const { return m_fd; }
+  /// Why the file could not be made; empty when it was.
+  const std::string &problem() const { return m_problem; }
+
+  /// Closes the file and renames it over the target; `writeError` is the error number of
+  /// a failed write to it, 0 when every write worked. An empty text when it worked.
+  std::string publish(int writeError) {
+    const bool closed = ::close(m_fd) == 0;
+    const int closeErrno = errno;
+    m_fd = -1;
+    if (writeError != 0 || !closed) {
+      return "cannot write " + m_target + ": " +
+             std::strerror(writeError != 0 ? writeError : closeErrno);
+    }
+    // mkstemp makes the file private; a result gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(m_temporary.c_str(), 0666 & ~mask);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+      return "cannot replace " + m_target + ": " + std::strerror(errno);
+    }
+    m_published = true;
+    return std::string();
   }
-  return std::string();
-}
+
+private:
+  const std::string m_target;
+  std::string m_temporary;
+  std::string m_problem;
+  int m_fd = -1;
+  bool m_published = false;
+};
 
 int run(const Options &options) {
   KestroTransformer transformer;
@@ -496,11 +524,21 @@ int run(const Options &options) {
     transformer.addTraceListener(&traceListener);
   }
 
-  std::string result;
+  // A result for a file goes there as it is made; one for standard output waits in
+  // memory, since what a pipe was given cannot be taken back.
+  std::unique_ptr<PendingFile> file;
+  if (!options.outFile.empty()) {
+    file.reset(new PendingFile(options.outFile));
+    if (!file->problem().empty()) {
+      std::cerr << "kestro: " << file->problem() << '\n';
+      return eOutputFailed;
+    }
+  }
+  kestro::cli::TransformResultStream out(transformer.getMemoryManager(), file ? file->fd() : -1);
   int code = 0;
   try {
     if (!kestro::cli::TransformThread::run(
-            options.stackSize, [&] { code = transform(transformer, options, result); })) {
+            options.stackSize, [&] { code = transform(transformer, options, out); })) {
       std::cerr << "kestro: cannot start a transform thread with a stack of " << options.stackSize
                 << " bytes\n";
       return eStartFailed;
@@ -516,15 +554,15 @@ int run(const Options &options) {
     std::cerr << "kestro: " << oneLine(transformer.getLastError()) << '\n';
     return statusOf(code);
   }
-  if (options.outFile.empty()) {
-    if (!writeAll(STDOUT_FILENO, result)) {
+  if (!file) {
+    if (!writeAll(STDOUT_FILENO, out.bytes())) {
       std::cerr << "kestro: cannot write the result to standard output: " << std::strerror(errno)
                 << '\n';
       return eOutputFailed;
     }
     return eSuccess;
   }
-  const std::string failure = writeFile(options.outFile, result);
+  const std::string failure = file->publish(out.writeError());
   if (!failure.empty()) {
     std::cerr << "kestro: " << failure << '\n';
     return eOutputFailed;

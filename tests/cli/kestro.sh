@@ -142,6 +142,14 @@ expect_error "failed run keeps the old target" 1 "stopped here" -- -o "$work/kep
 [[ "$(cat "$work/kept.txt")" == "old" ]] || fail "-o: target replaced by a failed run"
 expect_error "failed run makes no new target" 1 "stopped here" -- -o "$work/new.txt" "$books" "$data/terminate.xsl"
 [[ ! -e "$work/new.txt" ]] || fail "-o: a failed run created the target"
+# The result goes to the temporary file as it is made; a failure after much of it was
+# written still leaves neither the target nor the temporary file.
+expect_error "failed run after a large result" 1 "stopped after the lines" -- \
+  -o "$work/late.txt" "$books" "$data/large-then-terminate.xsl"
+[[ ! -e "$work/late.txt" ]] || fail "-o: a run failing late created the target"
+expect "large output file" 0 "" -- -o "$work/large.txt" "$books" "$data/large.xsl"
+"$bin" "$books" "$data/large.xsl" | cmp -s - "$work/large.txt" ||
+  fail "-o: a large result differs from the same result on standard output"
 leftovers="$(find "$work" -name '.*kestro-*' | wc -l)"
 [[ "$leftovers" == 0 ]] || fail "-o: temporary files left behind: $(find "$work" -name '.*kestro-*')"
 expect_error "unwritable directory" 4 "cannot" -- -o "$work/no/such/dir/out.txt" "$books" "$data/titles.xsl"
