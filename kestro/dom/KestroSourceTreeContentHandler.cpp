@@ -319,6 +319,12 @@ private:
     }
   }
 
+  static bool isCharacters(const unsigned char *record) {
+    EventHeader header;
+    std::memcpy(&header, record, sizeof header);
+    return header.kind == s_charactersEvent;
+  }
+
   static const tovra::XMLCh *readString(const unsigned char *&p, std::uint64_t length) {
     if (length == s_nullString) {
       return nullptr;
@@ -365,14 +371,22 @@ private:
         p += sizeof length;
         const tovra::XMLCh *const units = readString(p, length);
         const auto count = static_cast<KestroDOMString::size_type>(length);
+        p = record + roundUp(static_cast<std::size_t>(p - record));
         if (header.kind == s_charactersEvent) {
-          m_handler.buildCharacters(units, count);
+          // A run that the next record ends is made a node from the block itself, without
+          // passing through the text buffer. The next record must be in this block: what
+          // follows a block's last record is not known yet.
+          if (count != 0 && m_handler.m_accumulateText && m_handler.m_textLength == 0 && p < end &&
+              !isCharacters(p)) {
+            m_handler.appendTextNode(units, count, false);
+          } else {
+            m_handler.buildCharacters(units, count);
+          }
         } else if (header.kind == s_ignorableWhitespaceEvent) {
           m_handler.buildIgnorableWhitespace(units, count);
         } else {
           m_handler.buildComment(units, count);
         }
-        p = record + roundUp(static_cast<std::size_t>(p - record));
         break;
       }
       case s_processingInstructionEvent: {
@@ -571,21 +585,23 @@ void KestroSourceTreeContentHandler::startElement(const XMLCh *const uri,
   if (count != attrs.getLength()) {
     throw KestroDOMException(KestroDOMException::INDEX_SIZE_ERR);
   }
-  // Names first (copying one may allocate), then the values' lengths, then the record.
-  const XMLCh *const names[3] = {pipeline.name(uri), pipeline.name(localname),
-                                 pipeline.name(qname)};
+  // Names and lengths first (copying a name may allocate), then the record, so that
+  // nothing between reserving and filling it can fail. A prefix-less name is its own
+  // local name.
+  const XMLCh *const local = pipeline.name(localname);
+  const XMLCh *const names[3] = {pipeline.name(uri), local,
+                                 qname == localname ? local : pipeline.name(qname)};
   std::size_t bytes = sizeof(EventHeader) + sizeof names + count * sizeof(RecordedAttribute);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    bytes += stringBytes(lengthOrNull(attrs.getValue(i)));
-  }
-  // Attribute names go into the pipeline's copies before the record is reserved, so that
-  // nothing between reserving and filling it can fail.
   pipeline.attributeScratch.resize(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    const XMLCh *const value = attrs.getValue(i);
-    pipeline.attributeScratch[i] = {
-        pipeline.name(attrs.getURI(i)), pipeline.name(attrs.getLocalName(i)),
-        pipeline.name(attrs.getQName(i)), pipeline.name(attrs.getType(i)), lengthOrNull(value)};
+    const XMLCh *const attrLocal = attrs.getLocalName(i);
+    const XMLCh *const attrQName = attrs.getQName(i);
+    const XMLCh *const localCopy = pipeline.name(attrLocal);
+    RecordedAttribute &recorded = pipeline.attributeScratch[i];
+    recorded = {pipeline.name(attrs.getURI(i)), localCopy,
+                attrQName == attrLocal ? localCopy : pipeline.name(attrQName),
+                pipeline.name(attrs.getType(i)), lengthOrNull(attrs.getValue(i))};
+    bytes += stringBytes(recorded.valueLength);
   }
   unsigned char *p = pipeline.reserve(roundUp(bytes));
   putHeader(p, s_startElementEvent, count);
