@@ -120,10 +120,12 @@ private:
 
   MemoryManager &m_manager;
   KestroSourceTreeDocument *m_document;
-  // The building state, written for every node, on lines of its own: the parser reads the
-  // handler's virtual table for every event, and would otherwise keep taking the line from
-  // the builder thread.
-  alignas(64) KestroSourceTreeElement *m_currentElement = nullptr;
+  // The building state, written for every node, is kept a cache line away from the rest:
+  // the parser reads the handler's virtual table for every event, and would otherwise keep
+  // taking the line from the builder thread. Padding rather than alignment, as a handler
+  // may live in storage from a memory manager that aligns less.
+  [[maybe_unused]] char m_apartFromTables[64];
+  KestroSourceTreeElement *m_currentElement = nullptr;
   KestroVector<KestroSourceTreeElement *> m_elementStack;
   KestroNode *m_lastChild = nullptr;
   /// The node kind of m_lastChild, known because this handler made it.
@@ -134,10 +136,11 @@ private:
   KestroDOMString::size_type m_textCapacity = 0;
   const bool m_accumulateText;
 
-  // What the calling thread keeps for itself while the builder thread runs, on cache lines
-  // of its own: were it beside the building state, every event would pull the line back
+  // What the calling thread keeps for itself while the builder thread runs, a cache line
+  // away from the building state: were it beside it, every event would pull the line back
   // and forth between the two threads.
-  alignas(64) bool m_inDTD = false;
+  [[maybe_unused]] char m_apartFromBuilding[64];
+  bool m_inDTD = false;
   /// Set by setDocumentLocator: a parser, not a host, sends the events.
   bool m_parserDriven = false;
   bool m_builtOnSecondThread = false;
