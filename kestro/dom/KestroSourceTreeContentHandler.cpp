@@ -816,7 +816,11 @@ void KestroSourceTreeContentHandler::setDocumentLocator(const tovra::Locator *co
   m_parserDriven = locator != nullptr;
 }
 
-void KestroSourceTreeContentHandler::parseEnded() noexcept { abandonPipeline(); }
+void KestroSourceTreeContentHandler::parseEnded() noexcept {
+  abandonPipeline();
+  // Events that come after the parse are a host's own, until a parser sets a locator again.
+  m_parserDriven = false;
+}
 
 void KestroSourceTreeContentHandler::startPrefixMapping(const XMLCh *const, const XMLCh *const) {}
 

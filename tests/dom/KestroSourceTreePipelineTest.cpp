@@ -352,6 +352,23 @@ TEST_F(PipelineTest, StaysOnTheCallingThreadWhereItMustOrMay) {
   handler.endElement(u"", u"a", u"a");
   handler.endDocument();
   EXPECT_FALSE(handler.builtOnSecondThread());
+  // A handler that a parser has used builds later events fed by hand as they come.
+  {
+    KestroSourceTreeDocument *parsed = m_liaison.createKestroSourceTreeDocument();
+    KestroSourceTreeContentHandler reused(KestroMemMgrs::getDefault(), parsed, true);
+    reused.setPipelineThreshold(0);
+    auto source = memorySource(xml);
+    m_liaison.parseXMLStream(source, reused, KestroDOMString(u"m"), &reused, &reused);
+    EXPECT_TRUE(reused.builtOnSecondThread());
+    KestroSourceTreeDocument *byHand = m_liaison.createKestroSourceTreeDocument();
+    reused.setDocument(byHand);
+    reused.startDocument();
+    reused.startElement(u"", u"b", u"b", none);
+    ASSERT_NE(byHand->getDocumentElement(), nullptr);
+    reused.endElement(u"", u"b", u"b");
+    reused.endDocument();
+    EXPECT_FALSE(reused.builtOnSecondThread());
+  }
   // A small document parsed with the default setting stays on the calling thread.
   Built small = parse(xml, KestroSourceTreeContentHandler::s_defaultPipelineThreshold);
   EXPECT_FALSE(small.secondThread);
