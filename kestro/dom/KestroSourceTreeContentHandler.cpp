@@ -189,7 +189,9 @@ void putString(unsigned char *&p, const tovra::XMLCh *units, std::uint64_t lengt
     return;
   }
   const std::size_t bytes = static_cast<std::size_t>(length) * sizeof(tovra::XMLCh);
-  std::memcpy(p, units, bytes);
+  if (bytes != 0) {
+    std::memcpy(p, units, bytes);
+  }
   p += bytes;
   const tovra::XMLCh terminator = 0;
   std::memcpy(p, &terminator, sizeof terminator);
@@ -455,6 +457,9 @@ KestroSourceTreeContentHandler::~KestroSourceTreeContentHandler() {
 
 inline void KestroSourceTreeContentHandler::appendToTextBuffer(const XMLCh *chars,
                                                                KestroDOMString::size_type length) {
+  if (length == 0) {
+    return;
+  }
   if (length > m_textCapacity - m_textLength) {
     const std::size_t needed = static_cast<std::size_t>(m_textLength) + length;
     if (needed >= KestroDOMString::npos) {
@@ -607,10 +612,12 @@ void KestroSourceTreeContentHandler::startElement(const XMLCh *const uri,
   putHeader(p, s_startElementEvent, count);
   std::memcpy(p, names, sizeof names);
   p += sizeof names;
-  std::memcpy(p, pipeline.attributeScratch.data(), count * sizeof(RecordedAttribute));
-  p += count * sizeof(RecordedAttribute);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    putString(p, attrs.getValue(i), pipeline.attributeScratch[i].valueLength);
+  if (count != 0) {
+    std::memcpy(p, pipeline.attributeScratch.data(), count * sizeof(RecordedAttribute));
+    p += count * sizeof(RecordedAttribute);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      putString(p, attrs.getValue(i), pipeline.attributeScratch[i].valueLength);
+    }
   }
   ++m_depth;
 }
