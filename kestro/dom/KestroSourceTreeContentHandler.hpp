@@ -28,7 +28,8 @@ class KestroSourceTreeElement;
 /// node for node; a failure of the builder reaches the parser at a later event or at
 /// endDocument, which returns only once the tree is complete. Small documents, events
 /// fed by hand and hosts with a memory manager of their own are built on the calling
-/// thread as the events arrive.
+/// thread as the events arrive. While the builder thread runs the document is its own:
+/// read it once the parse has returned, not from a callback during the parse.
 class KestroSourceTreeContentHandler : public tovra::ContentHandler,
                                        public tovra::DTDHandler,
                                        public tovra::LexicalHandler,
