@@ -33,12 +33,12 @@ KestroSourceTreeEventQueue::Block *KestroSourceTreeEventQueue::take(std::size_t 
     std::rethrow_exception(m_failure);
   }
   Block *block = nullptr;
-  if (!m_free.empty() && m_free.back()->capacity >= size) {
+  if (size <= m_blockSize && !m_free.empty()) {
     block = m_free.back();
     m_free.pop_back();
   } else {
-    // Only an outsized record needs a block of its own size; it joins the others
-    // afterwards, so a document of many large texts does not keep allocating.
+    // Only an outsized record needs a block of its own size, given back once it has
+    // been read.
     block = allocate(size);
   }
   block->used = 0;
@@ -69,7 +69,13 @@ KestroSourceTreeEventQueue::Block *KestroSourceTreeEventQueue::next() {
 void KestroSourceTreeEventQueue::release(Block *block) {
   {
     const std::lock_guard<std::mutex> guard(m_lock);
-    m_free.push_back(block);
+    if (block->capacity > m_blockSize) {
+      m_all.erase(std::find(m_all.begin(), m_all.end(), block));
+      delete[] block->data;
+      delete block;
+    } else {
+      m_free.push_back(block);
+    }
     --m_inFlight;
   }
   m_emptied.notify_one();
