@@ -16,6 +16,7 @@
 #include "tovra/sax/AttributeList.hpp"
 #include "tovra/sax2/Attributes.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -204,8 +205,8 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_unparsedEntityURIs(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
-      m_textMemory(manager, alignof(KestroDOMChar)), m_textStrings(manager, s_textBlock, s_largestBlock),
-      m_manager(manager),
+      m_textMemory(manager, alignof(KestroDOMChar)),
+      m_textStrings(manager, s_textBlock, s_largestBlock), m_manager(manager),
       m_documentNumber(allocateDocumentNumber()),
       m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),
       m_namespaceArrays(manager, s_namespaceArrayBlock),
@@ -217,6 +218,9 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
 
 KestroSourceTreeDocument::~KestroSourceTreeDocument() {
   KestroSourceTreeDocumentTable::remove(m_tableSlot);
+  if (m_recentTexts != nullptr) {
+    m_manager.deallocate(m_recentTexts);
+  }
 }
 
 // --- KestroNode ---------------------------------------------------------------------------
@@ -290,7 +294,7 @@ const KestroDOMString &KestroSourceTreeDocument::getPooledName(const KestroDOMCh
 }
 
 inline const KestroDOMString &KestroSourceTreeDocument::pooledName(const KestroDOMChar *units,
-                                                            size_type length) {
+                                                                   size_type length) {
   return m_namesCache.get(m_namesStringPool, units, length);
 }
 
@@ -322,7 +326,7 @@ const KestroDOMString &KestroSourceTreeDocument::pooledNameAt(const KestroDOMCha
 }
 
 inline const KestroDOMString &KestroSourceTreeDocument::pooledValue(const KestroDOMChar *units,
-                                                             size_type length) {
+                                                                    size_type length) {
   return m_valuesCache.get(m_valuesStringPool, units, length);
 }
 
@@ -613,15 +617,43 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMCh
   if (KestroSourceTreeHelper::isXMLWhitespace(units, length)) {
     return createTextIWSNode(units, length, parent, previousSibling, nextSibling);
   }
-  const KestroDOMString &data = m_poolAllText ? pooledValue(units, length) : ownText(units, length);
+  const KestroDOMString &data =
+      m_poolAllText ? pooledValue(units, length) : sharedOwnText(units, length);
   return construct(m_textAllocator, data, parentOrSelf(parent), previousSibling, nextSibling,
                    takeIndex());
 }
 
 inline const KestroDOMString &KestroSourceTreeDocument::ownText(const KestroDOMChar *units,
-                                                         size_type length) {
+                                                                size_type length) {
   const ArenaMemoryManager::Scope carving(m_textMemory);
   return *m_textStrings.construct(units, m_textMemory, length);
+}
+
+const KestroDOMString &KestroSourceTreeDocument::sharedOwnText(const KestroDOMChar *units,
+                                                               size_type length) {
+  if (length > s_longestRecentText || length == 0) {
+    return ownText(units, length);
+  }
+  if (m_recentTexts == nullptr) {
+    if (++m_ownTextCount < s_textsBeforeRecent) {
+      return ownText(units, length);
+    }
+    void *const memory = m_manager.allocate(sizeof(const KestroDOMString *) * s_recentTextSlots);
+    m_recentTexts = static_cast<const KestroDOMString **>(memory);
+    std::fill_n(m_recentTexts, s_recentTextSlots, nullptr);
+  }
+  std::size_t mix = length;
+  mix = mix * 31 + units[0];
+  mix = mix * 31 + units[length - 1];
+  mix = mix * 31 + units[length / 2];
+  mix = mix * 31 + units[length / 4];
+  const KestroDOMString *&slot = m_recentTexts[(mix ^ (mix >> 10)) & (s_recentTextSlots - 1)];
+  if (slot != nullptr && slot->length() == length && sameUnits(slot->c_str(), units, length)) {
+    return *slot;
+  }
+  const KestroDOMString &made = ownText(units, length);
+  slot = &made;
+  return made;
 }
 
 KestroSourceTreeText *KestroSourceTreeDocument::createTextIWSNode(const KestroDOMChar *units,

@@ -212,6 +212,8 @@ private:
   inline KestroNode *parentOrSelf(KestroSourceTreeElement *parent);
   /// A string of the document's own for the units of a text node that is not pooled.
   const KestroDOMString &ownText(const KestroDOMChar *units, size_type length);
+  /// ownText, or the string of a recent text node with the same units.
+  const KestroDOMString &sharedOwnText(const KestroDOMChar *units, size_type length);
   void linkAtDocumentLevel(KestroNode *child);
 
   /// A small direct-mapped cache in front of a string pool. Documents repeat a few names
@@ -355,6 +357,14 @@ private:
   /// text is one slot here and one carving there, never an allocation of its own.
   ArenaMemoryManager m_textMemory;
   NodeArena<KestroDOMString> m_textStrings;
+  /// Strings of recent short text nodes, by a mix of their length and units. Short texts
+  /// repeat a lot (codes, names, amounts): a repeat shares the string made before instead
+  /// of a string object and units of its own. Made once a document has many texts.
+  static constexpr std::size_t s_recentTextSlots = 1024;
+  static constexpr size_type s_longestRecentText = 32;
+  static constexpr std::size_t s_textsBeforeRecent = 256;
+  const KestroDOMString **m_recentTexts = nullptr;
+  std::size_t m_ownTextCount = 0;
 
   MemoryManager &m_manager;
   const std::uint64_t m_documentNumber;

@@ -23,6 +23,7 @@
 #include "tovra/sax2/ContentHandler.hpp"
 #include "tovra/sax2/DeclHandler.hpp"
 #include "tovra/sax2/LexicalHandler.hpp"
+#include "tovra/sax2/ParseEndListener.hpp"
 #include "tovra/util/PlatformUtils.hpp"
 #include "tovra/util/XMLException.hpp"
 #include "tovra/util/XMLURL.hpp"
@@ -1854,6 +1855,15 @@ void XmlParseDriver::parse(const InputSource &source) {
   s.begin(source);
   const Activation activation(s);
   const ErrorChannels channels;
+  // Runs on every way out of the parse, throws included.
+  struct EndOfParse {
+    ContentHandler *content;
+    ~EndOfParse() {
+      if (auto *listener = dynamic_cast<ParseEndListener *>(content)) {
+        listener->parseEnded();
+      }
+    }
+  } const endOfParse{content};
 
   const std::unique_ptr<BinInputStream> stream = s.openDocument(source);
   s.throwIfFailed();
