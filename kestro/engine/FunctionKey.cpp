@@ -1,7 +1,7 @@
 #include "kestro/engine/FunctionKey.hpp"
 
 #include "kestro/xpath/FunctionResults.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObject.hpp"
 
@@ -33,10 +33,9 @@ XObjectPtr FunctionKey::execute(XPathExecutionContext &executionContext, KestroN
     nullContextNode(executionContext, u"key()", locator);
   }
   const KestroDOMString &name = arg1->str(executionContext);
-  MemoryManager &manager = executionContext.getMemoryManager();
   // A name without a prefix is in no namespace, whatever default namespace is in scope.
   const bool prefixed = std::find(name.begin(), name.end(), u':') != name.end();
-  const KestroQNameByValue localName(KestroQName::s_emptyString, name, manager);
+  const KestroQNameByReference localName(KestroQName::s_emptyString, name);
   const KestroQName *const unprefixed = prefixed ? nullptr : &localName;
 
   XPathExecutionContext::GetCachedNodeList found(executionContext);

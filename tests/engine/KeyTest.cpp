@@ -211,6 +211,35 @@ TEST(KeyErrorTest, VariableInsideKeyDeclarationIsRefused) {
   ASSERT_FALSE(result.ok);
 }
 
+// Enough values to make the index grow several times: every value still finds its own
+// nodes, in document order, and a value that no node has finds none.
+TEST(KeyRunTest, ManyValuesEachFindTheirNodes) {
+  std::string source = "<r>";
+  for (int i = 0; i < 300; ++i) {
+    // Values 0..99, each on three elements spread through the document; the element
+    // numbered 7 also carries the value twice, and must still be listed once.
+    source += "<i id='" + std::to_string(i) + "' v='" + std::to_string(i % 100) + "'>" +
+              (i == 7 ? "<w>7</w><w>7</w>" : "") + "</i>";
+  }
+  source += "</r>";
+  StylesheetRunner runner;
+  const RunnerResult result = runner.run(
+      sheet("<xsl:key name='k' match='i' use='@v | w'/><xsl:template match='/'>"
+            "<xsl:for-each select='r/i[@id &lt; 100]'>"
+            "<xsl:for-each select=\"key('k', @v)\"><xsl:value-of select='@id'/>,</xsl:for-each>"
+            "<xsl:text>;</xsl:text></xsl:for-each>"
+            "<xsl:value-of select=\"count(key('k', '100'))\"/></xsl:template>"),
+      source);
+  ASSERT_TRUE(result.ok) << result.failure;
+  std::string expected;
+  for (int v = 0; v < 100; ++v) {
+    expected += std::to_string(v) + "," + std::to_string(v + 100) + "," +
+                std::to_string(v + 200) + ",;";
+  }
+  expected += "0";
+  EXPECT_EQ(result.output, expected);
+}
+
 // A compiled stylesheet keeps no index: the second source is indexed afresh.
 TEST(KeyRunTest, EachTransformIndexesItsOwnSource) {
   StylesheetRunner runner;
