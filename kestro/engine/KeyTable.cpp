@@ -210,12 +210,7 @@ void KeyTable::Index::add(const KestroDOMChar *value, std::size_t length, Kestro
     }
     values.push_back(Value{hash, text.size(), length});
     text.append(value, length);
-    const std::size_t mask = slots.size() - 1;
-    std::size_t slot = hash & mask;
-    while (slots[slot] != 0) {
-      slot = (slot + 1) & mask;
-    }
-    slots[slot] = values.size();
+    place(values.size() - 1);
     found = static_cast<std::ptrdiff_t>(values.size() - 1);
   }
   // Nodes arrive in document order, so a node given the same value twice is the last
@@ -228,33 +223,49 @@ void KeyTable::Index::add(const KestroDOMChar *value, std::size_t length, Kestro
   }
 }
 
+namespace {
+
+std::uint64_t slotFor(std::size_t hash, std::size_t index) {
+  return (static_cast<std::uint64_t>(hash) & 0xFFFFFFFF00000000ULL) | (index + 1);
+}
+
+} // namespace
+
 std::ptrdiff_t KeyTable::Index::find(const KestroDOMChar *value, std::size_t length,
                                      std::size_t hash) const {
   if (slots.empty()) {
     return -1;
   }
   const std::size_t mask = slots.size() - 1;
+  const std::uint64_t high = static_cast<std::uint64_t>(hash) & 0xFFFFFFFF00000000ULL;
   const std::u16string_view wanted(value, length);
   for (std::size_t slot = hash & mask; slots[slot] != 0; slot = (slot + 1) & mask) {
-    const Value &entry = values[slots[slot] - 1];
+    if ((slots[slot] & 0xFFFFFFFF00000000ULL) != high) {
+      continue;
+    }
+    const std::size_t index = static_cast<std::size_t>(slots[slot] & 0xFFFFFFFFULL) - 1;
+    const Value &entry = values[index];
     if (entry.hash == hash &&
         std::u16string_view(text).substr(entry.textStart, entry.textLength) == wanted) {
-      return static_cast<std::ptrdiff_t>(slots[slot] - 1);
+      return static_cast<std::ptrdiff_t>(index);
     }
   }
   return -1;
 }
 
+void KeyTable::Index::place(std::size_t index) {
+  const std::size_t mask = slots.size() - 1;
+  std::size_t slot = values[index].hash & mask;
+  while (slots[slot] != 0) {
+    slot = (slot + 1) & mask;
+  }
+  slots[slot] = slotFor(values[index].hash, index);
+}
+
 void KeyTable::Index::grow() {
-  const std::size_t size = slots.empty() ? 16 : slots.size() * 2;
-  slots.assign(size, 0);
-  const std::size_t mask = size - 1;
+  slots.assign(slots.empty() ? 16 : slots.size() * 2, 0);
   for (std::size_t i = 0; i < values.size(); ++i) {
-    std::size_t slot = values[i].hash & mask;
-    while (slots[slot] != 0) {
-      slot = (slot + 1) & mask;
-    }
-    slots[slot] = i + 1;
+    place(i);
   }
 }
 

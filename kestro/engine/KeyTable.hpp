@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kestro {
@@ -62,8 +63,10 @@ private:
       const KestroNode *last = nullptr;
     };
     std::vector<Value> values;
-    /// Open addressing over `values`: each slot holds a value's index plus one, or 0.
-    std::vector<std::size_t> slots;
+    /// Open addressing over `values`: each slot holds the high half of a value's hash
+    /// above its index plus one (0 for an empty slot), so that a probe passes by the
+    /// other values without reading them.
+    std::vector<std::uint64_t> slots;
     std::u16string text;
     /// (value, node) pairs as the walk files them, grouped into `nodes` at its end.
     std::vector<std::pair<std::size_t, KestroNode *>> filed;
@@ -72,6 +75,8 @@ private:
     void add(const KestroDOMChar *value, std::size_t length, KestroNode &node);
     /// The index into `values` of `value`, or -1 when absent.
     std::ptrdiff_t find(const KestroDOMChar *value, std::size_t length, std::size_t hash) const;
+    /// Puts value `index` into the first free slot of its probe sequence.
+    void place(std::size_t index);
     void grow();
     /// Groups the filed nodes by value, keeping document order within each value.
     void finish();
