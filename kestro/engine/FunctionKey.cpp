@@ -1,5 +1,6 @@
 #include "kestro/engine/FunctionKey.hpp"
 
+#include "kestro/engine/KeyTable.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
 #include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
@@ -43,8 +44,14 @@ XObjectPtr FunctionKey::execute(XPathExecutionContext &executionContext, KestroN
     const NodeRefListBase &nodes = arg2->nodeset();
     XPathExecutionContext::GetCachedString text(executionContext);
     for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+      const KestroNode &valueNode = *nodes.item(i);
+      if (const KestroDOMString *stored =
+              KeyTable::storedStringValue(valueNode, executionContext)) {
+        lookUp(executionContext, context, name, unprefixed, *stored, locator, found.get());
+        continue;
+      }
       text.get().clear();
-      XObject::string(*nodes.item(i), executionContext, text.get());
+      XObject::string(valueNode, executionContext, text.get());
       lookUp(executionContext, context, name, unprefixed, text.get(), locator, found.get());
     }
   } else {

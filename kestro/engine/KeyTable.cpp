@@ -3,6 +3,7 @@
 #include "kestro/dom/DOMServices.hpp"
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroNode.hpp"
+#include "kestro/dom/KestroText.hpp"
 #include "kestro/stylesheet/ElemKey.hpp"
 #include "kestro/xpath/KestroQName.hpp"
 #include "kestro/xpath/XObject.hpp"
@@ -190,8 +191,13 @@ void KeyTable::fileNode(KestroNode &node, const std::vector<Declaration> &declar
     if (result->getType() == XObject::eTypeNodeSet) {
       const NodeRefListBase &nodes = result->nodeset();
       for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+        const KestroNode &valueNode = *nodes.item(i);
+        if (const KestroDOMString *stored = storedStringValue(valueNode, executionContext)) {
+          index.add(stored->c_str(), stored->length(), node);
+          continue;
+        }
         m_text.clear();
-        DOMServices::getNodeData(*nodes.item(i), executionContext, m_text);
+        DOMServices::getNodeData(valueNode, executionContext, m_text);
         index.add(m_text.c_str(), m_text.length(), node);
       }
     } else {
@@ -199,6 +205,31 @@ void KeyTable::fileNode(KestroNode &node, const std::vector<Declaration> &declar
       index.add(text.c_str(), text.length(), node);
     }
   }
+}
+
+const KestroDOMString *KeyTable::storedStringValue(const KestroNode &node,
+                                                   XPathExecutionContext &executionContext) {
+  const auto isText = [](KestroNode::NodeType type) {
+    return type == KestroNode::TEXT_NODE || type == KestroNode::CDATA_SECTION_NODE;
+  };
+  const KestroNode::NodeType type = node.getNodeType();
+  if (type == KestroNode::ATTRIBUTE_NODE) {
+    return &node.getNodeValue();
+  }
+  const KestroNode *text = &node;
+  if (type == KestroNode::ELEMENT_NODE) {
+    text = node.getFirstChild();
+    if (text == nullptr || text->getNextSibling() != nullptr) {
+      return nullptr;
+    }
+  }
+  // Text the stylesheet strips counts for nothing: gathering the value says so.
+  if (!isText(text->getNodeType()) ||
+      (executionContext.hasPreserveOrStripSpaceConditions() &&
+       executionContext.shouldStripSourceNode(static_cast<const KestroText &>(*text)))) {
+    return nullptr;
+  }
+  return &text->getNodeValue();
 }
 
 void KeyTable::Index::add(const KestroDOMChar *value, std::size_t length, KestroNode &node) {

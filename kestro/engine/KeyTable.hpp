@@ -35,6 +35,12 @@ public:
   KeyTable(const KeyTable &) = delete;
   KeyTable &operator=(const KeyTable &) = delete;
 
+  /// The string value of `node` when the tree holds it as one string already (a text
+  /// node, an attribute, an element whose only child is text); null otherwise, when
+  /// it has to be gathered.
+  static const KestroDOMString *storedStringValue(const KestroNode &node,
+                                                  XPathExecutionContext &executionContext);
+
   /// The nodes whose key `name` has `value`, in document order.
   struct Nodes {
     KestroNode *const *first = nullptr;

@@ -157,6 +157,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnyAttributePattern", countFor("@*", "."), kKinds, "3"},
         Case{"NamespaceWildcardPattern", countFor("n:*", "@v"), kKinds, "1"},
         Case{"UnionOfElementAndAttribute", countFor("i|@v", "'a'"), kKinds, "4"},
+        // A use value that is the text of the node's only child, as the tree holds
+        // it: white space the stylesheet strips is no text, kept white space is.
+        Case{"StrippedTextIsNoValue",
+             "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/"
+             "Transform'><xsl:output method='text'/><xsl:strip-space elements='w'/>"
+             "<xsl:key name='k' match='i' use='w'/><xsl:template match='/'>"
+             "<xsl:for-each select=\"key('k', '')\"><xsl:value-of select='@id'/></xsl:for-each>"
+             ";<xsl:value-of select=\"count(key('k', ' '))\"/></xsl:template></xsl:stylesheet>",
+             "<r><i id='1'><w> </w></i><i id='2'><w/></i><i id='3'><w>x</w></i></r>", "12;0"},
+        Case{"KeptWhiteSpaceIsAValue",
+             sheet("<xsl:key name='k' match='i' use='w'/>" + listing("key('k', ' ')")),
+             "<r><i id='1'><w> </w></i><i id='2'><w/></i></r>", "i:1 "},
+        Case{"ValueAcrossSeveralTextNodes",
+             sheet("<xsl:key name='k' match='i' use='w'/>" + listing("key('k', 'abc')")),
+             "<r><i id='1'><w>a<![CDATA[b]]>c</w></i><i id='2'><w><![CDATA[abc]]></w></i>"
+             "<i id='3'><w>a<x>b</x>c</w></i><i id='4'><w>ab</w></i></r>",
+             "i:1 i:2 i:3 "},
+        // The argument's nodes are looked up by their string values the same way.
+        Case{"ArgumentNodesByTheirText",
+             sheet("<xsl:key name='k' match='i' use='@v'/>" + listing("key('k', //j)")),
+             "<r><i id='1' v='ab'/><i id='2' v='c'/><i id='3' v=' '/><j>a<![CDATA[b]]></j>"
+             "<j><![CDATA[c]]></j><j> </j></r>",
+             "i:1 i:2 i:3 "},
         Case{"KeyOverKeyResult",
              sheet("<xsl:key name='byId' match='b' use='@id'/><xsl:key name='byA' match='b' "
                    "use='a'/>" +
