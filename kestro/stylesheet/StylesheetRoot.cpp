@@ -604,7 +604,9 @@ const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &exe
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
   const ModeTable *found = m_defaultModeTable;
-  if (mode != nullptr && !mode->isEmpty()) {
+  // A name with a namespace has a local part too: the local part alone tells whether
+  // this is the unnamed mode.
+  if (mode != nullptr && !mode->getLocalPart().empty()) {
     const auto tableFound = m_modeTables.find(expandedKey(*mode));
     found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
   }

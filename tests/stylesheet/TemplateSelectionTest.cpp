@@ -71,6 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
              "<r><ab ab='1' ba='2'/><ba/><a/><abc/>"
              "<\u00e9t\u00e9/><\u00e9ta/><" + kLongName + "/><" + kLongName + "y/></r>",
              "ab;@ab;@*;*;*;*;ete;*;long;*;"},
+        // Modes are told apart by namespace as well as local name, the unnamed mode is
+        // none of them, and a built-in rule passes its mode on to the children.
+        Case{"ModesByExpandedName",
+             "<xsl:template match='/' xmlns:p='urn:p' xmlns:q='urn:q'>"
+             "<xsl:apply-templates select='r/i' mode='p:m'/>"
+             "<xsl:apply-templates select='r/i' mode='q:m'/>"
+             "<xsl:apply-templates select='r/i' mode='m'/>"
+             "<xsl:apply-templates select='r/i'/>"
+             "<xsl:apply-templates select='r' mode='q:m'/></xsl:template>"
+             "<xsl:template match='i' mode='p:m' xmlns:p='urn:p'>p;</xsl:template>"
+             "<xsl:template match='i' mode='p:m' xmlns:p='urn:q'>q;</xsl:template>"
+             "<xsl:template match='i' mode='m'>m;</xsl:template>"
+             "<xsl:template match='i'>none;</xsl:template>",
+             "<r><i/></r>", "p;q;m;none;q;"},
         // One text read as an expression and as a pattern compiles to two things.
         Case{"SameTextAsSelectAndMatch",
              "<xsl:template match='/'><xsl:apply-templates select='a/b'/></xsl:template>"
