@@ -567,6 +567,13 @@ void StylesheetExecutionContextDefault::outputToResultTree(const XObject &value,
 }
 
 void StylesheetExecutionContextDefault::copyTextNode(const KestroNode &node) {
+  // The built-in rule copies half the nodes of a typical document: plain text goes
+  // straight to the result, as the general copy would send it.
+  if (node.getNodeType() == KestroNode::TEXT_NODE) {
+    const KestroDOMString &data = node.getNodeValue();
+    m_engine->characters(data.c_str(), data.length());
+    return;
+  }
   m_engine->cloneToResultTree(node, true, false, false, nullptr);
 }
 
