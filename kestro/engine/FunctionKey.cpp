@@ -1,7 +1,8 @@
 #include "kestro/engine/FunctionKey.hpp"
 
+#include "kestro/engine/KeyTable.hpp"
 #include "kestro/xpath/FunctionResults.hpp"
-#include "kestro/xpath/KestroQNameByValue.hpp"
+#include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/MutableNodeRefList.hpp"
 #include "kestro/xpath/XObject.hpp"
 
@@ -33,10 +34,9 @@ XObjectPtr FunctionKey::execute(XPathExecutionContext &executionContext, KestroN
     nullContextNode(executionContext, u"key()", locator);
   }
   const KestroDOMString &name = arg1->str(executionContext);
-  MemoryManager &manager = executionContext.getMemoryManager();
   // A name without a prefix is in no namespace, whatever default namespace is in scope.
   const bool prefixed = std::find(name.begin(), name.end(), u':') != name.end();
-  const KestroQNameByValue localName(KestroQName::s_emptyString, name, manager);
+  const KestroQNameByReference localName(KestroQName::s_emptyString, name);
   const KestroQName *const unprefixed = prefixed ? nullptr : &localName;
 
   XPathExecutionContext::GetCachedNodeList found(executionContext);
@@ -44,8 +44,14 @@ XObjectPtr FunctionKey::execute(XPathExecutionContext &executionContext, KestroN
     const NodeRefListBase &nodes = arg2->nodeset();
     XPathExecutionContext::GetCachedString text(executionContext);
     for (NodeRefListBase::size_type i = 0; i < nodes.getLength(); ++i) {
+      const KestroNode &valueNode = *nodes.item(i);
+      if (const KestroDOMString *stored =
+              KeyTable::storedStringValue(valueNode, executionContext)) {
+        lookUp(executionContext, context, name, unprefixed, *stored, locator, found.get());
+        continue;
+      }
       text.get().clear();
-      XObject::string(*nodes.item(i), executionContext, text.get());
+      XObject::string(valueNode, executionContext, text.get());
       lookUp(executionContext, context, name, unprefixed, text.get(), locator, found.get());
     }
   } else {

@@ -79,7 +79,8 @@ void KeyTables::getNodeSetByKey(KestroNode &node, const KestroQName &name,
     }
     m_declarationsOf = root;
   }
-  const MutableNodeRefList *found = nullptr;
+  KeyTable::Nodes found;
+  bool declared = false;
   std::unique_ptr<KeyTable> transient;
   if (!m_declarations.empty()) {
     KestroNode *const keyRoot = getKeyRoot(node);
@@ -100,21 +101,32 @@ void KeyTables::getNodeSetByKey(KestroNode &node, const KestroQName &name,
       transient = std::make_unique<KeyTable>(*keyRoot, m_declarations, executionContext);
       table = transient.get();
     }
-    found = table->getNodeSetByKey(name, value);
+    declared = table->getNodeSetByKey(name, value, found);
   }
-  if (found == nullptr) {
+  if (!declared) {
     KestroDOMString text(executionContext.getMemoryManager());
     name.format(text);
     executionContext.error(KestroMessages::KeyNotFound_1Param, nullptr, &text, nullptr, locator);
+    return;
   }
-  if (found->getLength() == 0) {
+  if (found.count == 0) {
     return;
   }
   if (result.getLength() == 0) {
-    result = *found;
-  } else {
-    result.addNodesInDocOrder(*found, executionContext);
+    result.reserve(static_cast<MutableNodeRefList::size_type>(found.count));
+    for (std::size_t i = 0; i < found.count; ++i) {
+      result.addNode(found.first[i]);
+    }
+    result.setDocumentOrder();
+    return;
   }
+  XPathExecutionContext::GetCachedNodeList more(executionContext);
+  more.get().reserve(static_cast<MutableNodeRefList::size_type>(found.count));
+  for (std::size_t i = 0; i < found.count; ++i) {
+    more.get().addNode(found.first[i]);
+  }
+  more.get().setDocumentOrder();
+  result.addNodesInDocOrder(more.get(), executionContext);
 }
 
 } // namespace kestro

@@ -67,9 +67,15 @@ const KestroDOMChar *ResultAttributeList::getValue(const char *name) const {
 void ResultAttributeList::addAttribute(const KestroDOMChar *name, const KestroDOMChar *type,
                                        const KestroDOMChar *value,
                                        KestroDOMString::size_type valueLength) {
+  addEntry(name, KestroDOMString::length(name), type, value, valueLength);
+}
+
+void ResultAttributeList::addEntry(const KestroDOMChar *name,
+                                   KestroDOMString::size_type nameLength,
+                                   const KestroDOMChar *type, const KestroDOMChar *value,
+                                   KestroDOMString::size_type valueLength) {
   // Slots are reused element after element, which mostly have the same attributes in
   // the same order: what a slot already holds is not copied into it again.
-  const KestroDOMString::size_type nameLength = KestroDOMString::length(name);
   const long index = indexOf(name, nameLength);
   Entry *entry = nullptr;
   if (index >= 0) {

@@ -29,7 +29,12 @@ public:
   void addAttribute(const KestroDOMChar *name, const KestroDOMChar *type,
                     const KestroDOMChar *value, KestroDOMString::size_type valueLength);
   void addAttribute(const KestroDOMString &name, const KestroDOMString &value) {
-    addAttribute(name.c_str(), s_cdataString, value.c_str(), value.length());
+    addAttribute(name, value.c_str(), value.length());
+  }
+  /// A CDATA attribute whose name's length is known.
+  void addAttribute(const KestroDOMString &name, const KestroDOMChar *value,
+                    KestroDOMString::size_type valueLength) {
+    addEntry(name.c_str(), name.length(), s_cdataString, value, valueLength);
   }
   /// Copies every entry of `list` in order (replacing what this list holds).
   void copyFrom(const tovra::AttributeList &list);
@@ -49,6 +54,9 @@ private:
     bool typeIsCDATA = false;
   };
   long indexOf(const KestroDOMChar *name, KestroDOMString::size_type length) const;
+  void addEntry(const KestroDOMChar *name, KestroDOMString::size_type nameLength,
+                const KestroDOMChar *type, const KestroDOMChar *value,
+                KestroDOMString::size_type valueLength);
   MemoryManager *m_memoryManager;
   std::vector<Entry> m_entries;
   std::size_t m_used = 0;

@@ -200,28 +200,33 @@ void StylesheetExecutionContextDefault::beginTransform() {
 void StylesheetExecutionContextDefault::endTransform() { m_templateDepth = 0; }
 
 void StylesheetExecutionContextDefault::enterTemplate(const ElemTemplateElement &tmpl) {
-  ++m_templateDepth;
-  if (m_templateDepth > m_maxTemplateDepth) {
-    --m_templateDepth;
-    KestroDOMString what(getMemoryManager());
-    what.append(tmpl.getElementName());
-    const auto &asTemplate = static_cast<const ElemTemplate &>(tmpl);
-    if (!asTemplate.getNameQName().isEmpty()) {
-      what.append(u" name='");
-      KestroDOMString name(getMemoryManager());
-      asTemplate.getNameQName().format(name);
-      what.append(name);
-      what.append(u"'");
-    } else if (!asTemplate.getMatchPatternText().empty()) {
-      what.append(u" match='");
-      what.append(asTemplate.getMatchPatternText());
-      what.append(u"'");
-    }
-    what.append(u" at template depth ");
-    what.append(std::to_string(m_templateDepth + 1).c_str());
-    error(KestroMessages::InfiniteRecursion_1Param, &tmpl, &what);
+  // Every rule applied to every node passes here: the checks are kept to a compare
+  // each, and the reports are built out of line.
+  if (++m_templateDepth > m_maxTemplateDepth) {
+    tooDeep(tmpl);
   }
   checkStackHeadroom(tmpl);
+}
+
+void StylesheetExecutionContextDefault::tooDeep(const ElemTemplateElement &tmpl) {
+  --m_templateDepth;
+  KestroDOMString what(getMemoryManager());
+  what.append(tmpl.getElementName());
+  const auto &asTemplate = static_cast<const ElemTemplate &>(tmpl);
+  if (!asTemplate.getNameQName().isEmpty()) {
+    what.append(u" name='");
+    KestroDOMString name(getMemoryManager());
+    asTemplate.getNameQName().format(name);
+    what.append(name);
+    what.append(u"'");
+  } else if (!asTemplate.getMatchPatternText().empty()) {
+    what.append(u" match='");
+    what.append(asTemplate.getMatchPatternText());
+    what.append(u"'");
+  }
+  what.append(u" at template depth ");
+  what.append(std::to_string(m_templateDepth + 1).c_str());
+  error(KestroMessages::InfiniteRecursion_1Param, &tmpl, &what);
 }
 
 void StylesheetExecutionContextDefault::leaveTemplate() {
@@ -232,17 +237,17 @@ void StylesheetExecutionContextDefault::leaveTemplate() {
 
 void StylesheetExecutionContextDefault::checkStackHeadroom(const ElemTemplateElement &element) {
   // Every template body and every instruction's content passes here, so the work
-  // limit is counted here too, at the cost of an increment.
+  // limit is counted here too, at the cost of a decrement.
   if (m_stepsLeft-- == 0) {
     tooManySteps(&element, element.getElementName(), nullptr);
   }
-  if (m_stackLimit == nullptr) {
-    return;
-  }
   const char marker = 0;
-  if (&marker > m_stackLimit) {
-    return;
+  if (m_stackLimit != nullptr && &marker <= m_stackLimit) {
+    stackExhausted(element);
   }
+}
+
+void StylesheetExecutionContextDefault::stackExhausted(const ElemTemplateElement &element) {
   KestroDOMString what(getMemoryManager());
   what.append(element.getElementName());
   what.append(u" (the native stack is exhausted at template depth ");
@@ -562,6 +567,13 @@ void StylesheetExecutionContextDefault::outputToResultTree(const XObject &value,
 }
 
 void StylesheetExecutionContextDefault::copyTextNode(const KestroNode &node) {
+  // The built-in rule copies half the nodes of a typical document: plain text goes
+  // straight to the result, as the general copy would send it.
+  if (node.getNodeType() == KestroNode::TEXT_NODE) {
+    const KestroDOMString &data = node.getNodeValue();
+    m_engine->characters(data.c_str(), data.length());
+    return;
+  }
   m_engine->cloneToResultTree(node, true, false, false, nullptr);
 }
 

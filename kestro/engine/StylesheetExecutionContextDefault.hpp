@@ -271,8 +271,11 @@ private:
   XObjectPtr evaluateGlobal(VariablesStack::GlobalEntry &entry, const KestroQName &name,
                             const Locator *locator);
   [[noreturn]] void noEngine() const;
-  void tooManySteps(const ElemTemplateElement *element, const KestroDOMString &name,
-                    const Locator *locator);
+  [[gnu::cold]] void tooManySteps(const ElemTemplateElement *element,
+                                  const KestroDOMString &name, const Locator *locator);
+  /// The reports of enterTemplate and checkStackHeadroom, kept out of their paths.
+  [[gnu::cold, gnu::noinline]] void tooDeep(const ElemTemplateElement &tmpl);
+  [[gnu::cold, gnu::noinline]] void stackExhausted(const ElemTemplateElement &element);
   void chargeCopy(const XObject &value, const Locator *locator);
   void doFormatNumber(double number, const KestroDOMString &pattern,
                       const KestroDecimalFormatSymbols *symbols, KestroDOMString &result,

@@ -907,6 +907,11 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
                                         KestroDOMString::size_type length, bool isCopy,
                                         const Locator *locator) {
   OutputContext &context = top();
+  if (!isXMLNSName(name)) {
+    // Most attributes declare nothing: no namespace bookkeeping to do.
+    context.m_pendingAttributes.addAttribute(name, value, length);
+    return;
+  }
   if (name == u"xmlns:xml") {
     return;
   }
@@ -943,8 +948,7 @@ void XSLTEngineImpl::addResultAttribute(const KestroDOMString &name, const Kestr
     }
     namespaces.addDeclaration(prefix, uri);
   }
-  context.m_pendingAttributes.addAttribute(name.c_str(), ResultAttributeList::s_cdataString, value,
-                                           length);
+  context.m_pendingAttributes.addAttribute(name, value, length);
 }
 
 void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {

@@ -32,7 +32,7 @@ std::size_t asciiPrefixLength(const KestroDOMChar *units, std::size_t length) {
 
 } // namespace
 
-void KestroUTF8Writer::write(const KestroDOMChar *units, size_type length) {
+void KestroUTF8Writer::writeEncoded(const KestroDOMChar *units, size_type length) {
   // Checked before anything is buffered, so a bad run leaves no half of itself behind.
   // Output is mostly ASCII: that part needs no check and is narrowed unit by unit.
   size_type ascii = 0;

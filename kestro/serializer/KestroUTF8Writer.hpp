@@ -35,7 +35,23 @@ public:
   /// ASCII markup (bytes below 0x80).
   void write(const char *ascii, size_type length) { append(ascii, length); }
   /// Units whose surrogates are paired; a lone surrogate throws.
-  void write(const KestroDOMChar *units, size_type length);
+  void write(const KestroDOMChar *units, size_type length) {
+    // Most runs are a few ASCII units that fit the buffer: narrowed here, with nothing
+    // committed until the whole run is known to be ASCII.
+    char *out = reserve(1);
+    if (length <= static_cast<size_type>(bufferLimit() - out)) {
+      const KestroDOMChar *const end = units + length;
+      const KestroDOMChar *unit = units;
+      while (unit != end && *unit < 0x80) {
+        *out++ = static_cast<char>(*unit++);
+      }
+      if (unit == end) {
+        commit(out);
+        return;
+      }
+    }
+    writeEncoded(units, length);
+  }
   void write(const KestroDOMString &text) { write(text.c_str(), text.length()); }
 
   /// A code point; a surrogate code point or one above 0x10FFFF throws.
@@ -44,6 +60,10 @@ public:
   void writeStrict(const KestroDOMChar *units, size_type length) { write(units, length); }
 
   bool canWrite(unsigned int) const noexcept { return true; }
+
+private:
+  /// write() for a run that holds more than ASCII or does not fit the buffer.
+  void writeEncoded(const KestroDOMChar *units, size_type length);
 };
 
 } // namespace kestro

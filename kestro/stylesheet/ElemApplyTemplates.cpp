@@ -53,10 +53,9 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
   if (m_select == nullptr) {
     XPathExecutionContext::GetCachedNodeList children(executionContext);
     collectChildren(executionContext, *current, children.get());
-    XPathExecutionContext::GetCachedNodeList sorted(executionContext);
-    transformNodes(executionContext, this,
-                   sortedNodes(executionContext, children.get(), sorted.get()), &m_mode, params,
-                   nullptr);
+    SortedList sorted(executionContext);
+    transformNodes(executionContext, this, sortedNodes(executionContext, children.get(), sorted),
+                   &m_mode, params, nullptr);
     return;
   }
   const XObjectPtr selected = executionContext.selectNodes(*m_select, *this, current);
@@ -65,10 +64,9 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
         executionContext, current, *this,
         KestroDOMString(u"select", executionContext.getMemoryManager()), *m_select, selected));
   }
-  XPathExecutionContext::GetCachedNodeList sorted(executionContext);
-  transformNodes(executionContext, this,
-                 sortedNodes(executionContext, selected->nodeset(), sorted.get()), &m_mode,
-                 params, nullptr);
+  SortedList sorted(executionContext);
+  transformNodes(executionContext, this, sortedNodes(executionContext, selected->nodeset(), sorted),
+                 &m_mode, params, nullptr);
 }
 
 void ElemApplyTemplates::collectChildren(StylesheetExecutionContext &executionContext,

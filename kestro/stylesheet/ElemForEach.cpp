@@ -53,9 +53,22 @@ void ElemForEach::processSortElement(StylesheetConstructionContext &construction
       static_cast<ElemSort *>(constructionContext.adoptElement(std::move(sort))));
 }
 
+ElemForEach::SortedList::~SortedList() {
+  if (m_list != nullptr) {
+    m_context.returnMutableNodeRefList(m_list);
+  }
+}
+
+MutableNodeRefList &ElemForEach::SortedList::get() {
+  if (m_list == nullptr) {
+    m_list = m_context.borrowMutableNodeRefList();
+  }
+  return *m_list;
+}
+
 const NodeRefListBase &ElemForEach::sortedNodes(StylesheetExecutionContext &executionContext,
                                                 const NodeRefListBase &nodes,
-                                                MutableNodeRefList &sorted) const {
+                                                SortedList &sorted) const {
   if (m_sorts.empty() || nodes.getLength() < 2) {
     return nodes;
   }
@@ -63,9 +76,10 @@ const NodeRefListBase &ElemForEach::sortedNodes(StylesheetExecutionContext &exec
   for (const ElemSort *sort : m_sorts) {
     sorter.getSortKeys().push_back(sort->createSortKey(executionContext));
   }
-  sorted = nodes;
-  sorter.sort(executionContext, sorted);
-  return sorted;
+  MutableNodeRefList &list = sorted.get();
+  list = nodes;
+  sorter.sort(executionContext, list);
+  return list;
 }
 
 void ElemForEach::execute(StylesheetExecutionContext &executionContext) const {
@@ -86,8 +100,8 @@ void ElemForEach::execute(StylesheetExecutionContext &executionContext) const {
   if (length == 0) {
     return;
   }
-  XPathExecutionContext::GetCachedNodeList sorted(executionContext);
-  const NodeRefListBase &nodes = sortedNodes(executionContext, selected->nodeset(), sorted.get());
+  SortedList sorted(executionContext);
+  const NodeRefListBase &nodes = sortedNodes(executionContext, selected->nodeset(), sorted);
   const StylesheetExecutionContext::CurrentTemplateScope noRule(executionContext, nullptr);
   const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {

@@ -33,11 +33,26 @@ protected:
   ElemForEach(StylesheetConstructionContext &constructionContext, Stylesheet &stylesheet,
               int token, const Locator *locator, const KestroDOMChar *elementName);
 
+  /// A list borrowed from the context the first time it is asked for, so that the
+  /// usual selection without sort keys borrows nothing.
+  class SortedList {
+  public:
+    explicit SortedList(StylesheetExecutionContext &executionContext)
+        : m_context(executionContext) {}
+    ~SortedList();
+    SortedList(const SortedList &) = delete;
+    SortedList &operator=(const SortedList &) = delete;
+    MutableNodeRefList &get();
+
+  private:
+    StylesheetExecutionContext &m_context;
+    MutableNodeRefList *m_list = nullptr;
+  };
+
   /// The selected nodes in the order they are processed: `nodes` itself without sort
-  /// keys, else `sorted`, filled with them and sorted by the keys.
+  /// keys, else the list of `sorted`, filled with them and sorted by the keys.
   const NodeRefListBase &sortedNodes(StylesheetExecutionContext &executionContext,
-                                     const NodeRefListBase &nodes,
-                                     MutableNodeRefList &sorted) const;
+                                     const NodeRefListBase &nodes, SortedList &sorted) const;
 
   const XPath *m_select = nullptr;
   std::vector<ElemSort *> m_sorts;

@@ -56,8 +56,12 @@ void ElemTemplate::runTemplate(StylesheetExecutionContext &executionContext, boo
   if (executionContext.hasTraceListeners()) {
     executionContext.fireTraceEvent(*this);
   }
-  if (!asRule || getFirstChildElem() == nullptr) {
-    // With no instruction to run, nothing can ask for current() rule or apply-imports.
+  if (getFirstChildElem() == nullptr) {
+    // An empty rule (text() to drop text, say) has nothing more to do, and nothing
+    // that could ask for the current rule.
+    return;
+  }
+  if (!asRule) {
     executeChildren(executionContext);
     return;
   }

@@ -150,6 +150,13 @@ void StylesheetRoot::sortEntries(EntryList &list) {
   });
 }
 
+void StylesheetRoot::NameFilter::add(std::u16string_view name) {
+  const std::size_t length = name.length();
+  const unsigned first = length == 0 ? 0U : static_cast<unsigned>(name[0]);
+  lengths |= std::uint64_t{1} << (length & 63U);
+  firsts |= std::uint64_t{1} << (first & 63U);
+}
+
 void StylesheetRoot::fileByName(ModeTable &table, NameMap &map, const KestroDOMChar *name,
                                 const MatchEntry &entry) {
   const std::u16string_view key(name);
@@ -451,9 +458,11 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     ModeTable &table = modeEntry.second;
     for (auto &list : table.elementsByName) {
       sortEntries(list.second);
+      table.elementNames.add(list.first);
     }
     for (auto &list : table.attributesByName) {
       sortEntries(list.second);
+      table.attributeNames.add(list.first);
     }
     for (auto &list : table.piByName) {
       sortEntries(list.second);
@@ -568,11 +577,36 @@ const ElemTemplate *StylesheetRoot::chooseFrom(StylesheetExecutionContext &execu
   return best == nullptr ? nullptr : best->tmpl;
 }
 
+const ElemTemplate *StylesheetRoot::chooseAmong(StylesheetExecutionContext &executionContext,
+                                                KestroNode &node, const EntryList *first,
+                                                const EntryList *second) const {
+  // Most nodes have no candidate or one (text() or * alone): no ranking to do.
+  const std::size_t count =
+      (first == nullptr ? 0 : first->size()) + (second == nullptr ? 0 : second->size());
+  if (count > 1) {
+    return chooseFrom(executionContext, node, first, second, nullptr);
+  }
+  if (count == 0) {
+    return nullptr;
+  }
+  const MatchEntry &only = first != nullptr && !first->empty() ? first->front() : second->front();
+  const XPath::eMatchScore score =
+      only.quick != XPath::eQuickNone
+          ? XPath::getQuickMatchScore(only.quick, node, executionContext)
+      : only.alternative < 0
+          ? only.tmpl->getMatchPattern()->getMatchScore(&node, *only.tmpl, executionContext)
+          : only.tmpl->getMatchPattern()->getAlternativeMatchScore(&node, only.alternative,
+                                                                  *only.tmpl, executionContext);
+  return score == XPath::eMatchScoreNone ? nullptr : only.tmpl;
+}
+
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
   const ModeTable *found = m_defaultModeTable;
-  if (mode != nullptr && !mode->isEmpty()) {
+  // A name with a namespace has a local part too: the local part alone tells whether
+  // this is the unnamed mode.
+  if (mode != nullptr && !mode->getLocalPart().empty()) {
     const auto tableFound = m_modeTables.find(expandedKey(*mode));
     found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
   }
@@ -580,39 +614,49 @@ const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &exe
     return nullptr;
   }
   const ModeTable &table = *found;
-  const auto byName = [](const NameMap &map, const KestroDOMString &name) -> const EntryList * {
+  const auto byName = [&node](const NameMap &map,
+                              const NameFilter &filter) -> const EntryList * {
     if (map.empty()) {
       return nullptr;
     }
-    const auto found = map.find(std::u16string_view(name.c_str(), name.length()));
+    const KestroDOMString &local =
+        node.getLocalName().empty() ? node.getNodeName() : node.getLocalName();
+    if (!filter.mayHold(local)) {
+      return nullptr;
+    }
+    const auto found = map.find(std::u16string_view(local.c_str(), local.length()));
     return found == map.end() ? nullptr : &found->second;
   };
+  const EntryList *first = nullptr;
+  const EntryList *second = nullptr;
   switch (node.getNodeType()) {
-  case KestroNode::ELEMENT_NODE: {
-    const KestroDOMString &local =
-        node.getLocalName().empty() ? node.getNodeName() : node.getLocalName();
-    return chooseFrom(executionContext, node, byName(table.elementsByName, local),
-                      &table.anyElement, importsOf);
-  }
-  case KestroNode::ATTRIBUTE_NODE: {
-    const KestroDOMString &local =
-        node.getLocalName().empty() ? node.getNodeName() : node.getLocalName();
-    return chooseFrom(executionContext, node, byName(table.attributesByName, local),
-                      &table.anyAttribute, importsOf);
-  }
+  case KestroNode::ELEMENT_NODE:
+    first = byName(table.elementsByName, table.elementNames);
+    second = &table.anyElement;
+    break;
+  case KestroNode::ATTRIBUTE_NODE:
+    first = byName(table.attributesByName, table.attributeNames);
+    second = &table.anyAttribute;
+    break;
   case KestroNode::TEXT_NODE:
   case KestroNode::CDATA_SECTION_NODE:
-    return chooseFrom(executionContext, node, &table.text, nullptr, importsOf);
+    first = &table.text;
+    break;
   case KestroNode::COMMENT_NODE:
-    return chooseFrom(executionContext, node, &table.comment, nullptr, importsOf);
+    first = &table.comment;
+    break;
   case KestroNode::PROCESSING_INSTRUCTION_NODE:
-    return chooseFrom(executionContext, node, &table.anyPI, nullptr, importsOf);
+    first = &table.anyPI;
+    break;
   case KestroNode::DOCUMENT_NODE:
   case KestroNode::DOCUMENT_FRAGMENT_NODE:
-    return chooseFrom(executionContext, node, &table.root, nullptr, importsOf);
+    first = &table.root;
+    break;
   default:
     return nullptr;
   }
+  return importsOf == nullptr ? chooseAmong(executionContext, node, first, second)
+                              : chooseFrom(executionContext, node, first, second, importsOf);
 }
 
 bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {

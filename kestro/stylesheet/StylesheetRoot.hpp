@@ -5,6 +5,7 @@
 #include "kestro/xpath/KestroQNameByValue.hpp"
 #include "kestro/xpath/XPath.hpp"
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -155,9 +156,23 @@ private:
   /// Keyed by views of the table's own copies of the names, so that a node's name is
   /// looked up without building a string.
   using NameMap = std::unordered_map<std::u16string_view, EntryList>;
+  /// The lengths and first units (each modulo 64) of the names of a map: most nodes'
+  /// names are in no map, and two bit tests tell so without hashing the name.
+  struct NameFilter {
+    std::uint64_t lengths = 0;
+    std::uint64_t firsts = 0;
+    void add(std::u16string_view name);
+    bool mayHold(const KestroDOMString &name) const {
+      const std::size_t length = name.length();
+      const unsigned first = length == 0 ? 0U : static_cast<unsigned>(name.c_str()[0]);
+      return ((lengths >> (length & 63U)) & (firsts >> (first & 63U)) & 1U) != 0;
+    }
+  };
   struct ModeTable {
     std::deque<std::u16string> names;
     NameMap elementsByName;
+    NameFilter elementNames;
+    NameFilter attributeNames;
     EntryList anyElement;
     NameMap attributesByName;
     EntryList anyAttribute;
@@ -190,6 +205,8 @@ private:
   static void sortEntries(EntryList &list);
   static void fileByName(ModeTable &table, NameMap &map, const KestroDOMChar *name,
                          const MatchEntry &entry);
+  const ElemTemplate *chooseAmong(StylesheetExecutionContext &executionContext, KestroNode &node,
+                                  const EntryList *first, const EntryList *second) const;
   const ElemTemplate *chooseFrom(StylesheetExecutionContext &executionContext, KestroNode &node,
                                  const EntryList *first, const EntryList *second,
                                  const Stylesheet *importsOf) const;

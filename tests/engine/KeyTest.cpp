@@ -157,6 +157,29 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"AnyAttributePattern", countFor("@*", "."), kKinds, "3"},
         Case{"NamespaceWildcardPattern", countFor("n:*", "@v"), kKinds, "1"},
         Case{"UnionOfElementAndAttribute", countFor("i|@v", "'a'"), kKinds, "4"},
+        // A use value that is the text of the node's only child, as the tree holds
+        // it: white space the stylesheet strips is no text, kept white space is.
+        Case{"StrippedTextIsNoValue",
+             "<xsl:stylesheet version='1.0' xmlns:xsl='http://www.w3.org/1999/XSL/"
+             "Transform'><xsl:output method='text'/><xsl:strip-space elements='w'/>"
+             "<xsl:key name='k' match='i' use='w'/><xsl:template match='/'>"
+             "<xsl:for-each select=\"key('k', '')\"><xsl:value-of select='@id'/></xsl:for-each>"
+             ";<xsl:value-of select=\"count(key('k', ' '))\"/></xsl:template></xsl:stylesheet>",
+             "<r><i id='1'><w> </w></i><i id='2'><w/></i><i id='3'><w>x</w></i></r>", "12;0"},
+        Case{"KeptWhiteSpaceIsAValue",
+             sheet("<xsl:key name='k' match='i' use='w'/>" + listing("key('k', ' ')")),
+             "<r><i id='1'><w> </w></i><i id='2'><w/></i></r>", "i:1 "},
+        Case{"ValueAcrossSeveralTextNodes",
+             sheet("<xsl:key name='k' match='i' use='w'/>" + listing("key('k', 'abc')")),
+             "<r><i id='1'><w>a<![CDATA[b]]>c</w></i><i id='2'><w><![CDATA[abc]]></w></i>"
+             "<i id='3'><w>a<x>b</x>c</w></i><i id='4'><w>ab</w></i></r>",
+             "i:1 i:2 i:3 "},
+        // The argument's nodes are looked up by their string values the same way.
+        Case{"ArgumentNodesByTheirText",
+             sheet("<xsl:key name='k' match='i' use='@v'/>" + listing("key('k', //j)")),
+             "<r><i id='1' v='ab'/><i id='2' v='c'/><i id='3' v=' '/><j>a<![CDATA[b]]></j>"
+             "<j><![CDATA[c]]></j><j> </j></r>",
+             "i:1 i:2 i:3 "},
         Case{"KeyOverKeyResult",
              sheet("<xsl:key name='byId' match='b' use='@id'/><xsl:key name='byA' match='b' "
                    "use='a'/>" +
@@ -209,6 +232,35 @@ TEST(KeyErrorTest, VariableInsideKeyDeclarationIsRefused) {
       sheet("<xsl:variable name='v' select='1'/><xsl:key name='k' match='i' use='$v'/>"),
       "<r/>");
   ASSERT_FALSE(result.ok);
+}
+
+// Enough values to make the index grow several times: every value still finds its own
+// nodes, in document order, and a value that no node has finds none.
+TEST(KeyRunTest, ManyValuesEachFindTheirNodes) {
+  std::string source = "<r>";
+  for (int i = 0; i < 300; ++i) {
+    // Values 0..99, each on three elements spread through the document; the element
+    // numbered 7 also carries the value twice, and must still be listed once.
+    source += "<i id='" + std::to_string(i) + "' v='" + std::to_string(i % 100) + "'>" +
+              (i == 7 ? "<w>7</w><w>7</w>" : "") + "</i>";
+  }
+  source += "</r>";
+  StylesheetRunner runner;
+  const RunnerResult result = runner.run(
+      sheet("<xsl:key name='k' match='i' use='@v | w'/><xsl:template match='/'>"
+            "<xsl:for-each select='r/i[@id &lt; 100]'>"
+            "<xsl:for-each select=\"key('k', @v)\"><xsl:value-of select='@id'/>,</xsl:for-each>"
+            "<xsl:text>;</xsl:text></xsl:for-each>"
+            "<xsl:value-of select=\"count(key('k', '100'))\"/></xsl:template>"),
+      source);
+  ASSERT_TRUE(result.ok) << result.failure;
+  std::string expected;
+  for (int v = 0; v < 100; ++v) {
+    expected += std::to_string(v) + "," + std::to_string(v + 100) + "," +
+                std::to_string(v + 200) + ",;";
+  }
+  expected += "0";
+  EXPECT_EQ(result.output, expected);
 }
 
 // A compiled stylesheet keeps no index: the second source is indexed afresh.

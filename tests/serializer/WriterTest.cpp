@@ -205,6 +205,22 @@ TEST(UTF8WriterTest, EncodesAndHandsOverBytes) {
   EXPECT_EQ(stream.flushes, 1);
 }
 
+// A run that starts in ASCII and goes on outside it is written whole and in order, whether
+// the buffer has room for it or fills up on the way.
+TEST(UTF8WriterTest, RunsThatLeaveASCIIKeepTheirASCIIStart) {
+  for (std::size_t fill : {0u, 500u, 509u}) {
+    RecordingStream stream;
+    KestroOutputStreamPrintWriter writer(stream);
+    KestroUTF8Writer out(writer, KestroMemMgrs::getDefault());
+    const std::string ascii(fill, 'a');
+    out.write(ascii.c_str(), ascii.size());
+    out.write(u"abc\u00E9de\U0001F600f", 9);
+    out.write(u"gh", 2);
+    out.flushWriter();
+    EXPECT_EQ(stream.bytes, ascii + "abc\xC3\xA9" "de\xF0\x9F\x98\x80" "fgh") << fill;
+  }
+}
+
 TEST(UTF8WriterTest, NewlineFollowsTheStream) {
   KestroStdOutputStream stream(std::cout, KestroMemMgrs::getDefault());
   KestroOutputStreamPrintWriter writer(stream);

@@ -14,6 +14,9 @@ std::string sheet(const std::string &body) {
          body + "</xsl:stylesheet>";
 }
 
+// A name longer than 64 units.
+const std::string kLongName = "n" + std::string(69, 'x');
+
 struct Case {
   const char *name;
   std::string templates;
@@ -53,6 +56,35 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:template match='p:*' xmlns:p='urn:p'>p-any;</xsl:template>"
              "<xsl:template match='/'><xsl:apply-templates select='*/*'/></xsl:template>",
              "<a xmlns:p='urn:p'><p:x/><y/></a>", "p-any;star;"},
+        // Rules by name are found whatever the names' lengths and first characters,
+        // among names that share either with them (a 70-unit name, one starting
+        // outside ASCII, attributes beside elements of the same names).
+        Case{"NamesOfAnyLengthAndFirstCharacter",
+             "<xsl:template match='/'><xsl:apply-templates select='*/* | */*/@*'/>"
+             "</xsl:template>"
+             "<xsl:template match='ab'>ab;</xsl:template>"
+             "<xsl:template match='\u00e9t\u00e9'>ete;</xsl:template>"
+             "<xsl:template match='" + kLongName + "'>long;</xsl:template>"
+             "<xsl:template match='@ab'>@ab;</xsl:template>"
+             "<xsl:template match='*'>*;</xsl:template>"
+             "<xsl:template match='@*'>@*;</xsl:template>",
+             "<r><ab ab='1' ba='2'/><ba/><a/><abc/>"
+             "<\u00e9t\u00e9/><\u00e9ta/><" + kLongName + "/><" + kLongName + "y/></r>",
+             "ab;@ab;@*;*;*;*;ete;*;long;*;"},
+        // Modes are told apart by namespace as well as local name, the unnamed mode is
+        // none of them, and a built-in rule passes its mode on to the children.
+        Case{"ModesByExpandedName",
+             "<xsl:template match='/' xmlns:p='urn:p' xmlns:q='urn:q'>"
+             "<xsl:apply-templates select='r/i' mode='p:m'/>"
+             "<xsl:apply-templates select='r/i' mode='q:m'/>"
+             "<xsl:apply-templates select='r/i' mode='m'/>"
+             "<xsl:apply-templates select='r/i'/>"
+             "<xsl:apply-templates select='r' mode='q:m'/></xsl:template>"
+             "<xsl:template match='i' mode='p:m' xmlns:p='urn:p'>p;</xsl:template>"
+             "<xsl:template match='i' mode='p:m' xmlns:p='urn:q'>q;</xsl:template>"
+             "<xsl:template match='i' mode='m'>m;</xsl:template>"
+             "<xsl:template match='i'>none;</xsl:template>",
+             "<r><i/></r>", "p;q;m;none;q;"},
         // One text read as an expression and as a pattern compiles to two things.
         Case{"SameTextAsSelectAndMatch",
              "<xsl:template match='/'><xsl:apply-templates select='a/b'/></xsl:template>"
