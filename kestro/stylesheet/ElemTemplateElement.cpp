@@ -10,6 +10,7 @@
 #include "kestro/xpath/KestroQNameByReference.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
 
+#include <exception>
 #include <string>
 
 namespace kestro {
@@ -118,6 +119,9 @@ void ElemTemplateElement::error(StylesheetExecutionContext &executionContext,
                                 KestroMessages::Codes code, const KestroDOMString *text1,
                                 const KestroDOMString *text2) const {
   executionContext.error(code, this, text1, text2);
+  // The context's error() throws; an override that returned would break that promise, and
+  // running on past an error is worse than stopping.
+  std::terminate();
 }
 
 void ElemTemplateElement::warn(StylesheetExecutionContext &executionContext,

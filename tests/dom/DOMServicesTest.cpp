@@ -230,12 +230,14 @@ TEST_F(DOMServicesTest, PrefixLookupOfQNames) {
     prefix = u"stale";
     const KestroDOMString *uri =
         DOMServices::getNamespaceForPrefix(c.name, resolver, c.isAttribute, prefix);
-    if (c.uri == nullptr)
+    if (c.uri == nullptr) {
       EXPECT_EQ(uri, nullptr) << narrow(c.name);
-    else
+    } else {
       ASSERT_NE(uri, nullptr) << narrow(c.name);
-    if (uri != nullptr && c.uri != nullptr)
+    }
+    if (uri != nullptr && c.uri != nullptr) {
       EXPECT_EQ(str(*uri), c.uri);
+    }
     EXPECT_EQ(str(prefix), c.prefix);
   }
 }
