@@ -20,6 +20,7 @@
 #include "kestro/xpath/XPathExecutionContextGuards.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -265,6 +266,27 @@ PrefixSet makePrefixSet(MemoryManager &manager) {
                    KestroAllocator<std::u16string_view>(manager));
 }
 
+/// A text of at most nine digits and nothing else, the usual number in a document
+/// (an id, a count, a year): its value is exact in an int32 and needs no conversion
+/// of the general syntax. False for any other text.
+bool shortDigitRun(const KestroDOMString &text, double &value) {
+  const KestroDOMString::size_type length = text.length();
+  if (length == 0 || length > 9) {
+    return false;
+  }
+  const KestroDOMChar *const units = text.c_str();
+  std::uint32_t total = 0;
+  for (KestroDOMString::size_type i = 0; i < length; ++i) {
+    const std::uint32_t digit = static_cast<std::uint32_t>(units[i]) - u'0';
+    if (digit > 9) {
+      return false;
+    }
+    total = total * 10 + digit;
+  }
+  value = static_cast<double>(total);
+  return true;
+}
+
 // Results that arrive out of order are merged in once they are this many more than
 // the result itself: small steps are not merged node by node.
 constexpr NodeRefListBase::size_type s_pendingSlack = 1024;
@@ -366,6 +388,7 @@ public:
       if (local >= 0) {
         m_local = &evaluation.token(local).str();
       }
+      m_elementName = m_axis != eAttributeAxis && m_axis != eNamespaceAxis && m_local != nullptr;
       break;
     }
     default:
@@ -376,6 +399,15 @@ public:
   /// Whether a pattern step's test is node(): on the child axis that never means
   /// the root of a tree.
   bool isNodeTypeNode() const { return m_kind == eNode; }
+
+  /// Whether the node passes, with the commonest test, an element name on an axis of
+  /// elements, answered without working out a score.
+  bool accepts(const KestroNode &node) const {
+    if (m_elementName) {
+      return node.getNodeType() == KestroNode::ELEMENT_NODE && qualifiedNameMatches(node);
+    }
+    return (*this)(node) != XPath::eMatchScoreNone;
+  }
 
   XPath::eMatchScore operator()(const KestroNode &node) const {
     const KestroNode::NodeType type = node.getNodeType();
@@ -458,17 +490,37 @@ private:
       return node.getNamespaceURI() == *m_namespace ? XPath::eMatchScoreNSWild
                                                     : XPath::eMatchScoreNone;
     }
-    if (localNameForTest(node) != *m_local) {
-      return XPath::eMatchScoreNone;
+    return qualifiedNameMatches(node) ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+  }
+
+  /// The local name and namespace against the test's, for a node of the right kind.
+  bool qualifiedNameMatches(const KestroNode &node) const {
+    if (!sameName(localNameForTest(node), *m_local, m_matchedLocal)) {
+      return false;
     }
     if (m_anyNamespace) {
-      return XPath::eMatchScoreQName;
+      return true;
     }
     const KestroDOMString &uri = node.getNamespaceURI();
     if (m_namespace == nullptr) {
-      return uri.empty() ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+      return uri.empty();
     }
-    return uri == *m_namespace ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+    return sameName(uri, *m_namespace, m_matchedNamespace);
+  }
+
+  /// Nodes hand out their names by reference, from strings that last as long as
+  /// their documents, and a tree repeats the same few: once one string has matched,
+  /// the same string again matches without a look at its units.
+  static bool sameName(const KestroDOMString &name, const KestroDOMString &wanted,
+                       const KestroDOMString *&matched) {
+    if (&name == matched) {
+      return true;
+    }
+    if (name.length() != wanted.length() || name != wanted) {
+      return false;
+    }
+    matched = &name;
+    return true;
   }
 
   XPathEvaluation &m_evaluation;
@@ -477,6 +529,10 @@ private:
   const KestroDOMString *m_namespace = nullptr;
   const KestroDOMString *m_local = nullptr;
   bool m_anyNamespace = false;
+  /// A name test on an axis whose principal node type is element.
+  bool m_elementName = false;
+  mutable const KestroDOMString *m_matchedLocal = nullptr;
+  mutable const KestroDOMString *m_matchedNamespace = nullptr;
 };
 
 // --- construction and errors ----------------------------------------------------------------
@@ -777,6 +833,10 @@ const KestroDOMString *XPathEvaluation::stringValueReference(const KestroNode &n
 
 double XPathEvaluation::numberOf(const KestroNode &node) {
   if (const KestroDOMString *text = stringValueReference(node)) {
+    double value = 0;
+    if (shortDigitRun(*text, value)) {
+      return value;
+    }
     return DoubleSupport::toDouble(*text, m_context.getMemoryManager());
   }
   return XObject::number(m_context, node);
@@ -849,7 +909,7 @@ bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, i
   const NodeTester test(*this, stepPosition);
   bool found = false;
   auto visit = [&](KestroNode *candidate) {
-    if (test(*candidate) == XPath::eMatchScoreNone) {
+    if (!test.accepts(*candidate)) {
       return false;
     }
     const KestroDOMString *text = stringValueReference(*candidate);
@@ -1273,7 +1333,7 @@ bool XPathEvaluation::stepHasNodes(int stepPosition, KestroNode *node, bool desc
   const NodeTester test(*this, stepPosition);
   const int predicates = stepPosition + op(stepPosition + 2);
   auto accepted = [&](KestroNode *candidate) {
-    return test(*candidate) != XPath::eMatchScoreNone && predicatesAccept(predicates, candidate);
+    return test.accepts(*candidate) && predicatesAccept(predicates, candidate);
   };
   return walkAxis(descendants ? static_cast<int>(OpCodes::opAxisDescendant) : op(stepPosition),
                   *node, accepted);
@@ -1362,7 +1422,7 @@ KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNo
     const NodeTester test(*this, stepPosition);
     KestroNode *first = nullptr;
     auto visit = [&](KestroNode *candidate) {
-      if (test(*candidate) == XPath::eMatchScoreNone) {
+      if (!test.accepts(*candidate)) {
         return false;
       }
       first = candidate;
@@ -1443,7 +1503,7 @@ void XPathEvaluation::descendantsOfEach(int childStep, const MutableNodeRefList 
     }
     for (KestroNode *walk = origin->getFirstChild(); walk != nullptr;
          walk = nextInSubtree(walk, origin)) {
-      if (test(*walk) != XPath::eMatchScoreNone) {
+      if (test.accepts(*walk)) {
         result.addNode(walk);
       }
     }
@@ -1533,7 +1593,7 @@ bool XPathEvaluation::lastOfSiblings(int stepPosition, KestroNode *node, Mutable
   if (code == OpCodes::opAxisPrecedingSibling) {
     for (KestroNode *walk = parent->getFirstChild(); walk != nullptr && walk != stop;
          walk = walk->getNextSibling()) {
-      if (test(*walk) != XPath::eMatchScoreNone) {
+      if (test.accepts(*walk)) {
         list.addNode(walk);
         break;
       }
@@ -1541,7 +1601,7 @@ bool XPathEvaluation::lastOfSiblings(int stepPosition, KestroNode *node, Mutable
   } else {
     for (KestroNode *walk = parent->getLastChild(); walk != nullptr && walk != stop;
          walk = walk->getPreviousSibling()) {
-      if (test(*walk) != XPath::eMatchScoreNone) {
+      if (test.accepts(*walk)) {
         list.addNode(walk);
         break;
       }
@@ -1586,10 +1646,15 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
       unionOfAxis(position, from, result)) {
     return after;
   }
+  const int code = op(position);
+  if (oneTree && from.getDocumentOrder() && !hasPredicates(position) &&
+      (code == OpCodes::opAxisChild || code == OpCodes::opAxisAttribute)) {
+    ownNodesOfEach(position, from, result);
+    return after;
+  }
   // Before an unfiltered descendant step (the expansion of //), a node inside the
   // subtree of a node already stepped from adds nothing: its descendants are
   // among that node's. Skipping it keeps a//b//c linear in a deep tree.
-  const int code = op(position);
   const bool skipNested =
       oneTree && from.getDocumentOrder() &&
       (code == OpCodes::opAxisDescendant || code == OpCodes::opAxisDescendantOrSelf) &&
@@ -1643,6 +1708,47 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
   }
   result.setDocumentOrder();
   return after;
+}
+
+void XPathEvaluation::ownNodesOfEach(int position, const MutableNodeRefList &from,
+                                     MutableNodeRefList &result) {
+  // A node has one parent and attributes of its own, so the steps from distinct
+  // nodes never meet, and each comes in document order: their concatenation needs a
+  // sort only where a node of `from` lies inside an earlier one's subtree.
+  const bool children = op(position) == OpCodes::opAxisChild;
+  const NodeTester test(*this, position);
+  auto add = [&](KestroNode *candidate) {
+    if (test.accepts(*candidate)) {
+      result.addNode(candidate);
+    }
+    return false;
+  };
+  bool ordered = true;
+  // Siblings hold no one another: while the nodes share a parent, no look at the
+  // order is needed.
+  const NodeRefListBase::size_type length = from.getLength();
+  const KestroNode *const firstParent = length == 0 ? nullptr : from.item(0)->getParentNode();
+  bool siblings = firstParent != nullptr;
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode &origin = *from.item(i);
+    const NodeRefListBase::size_type before = result.getLength();
+    if (children) {
+      walkChildren(origin, add);
+    } else {
+      walkAttributes(origin, add);
+    }
+    if (!ordered || before == 0 || result.getLength() == before) {
+      continue;
+    }
+    siblings = siblings && origin.getParentNode() == firstParent;
+    if (!siblings && !follows(*result.item(before), *result.item(before - 1), true)) {
+      ordered = false;
+    }
+  }
+  if (!ordered) {
+    result.sortInDocOrder(m_context);
+  }
+  result.setDocumentOrder();
 }
 
 void XPathEvaluation::putInDocumentOrder(MutableNodeRefList &list) {
@@ -1700,7 +1806,7 @@ bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
   MutableNodeRefList &found = foundGuard.get();
   const NodeTester test(*this, position);
   auto add = [&](KestroNode *candidate) {
-    if (test(*candidate) != XPath::eMatchScoreNone) {
+    if (test.accepts(*candidate)) {
       found.addNode(candidate);
     }
     return false;
@@ -1918,7 +2024,7 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     const NodeTester test(*this, position);
     // A positional first predicate has all it can keep after `limit` candidates.
     auto add = [&](KestroNode *candidate) {
-      if (test(*candidate) != XPath::eMatchScoreNone) {
+      if (test.accepts(*candidate)) {
         list.addNode(candidate);
       }
       return list.getLength() >= limit;
@@ -2324,7 +2430,7 @@ bool XPathEvaluation::isNthLikeChild(int stepPosition, double wanted, KestroNode
   double before = 0;
   for (const KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr;
        sibling = sibling->getPreviousSibling()) {
-    if (test(*sibling) != XPath::eMatchScoreNone && ++before >= wanted) {
+    if (test.accepts(*sibling) && ++before >= wanted) {
       return false;
     }
   }

@@ -122,6 +122,9 @@ private:
   /// of the step from every node of `from` (in document order, one tree), gathered
   /// once, predicates applied once. False for any other axis.
   bool unionOfAxis(int position, const MutableNodeRefList &from, MutableNodeRefList &result);
+  /// A child or attribute step without predicates from every node of `from` (in
+  /// document order, one tree), the union into `result`.
+  void ownNodesOfEach(int position, const MutableNodeRefList &from, MutableNodeRefList &result);
   /// Sorts a list of distinct nodes of one tree into document order, unless it
   /// already is in (reverse) document order.
   void putInDocumentOrder(MutableNodeRefList &list);
