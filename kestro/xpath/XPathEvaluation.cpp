@@ -1458,9 +1458,15 @@ void XPathEvaluation::pathSteps(int first, int stop, KestroNode *node, MutableNo
     int after = 0;
     const int child = this->next(next);
     if (oneTree && result.getDocumentOrder() && isPlainDescendantOrSelf(next) && child != stop &&
-        op(child) == OpCodes::opAxisChild && !hasPredicates(child)) {
-      // descendant-or-self::node()/child::t, the expansion of //t, is descendant::t.
+        op(child) == OpCodes::opAxisChild && isPositionFree(child)) {
+      // descendant-or-self::node()/child::t, the expansion of //t, is descendant::t;
+      // predicates that do not ask for positions judge each node the same either way.
       descendantsOfEach(child, result, reached);
+      const int afterTest = child + op(child + 2);
+      if (reached.getLength() != 0 && afterTest != this->next(child)) {
+        const ContextNodeListGuard guard(m_context, reached);
+        applyPredicates(afterTest, reached);
+      }
       after = this->next(child);
     } else {
       after = stepFromEach(next, result, oneTree, reached);
@@ -1776,27 +1782,54 @@ bool XPathEvaluation::isPositionFree(int stepPosition) const {
   for (int predicate = stepPosition + op(stepPosition + 2);
        op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
        predicate = next(predicate)) {
-    if (op(predicate) == OpCodes::opPredicatePositional) {
+    if (!isPredicatePositionFree(predicate)) {
       return false;
-    }
-    // A number, or a value that may turn out to be one, selects by position.
-    const eStaticType type = staticType(predicate + 2);
-    if (type == eNumber || type == eAny) {
-      return false;
-    }
-    // position() and last() anywhere inside, and extension functions, which may ask
-    // the context anything. The scan also sees arguments that merely look like these
-    // codes: that only costs the shortcut.
-    const int end = next(predicate);
-    for (int at = predicate + 2; at < end; ++at) {
-      const int value = op(at);
-      if (value == OpCodes::opFuncPosition || value == OpCodes::opFuncLast ||
-          value == OpCodes::opExtFunction) {
-        return false;
-      }
     }
   }
   return true;
+}
+
+bool XPathEvaluation::isPredicatePositionFree(int predicate) const {
+  // The compiler marks the predicates that call position(), last() or an extension
+  // function (which may ask the context anything) in their own context.
+  if (op(predicate) == OpCodes::opPredicatePositional) {
+    return false;
+  }
+  // A number, or a value that may turn out to be one, selects by position.
+  const eStaticType type = staticType(predicate + 2);
+  return type != eNumber && type != eAny;
+}
+
+NodeRefListBase::size_type XPathEvaluation::literalPosition(int predicate) const {
+  const int expression = predicate + 2;
+  if (op(expression) != OpCodes::opNumberLiteral) {
+    return 0;
+  }
+  const double wanted = m_expression.getNumberLiteral(op(expression + 2));
+  if (!(wanted >= 1 && wanted <= 1e9) || wanted != std::floor(wanted)) {
+    return 0;
+  }
+  return static_cast<NodeRefListBase::size_type>(wanted);
+}
+
+void XPathEvaluation::keepNthPassing(int predicatePosition, NodeRefListBase::size_type wanted,
+                                     MutableNodeRefList &list) {
+  const int expression = predicatePosition + 2;
+  KestroNode *kept = nullptr;
+  NodeRefListBase::size_type passed = 0;
+  const NodeRefListBase::size_type length = list.getLength();
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode *const candidate = list.item(i);
+    if (boolean(expression, candidate) && ++passed == wanted) {
+      kept = candidate;
+      break;
+    }
+  }
+  list.clear();
+  if (kept != nullptr) {
+    list.addNode(kept);
+    list.setDocumentOrder();
+  }
 }
 
 bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
@@ -1909,10 +1942,24 @@ bool XPathEvaluation::follows(const KestroNode &later, const KestroNode &earlier
 
 int XPathEvaluation::applyPredicates(int position, MutableNodeRefList &list) {
   while (op(position) == OpCodes::opPredicate || op(position) == OpCodes::opPredicatePositional) {
-    if (list.getLength() != 0) {
-      filter(position, list);
+    const int following = next(position);
+    if (list.getLength() == 0) {
+      position = following;
+      continue;
     }
-    position = next(position);
+    // [test][n], as in key('k', $v)[test][1]: the n-th node that passes is all the
+    // second predicate keeps, so the test stops there instead of judging them all.
+    const int code = op(following);
+    if (code == OpCodes::opPredicate || code == OpCodes::opPredicatePositional) {
+      const NodeRefListBase::size_type wanted = literalPosition(following);
+      if (wanted != 0 && isPredicatePositionFree(position)) {
+        keepNthPassing(position, wanted, list);
+        position = next(following);
+        continue;
+      }
+    }
+    filter(position, list);
+    position = following;
   }
   return position;
 }
