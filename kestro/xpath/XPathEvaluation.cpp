@@ -402,7 +402,7 @@ public:
 
   /// Whether the node passes, with the commonest test, an element name on an axis of
   /// elements, answered without working out a score.
-  bool accepts(const KestroNode &node) const {
+  [[gnu::always_inline]] bool accepts(const KestroNode &node) const {
     if (m_elementName) {
       return node.getNodeType() == KestroNode::ELEMENT_NODE && qualifiedNameMatches(node);
     }
@@ -2076,7 +2076,24 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
       }
       return list.getLength() >= limit;
     };
-    walkAxis(code, *node, add);
+    const bool backwards = code == OpCodes::opAxisPrecedingSibling;
+    if ((code == OpCodes::opAxisChild || code == OpCodes::opAxisFollowingSibling || backwards) &&
+        !isAttribute(*node)) {
+      // The commonest axes, walked here so that the test is inlined in the loop.
+      KestroNode *walk = code == OpCodes::opAxisChild ? node->getFirstChild()
+                         : backwards                  ? node->getPreviousSibling()
+                                                      : node->getNextSibling();
+      for (; walk != nullptr; walk = backwards ? walk->getPreviousSibling() : walk->getNextSibling()) {
+        if (test.accepts(*walk)) {
+          list.addNode(walk);
+          if (list.getLength() >= limit) {
+            break;
+          }
+        }
+      }
+    } else {
+      walkAxis(code, *node, add);
+    }
   }
   if (isReverseAxis(code)) {
     list.setReverseDocumentOrder();
