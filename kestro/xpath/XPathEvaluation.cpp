@@ -404,9 +404,16 @@ public:
   /// elements, answered without working out a score.
   [[gnu::always_inline]] bool accepts(const KestroNode &node) const {
     if (m_elementName) {
-      return node.getNodeType() == KestroNode::ELEMENT_NODE && qualifiedNameMatches(node);
+      return acceptsElement(node);
     }
     return (*this)(node) != XPath::eMatchScoreNone;
+  }
+
+  /// Whether the test is an element name on an axis of elements; then acceptsElement
+  /// answers as accepts does, for loops that decide once.
+  bool isElementName() const { return m_elementName; }
+  [[gnu::always_inline]] bool acceptsElement(const KestroNode &node) const {
+    return node.getNodeType() == KestroNode::ELEMENT_NODE && qualifiedNameMatches(node);
   }
 
   XPath::eMatchScore operator()(const KestroNode &node) const {
@@ -494,13 +501,13 @@ private:
   }
 
   /// The local name and namespace against the test's, for a node of the right kind.
-  bool qualifiedNameMatches(const KestroNode &node) const {
-    if (!sameName(localNameForTest(node), *m_local, m_matchedLocal)) {
-      return false;
-    }
-    if (m_anyNamespace) {
-      return true;
-    }
+  /// Inlined: most nodes fail on the length of their local name.
+  [[gnu::always_inline]] bool qualifiedNameMatches(const KestroNode &node) const {
+    return sameName(localNameForTest(node), *m_local, m_matchedLocal) &&
+           (m_anyNamespace || namespaceMatches(node));
+  }
+
+  bool namespaceMatches(const KestroNode &node) const {
     const KestroDOMString &uri = node.getNamespaceURI();
     if (m_namespace == nullptr) {
       return uri.empty();
@@ -511,8 +518,9 @@ private:
   /// Nodes hand out their names by reference, from strings that last as long as
   /// their documents, and a tree repeats the same few: once one string has matched,
   /// the same string again matches without a look at its units.
-  static bool sameName(const KestroDOMString &name, const KestroDOMString &wanted,
-                       const KestroDOMString *&matched) {
+  [[gnu::always_inline]] static bool sameName(const KestroDOMString &name,
+                                              const KestroDOMString &wanted,
+                                              const KestroDOMString *&matched) {
     if (&name == matched) {
       return true;
     }
@@ -1723,33 +1731,41 @@ void XPathEvaluation::ownNodesOfEach(int position, const MutableNodeRefList &fro
   // sort only where a node of `from` lies inside an earlier one's subtree.
   const bool children = op(position) == OpCodes::opAxisChild;
   const NodeTester test(*this, position);
-  auto add = [&](KestroNode *candidate) {
-    if (test.accepts(*candidate)) {
-      result.addNode(candidate);
-    }
-    return false;
-  };
   bool ordered = true;
   // Siblings hold no one another: while the nodes share a parent, no look at the
   // order is needed.
   const NodeRefListBase::size_type length = from.getLength();
   const KestroNode *const firstParent = length == 0 ? nullptr : from.item(0)->getParentNode();
   bool siblings = firstParent != nullptr;
-  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
-    KestroNode &origin = *from.item(i);
-    const NodeRefListBase::size_type before = result.getLength();
-    if (children) {
-      walkChildren(origin, add);
-    } else {
-      walkAttributes(origin, add);
+  const auto walkAll = [&](auto accepted) {
+    auto add = [&](KestroNode *candidate) {
+      if (accepted(*candidate)) {
+        result.addNode(candidate);
+      }
+      return false;
+    };
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode &origin = *from.item(i);
+      const NodeRefListBase::size_type before = result.getLength();
+      if (children) {
+        walkChildren(origin, add);
+      } else {
+        walkAttributes(origin, add);
+      }
+      if (!ordered || before == 0 || result.getLength() == before) {
+        continue;
+      }
+      siblings = siblings && origin.getParentNode() == firstParent;
+      if (!siblings && !follows(*result.item(before), *result.item(before - 1), true)) {
+        ordered = false;
+      }
     }
-    if (!ordered || before == 0 || result.getLength() == before) {
-      continue;
-    }
-    siblings = siblings && origin.getParentNode() == firstParent;
-    if (!siblings && !follows(*result.item(before), *result.item(before - 1), true)) {
-      ordered = false;
-    }
+  };
+  // The kind of test is decided once, outside the walks.
+  if (test.isElementName()) {
+    walkAll([&](const KestroNode &node) { return test.acceptsElement(node); });
+  } else {
+    walkAll([&](const KestroNode &node) { return test.accepts(node); });
   }
   if (!ordered) {
     result.sortInDocOrder(m_context);
