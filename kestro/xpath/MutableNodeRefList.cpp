@@ -218,12 +218,6 @@ MutableNodeRefList &MutableNodeRefList::operator=(const KestroNodeList *nodeList
 
 // --- plain editing ---------------------------------------------------------------------
 
-void MutableNodeRefList::addNode(KestroNode *node) {
-  if (node != nullptr) {
-    m_nodeList.push_back(node);
-  }
-}
-
 void MutableNodeRefList::insertNode(KestroNode *node, size_type index) {
   if (node == nullptr) {
     return;

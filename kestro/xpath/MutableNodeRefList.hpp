@@ -50,7 +50,11 @@ public:
   MutableNodeRefList &operator=(const KestroNodeList *nodeList);
 
   /// Appends `node`; null is ignored and the order flag is left alone.
-  void addNode(KestroNode *node);
+  void addNode(KestroNode *node) {
+    if (node != nullptr) {
+      m_nodeList.emplace_back(node);
+    }
+  }
   /// Inserts `node` before position `index`; null is ignored.
   void insertNode(KestroNode *node, size_type index);
   /// Removes the first occurrence of `node`, if any.

@@ -38,12 +38,6 @@ NodeRefList &NodeRefList::operator=(const NodeRefListBase &other) {
   return *this;
 }
 
-KestroNode *NodeRefList::item(size_type index) const { return m_nodeList[index]; }
-
-NodeRefList::size_type NodeRefList::getLength() const {
-  return static_cast<size_type>(m_nodeList.size());
-}
-
 NodeRefList::size_type NodeRefList::indexOf(const KestroNode *node) const {
   const auto found = std::find(m_nodeList.begin(), m_nodeList.end(), node);
   return found == m_nodeList.end() ? npos : static_cast<size_type>(found - m_nodeList.begin());

@@ -25,8 +25,9 @@ public:
   /// Replaces the contents by the non-null items of `other`.
   NodeRefList &operator=(const NodeRefListBase &other);
 
-  KestroNode *item(size_type index) const override;
-  size_type getLength() const override;
+  // Final and inline: the evaluator reads its own lists in its innermost loops.
+  KestroNode *item(size_type index) const final { return m_nodeList[index]; }
+  size_type getLength() const final { return static_cast<size_type>(m_nodeList.size()); }
   size_type indexOf(const KestroNode *node) const override;
 
   bool empty() const noexcept { return m_nodeList.empty(); }

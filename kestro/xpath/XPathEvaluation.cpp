@@ -20,6 +20,7 @@
 #include "kestro/xpath/XPathExecutionContextGuards.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -265,6 +266,27 @@ PrefixSet makePrefixSet(MemoryManager &manager) {
                    KestroAllocator<std::u16string_view>(manager));
 }
 
+/// A text of at most nine digits and nothing else, the usual number in a document
+/// (an id, a count, a year): its value is exact in an int32 and needs no conversion
+/// of the general syntax. False for any other text.
+bool shortDigitRun(const KestroDOMString &text, double &value) {
+  const KestroDOMString::size_type length = text.length();
+  if (length == 0 || length > 9) {
+    return false;
+  }
+  const KestroDOMChar *const units = text.c_str();
+  std::uint32_t total = 0;
+  for (KestroDOMString::size_type i = 0; i < length; ++i) {
+    const std::uint32_t digit = static_cast<std::uint32_t>(units[i]) - u'0';
+    if (digit > 9) {
+      return false;
+    }
+    total = total * 10 + digit;
+  }
+  value = static_cast<double>(total);
+  return true;
+}
+
 // Results that arrive out of order are merged in once they are this many more than
 // the result itself: small steps are not merged node by node.
 constexpr NodeRefListBase::size_type s_pendingSlack = 1024;
@@ -366,6 +388,7 @@ public:
       if (local >= 0) {
         m_local = &evaluation.token(local).str();
       }
+      m_elementName = m_axis != eAttributeAxis && m_axis != eNamespaceAxis && m_local != nullptr;
       break;
     }
     default:
@@ -376,6 +399,22 @@ public:
   /// Whether a pattern step's test is node(): on the child axis that never means
   /// the root of a tree.
   bool isNodeTypeNode() const { return m_kind == eNode; }
+
+  /// Whether the node passes, with the commonest test, an element name on an axis of
+  /// elements, answered without working out a score.
+  [[gnu::always_inline]] bool accepts(const KestroNode &node) const {
+    if (m_elementName) {
+      return acceptsElement(node);
+    }
+    return (*this)(node) != XPath::eMatchScoreNone;
+  }
+
+  /// Whether the test is an element name on an axis of elements; then acceptsElement
+  /// answers as accepts does, for loops that decide once.
+  bool isElementName() const { return m_elementName; }
+  [[gnu::always_inline]] bool acceptsElement(const KestroNode &node) const {
+    return node.getNodeType() == KestroNode::ELEMENT_NODE && qualifiedNameMatches(node);
+  }
 
   XPath::eMatchScore operator()(const KestroNode &node) const {
     const KestroNode::NodeType type = node.getNodeType();
@@ -458,17 +497,38 @@ private:
       return node.getNamespaceURI() == *m_namespace ? XPath::eMatchScoreNSWild
                                                     : XPath::eMatchScoreNone;
     }
-    if (localNameForTest(node) != *m_local) {
-      return XPath::eMatchScoreNone;
-    }
-    if (m_anyNamespace) {
-      return XPath::eMatchScoreQName;
-    }
+    return qualifiedNameMatches(node) ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+  }
+
+  /// The local name and namespace against the test's, for a node of the right kind.
+  /// Inlined: most nodes fail on the length of their local name.
+  [[gnu::always_inline]] bool qualifiedNameMatches(const KestroNode &node) const {
+    return sameName(localNameForTest(node), *m_local, m_matchedLocal) &&
+           (m_anyNamespace || namespaceMatches(node));
+  }
+
+  bool namespaceMatches(const KestroNode &node) const {
     const KestroDOMString &uri = node.getNamespaceURI();
     if (m_namespace == nullptr) {
-      return uri.empty() ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+      return uri.empty();
     }
-    return uri == *m_namespace ? XPath::eMatchScoreQName : XPath::eMatchScoreNone;
+    return sameName(uri, *m_namespace, m_matchedNamespace);
+  }
+
+  /// Nodes hand out their names by reference, from strings that last as long as
+  /// their documents, and a tree repeats the same few: once one string has matched,
+  /// the same string again matches without a look at its units.
+  [[gnu::always_inline]] static bool sameName(const KestroDOMString &name,
+                                              const KestroDOMString &wanted,
+                                              const KestroDOMString *&matched) {
+    if (&name == matched) {
+      return true;
+    }
+    if (name.length() != wanted.length() || name != wanted) {
+      return false;
+    }
+    matched = &name;
+    return true;
   }
 
   XPathEvaluation &m_evaluation;
@@ -477,6 +537,10 @@ private:
   const KestroDOMString *m_namespace = nullptr;
   const KestroDOMString *m_local = nullptr;
   bool m_anyNamespace = false;
+  /// A name test on an axis whose principal node type is element.
+  bool m_elementName = false;
+  mutable const KestroDOMString *m_matchedLocal = nullptr;
+  mutable const KestroDOMString *m_matchedNamespace = nullptr;
 };
 
 // --- construction and errors ----------------------------------------------------------------
@@ -777,6 +841,10 @@ const KestroDOMString *XPathEvaluation::stringValueReference(const KestroNode &n
 
 double XPathEvaluation::numberOf(const KestroNode &node) {
   if (const KestroDOMString *text = stringValueReference(node)) {
+    double value = 0;
+    if (shortDigitRun(*text, value)) {
+      return value;
+    }
     return DoubleSupport::toDouble(*text, m_context.getMemoryManager());
   }
   return XObject::number(m_context, node);
@@ -849,7 +917,7 @@ bool XPathEvaluation::someStepNodeCompares(int stepPosition, KestroNode *node, i
   const NodeTester test(*this, stepPosition);
   bool found = false;
   auto visit = [&](KestroNode *candidate) {
-    if (test(*candidate) == XPath::eMatchScoreNone) {
+    if (!test.accepts(*candidate)) {
       return false;
     }
     const KestroDOMString *text = stringValueReference(*candidate);
@@ -1273,7 +1341,7 @@ bool XPathEvaluation::stepHasNodes(int stepPosition, KestroNode *node, bool desc
   const NodeTester test(*this, stepPosition);
   const int predicates = stepPosition + op(stepPosition + 2);
   auto accepted = [&](KestroNode *candidate) {
-    return test(*candidate) != XPath::eMatchScoreNone && predicatesAccept(predicates, candidate);
+    return test.accepts(*candidate) && predicatesAccept(predicates, candidate);
   };
   return walkAxis(descendants ? static_cast<int>(OpCodes::opAxisDescendant) : op(stepPosition),
                   *node, accepted);
@@ -1362,7 +1430,7 @@ KestroNode *XPathEvaluation::firstNode(int position, KestroNode *node, MutableNo
     const NodeTester test(*this, stepPosition);
     KestroNode *first = nullptr;
     auto visit = [&](KestroNode *candidate) {
-      if (test(*candidate) == XPath::eMatchScoreNone) {
+      if (!test.accepts(*candidate)) {
         return false;
       }
       first = candidate;
@@ -1398,9 +1466,15 @@ void XPathEvaluation::pathSteps(int first, int stop, KestroNode *node, MutableNo
     int after = 0;
     const int child = this->next(next);
     if (oneTree && result.getDocumentOrder() && isPlainDescendantOrSelf(next) && child != stop &&
-        op(child) == OpCodes::opAxisChild && !hasPredicates(child)) {
-      // descendant-or-self::node()/child::t, the expansion of //t, is descendant::t.
+        op(child) == OpCodes::opAxisChild && isPositionFree(child)) {
+      // descendant-or-self::node()/child::t, the expansion of //t, is descendant::t;
+      // predicates that do not ask for positions judge each node the same either way.
       descendantsOfEach(child, result, reached);
+      const int afterTest = child + op(child + 2);
+      if (reached.getLength() != 0 && afterTest != this->next(child)) {
+        const ContextNodeListGuard guard(m_context, reached);
+        applyPredicates(afterTest, reached);
+      }
       after = this->next(child);
     } else {
       after = stepFromEach(next, result, oneTree, reached);
@@ -1443,7 +1517,7 @@ void XPathEvaluation::descendantsOfEach(int childStep, const MutableNodeRefList 
     }
     for (KestroNode *walk = origin->getFirstChild(); walk != nullptr;
          walk = nextInSubtree(walk, origin)) {
-      if (test(*walk) != XPath::eMatchScoreNone) {
+      if (test.accepts(*walk)) {
         result.addNode(walk);
       }
     }
@@ -1533,7 +1607,7 @@ bool XPathEvaluation::lastOfSiblings(int stepPosition, KestroNode *node, Mutable
   if (code == OpCodes::opAxisPrecedingSibling) {
     for (KestroNode *walk = parent->getFirstChild(); walk != nullptr && walk != stop;
          walk = walk->getNextSibling()) {
-      if (test(*walk) != XPath::eMatchScoreNone) {
+      if (test.accepts(*walk)) {
         list.addNode(walk);
         break;
       }
@@ -1541,7 +1615,7 @@ bool XPathEvaluation::lastOfSiblings(int stepPosition, KestroNode *node, Mutable
   } else {
     for (KestroNode *walk = parent->getLastChild(); walk != nullptr && walk != stop;
          walk = walk->getPreviousSibling()) {
-      if (test(*walk) != XPath::eMatchScoreNone) {
+      if (test.accepts(*walk)) {
         list.addNode(walk);
         break;
       }
@@ -1586,10 +1660,15 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
       unionOfAxis(position, from, result)) {
     return after;
   }
+  const int code = op(position);
+  if (oneTree && from.getDocumentOrder() && !hasPredicates(position) &&
+      (code == OpCodes::opAxisChild || code == OpCodes::opAxisAttribute)) {
+    ownNodesOfEach(position, from, result);
+    return after;
+  }
   // Before an unfiltered descendant step (the expansion of //), a node inside the
   // subtree of a node already stepped from adds nothing: its descendants are
   // among that node's. Skipping it keeps a//b//c linear in a deep tree.
-  const int code = op(position);
   const bool skipNested =
       oneTree && from.getDocumentOrder() &&
       (code == OpCodes::opAxisDescendant || code == OpCodes::opAxisDescendantOrSelf) &&
@@ -1645,6 +1724,55 @@ int XPathEvaluation::stepFromEach(int position, const MutableNodeRefList &from, 
   return after;
 }
 
+void XPathEvaluation::ownNodesOfEach(int position, const MutableNodeRefList &from,
+                                     MutableNodeRefList &result) {
+  // A node has one parent and attributes of its own, so the steps from distinct
+  // nodes never meet, and each comes in document order: their concatenation needs a
+  // sort only where a node of `from` lies inside an earlier one's subtree.
+  const bool children = op(position) == OpCodes::opAxisChild;
+  const NodeTester test(*this, position);
+  bool ordered = true;
+  // Siblings hold no one another: while the nodes share a parent, no look at the
+  // order is needed.
+  const NodeRefListBase::size_type length = from.getLength();
+  const KestroNode *const firstParent = length == 0 ? nullptr : from.item(0)->getParentNode();
+  bool siblings = firstParent != nullptr;
+  const auto walkAll = [&](auto accepted) {
+    auto add = [&](KestroNode *candidate) {
+      if (accepted(*candidate)) {
+        result.addNode(candidate);
+      }
+      return false;
+    };
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode &origin = *from.item(i);
+      const NodeRefListBase::size_type before = result.getLength();
+      if (children) {
+        walkChildren(origin, add);
+      } else {
+        walkAttributes(origin, add);
+      }
+      if (!ordered || before == 0 || result.getLength() == before) {
+        continue;
+      }
+      siblings = siblings && origin.getParentNode() == firstParent;
+      if (!siblings && !follows(*result.item(before), *result.item(before - 1), true)) {
+        ordered = false;
+      }
+    }
+  };
+  // The kind of test is decided once, outside the walks.
+  if (test.isElementName()) {
+    walkAll([&](const KestroNode &node) { return test.acceptsElement(node); });
+  } else {
+    walkAll([&](const KestroNode &node) { return test.accepts(node); });
+  }
+  if (!ordered) {
+    result.sortInDocOrder(m_context);
+  }
+  result.setDocumentOrder();
+}
+
 void XPathEvaluation::putInDocumentOrder(MutableNodeRefList &list) {
   // The walks of one parent, or of one chain of ancestors, come in (reverse)
   // document order already: one look along the list spares the sort.
@@ -1670,27 +1798,54 @@ bool XPathEvaluation::isPositionFree(int stepPosition) const {
   for (int predicate = stepPosition + op(stepPosition + 2);
        op(predicate) == OpCodes::opPredicate || op(predicate) == OpCodes::opPredicatePositional;
        predicate = next(predicate)) {
-    if (op(predicate) == OpCodes::opPredicatePositional) {
+    if (!isPredicatePositionFree(predicate)) {
       return false;
-    }
-    // A number, or a value that may turn out to be one, selects by position.
-    const eStaticType type = staticType(predicate + 2);
-    if (type == eNumber || type == eAny) {
-      return false;
-    }
-    // position() and last() anywhere inside, and extension functions, which may ask
-    // the context anything. The scan also sees arguments that merely look like these
-    // codes: that only costs the shortcut.
-    const int end = next(predicate);
-    for (int at = predicate + 2; at < end; ++at) {
-      const int value = op(at);
-      if (value == OpCodes::opFuncPosition || value == OpCodes::opFuncLast ||
-          value == OpCodes::opExtFunction) {
-        return false;
-      }
     }
   }
   return true;
+}
+
+bool XPathEvaluation::isPredicatePositionFree(int predicate) const {
+  // The compiler marks the predicates that call position(), last() or an extension
+  // function (which may ask the context anything) in their own context.
+  if (op(predicate) == OpCodes::opPredicatePositional) {
+    return false;
+  }
+  // A number, or a value that may turn out to be one, selects by position.
+  const eStaticType type = staticType(predicate + 2);
+  return type != eNumber && type != eAny;
+}
+
+NodeRefListBase::size_type XPathEvaluation::literalPosition(int predicate) const {
+  const int expression = predicate + 2;
+  if (op(expression) != OpCodes::opNumberLiteral) {
+    return 0;
+  }
+  const double wanted = m_expression.getNumberLiteral(op(expression + 2));
+  if (!(wanted >= 1 && wanted <= 1e9) || wanted != std::floor(wanted)) {
+    return 0;
+  }
+  return static_cast<NodeRefListBase::size_type>(wanted);
+}
+
+void XPathEvaluation::keepNthPassing(int predicatePosition, NodeRefListBase::size_type wanted,
+                                     MutableNodeRefList &list) {
+  const int expression = predicatePosition + 2;
+  KestroNode *kept = nullptr;
+  NodeRefListBase::size_type passed = 0;
+  const NodeRefListBase::size_type length = list.getLength();
+  for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+    KestroNode *const candidate = list.item(i);
+    if (boolean(expression, candidate) && ++passed == wanted) {
+      kept = candidate;
+      break;
+    }
+  }
+  list.clear();
+  if (kept != nullptr) {
+    list.addNode(kept);
+    list.setDocumentOrder();
+  }
 }
 
 bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
@@ -1700,7 +1855,7 @@ bool XPathEvaluation::unionOfAxis(int position, const MutableNodeRefList &from,
   MutableNodeRefList &found = foundGuard.get();
   const NodeTester test(*this, position);
   auto add = [&](KestroNode *candidate) {
-    if (test(*candidate) != XPath::eMatchScoreNone) {
+    if (test.accepts(*candidate)) {
       found.addNode(candidate);
     }
     return false;
@@ -1803,10 +1958,24 @@ bool XPathEvaluation::follows(const KestroNode &later, const KestroNode &earlier
 
 int XPathEvaluation::applyPredicates(int position, MutableNodeRefList &list) {
   while (op(position) == OpCodes::opPredicate || op(position) == OpCodes::opPredicatePositional) {
-    if (list.getLength() != 0) {
-      filter(position, list);
+    const int following = next(position);
+    if (list.getLength() == 0) {
+      position = following;
+      continue;
     }
-    position = next(position);
+    // [test][n], as in key('k', $v)[test][1]: the n-th node that passes is all the
+    // second predicate keeps, so the test stops there instead of judging them all.
+    const int code = op(following);
+    if (code == OpCodes::opPredicate || code == OpCodes::opPredicatePositional) {
+      const NodeRefListBase::size_type wanted = literalPosition(following);
+      if (wanted != 0 && isPredicatePositionFree(position)) {
+        keepNthPassing(position, wanted, list);
+        position = next(following);
+        continue;
+      }
+    }
+    filter(position, list);
+    position = following;
   }
   return position;
 }
@@ -1918,12 +2087,29 @@ int XPathEvaluation::collect(int position, KestroNode *node, MutableNodeRefList 
     const NodeTester test(*this, position);
     // A positional first predicate has all it can keep after `limit` candidates.
     auto add = [&](KestroNode *candidate) {
-      if (test(*candidate) != XPath::eMatchScoreNone) {
+      if (test.accepts(*candidate)) {
         list.addNode(candidate);
       }
       return list.getLength() >= limit;
     };
-    walkAxis(code, *node, add);
+    const bool backwards = code == OpCodes::opAxisPrecedingSibling;
+    if ((code == OpCodes::opAxisChild || code == OpCodes::opAxisFollowingSibling || backwards) &&
+        !isAttribute(*node)) {
+      // The commonest axes, walked here so that the test is inlined in the loop.
+      KestroNode *walk = code == OpCodes::opAxisChild ? node->getFirstChild()
+                         : backwards                  ? node->getPreviousSibling()
+                                                      : node->getNextSibling();
+      for (; walk != nullptr; walk = backwards ? walk->getPreviousSibling() : walk->getNextSibling()) {
+        if (test.accepts(*walk)) {
+          list.addNode(walk);
+          if (list.getLength() >= limit) {
+            break;
+          }
+        }
+      }
+    } else {
+      walkAxis(code, *node, add);
+    }
   }
   if (isReverseAxis(code)) {
     list.setReverseDocumentOrder();
@@ -2324,7 +2510,7 @@ bool XPathEvaluation::isNthLikeChild(int stepPosition, double wanted, KestroNode
   double before = 0;
   for (const KestroNode *sibling = node->getPreviousSibling(); sibling != nullptr;
        sibling = sibling->getPreviousSibling()) {
-    if (test(*sibling) != XPath::eMatchScoreNone && ++before >= wanted) {
+    if (test.accepts(*sibling) && ++before >= wanted) {
       return false;
     }
   }

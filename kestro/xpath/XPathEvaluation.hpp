@@ -118,10 +118,21 @@ private:
   /// Whether no predicate of the step can tell the context nodes' axes apart: none
   /// asks for a position, a size or a number.
   bool isPositionFree(int stepPosition) const;
+  /// The same for one predicate.
+  bool isPredicatePositionFree(int predicate) const;
+  /// n for a predicate [n] with n a whole number from 1, written as a literal; else 0.
+  NodeRefListBase::size_type literalPosition(int predicate) const;
+  /// [test][n] over `list`, `test` free of positions: the n-th node that passes, or
+  /// none; the test is not asked about the nodes after it.
+  void keepNthPassing(int predicatePosition, NodeRefListBase::size_type wanted,
+                      MutableNodeRefList &list);
   /// For the axes whose nodes overlap from one context node to the next: the union
   /// of the step from every node of `from` (in document order, one tree), gathered
   /// once, predicates applied once. False for any other axis.
   bool unionOfAxis(int position, const MutableNodeRefList &from, MutableNodeRefList &result);
+  /// A child or attribute step without predicates from every node of `from` (in
+  /// document order, one tree), the union into `result`.
+  void ownNodesOfEach(int position, const MutableNodeRefList &from, MutableNodeRefList &result);
   /// Sorts a list of distinct nodes of one tree into document order, unless it
   /// already is in (reverse) document order.
   void putInDocumentOrder(MutableNodeRefList &list);

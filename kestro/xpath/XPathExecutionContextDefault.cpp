@@ -263,7 +263,8 @@ bool XPathExecutionContextDefault::returnMutableNodeRefList(MutableNodeRefList *
   list->clear();
   list->setUnknownOrder();
   try {
-    m_nodeListCache.push_back(list);
+    // emplace_back: a list goes back on every step, and only a full cache calls out.
+    m_nodeListCache.emplace_back(list);
   } catch (...) {
     // No room to keep it: free it rather than lose it.
     MutableNodeRefList::destroy(list);

@@ -933,6 +933,11 @@ void XPathProcessorImpl::FunctionCall() {
     }
     const int nameIndex = m_expression->getTokenPosition() - 1;
     m_expression->setOpCodeArgs(XE::opExtFunction, start, {namespaceIndex, nameIndex});
+    // An extension function may ask the context for anything, its position and
+    // size among them: the predicate it is called in counts as positional.
+    if (!m_positionPredicateStack.empty()) {
+      m_positionPredicateStack.back() = true;
+    }
     nextToken();
     FunctionArguments();
     m_expression->appendOpCode(XE::opEnd);

@@ -230,6 +230,22 @@ TEST_F(XPathParserTest, MarksOnlyThePredicatesThatCallPositionOrLast) {
   EXPECT_EQ(nested.opMap[20], XPathExpression::opPredicatePositional);
 }
 
+TEST_F(XPathParserTest, MarksThePredicatesThatCallExtensionFunctions) {
+  // An extension function may read the context position or size.
+  const Compiled direct = compile("x[p:f()]");
+  ASSERT_TRUE(direct.ok) << direct.error;
+  EXPECT_EQ(direct.opMap[10], XPathExpression::opPredicatePositional);
+
+  const Compiled argument = compile("x[string(p:f(1))]");
+  ASSERT_TRUE(argument.ok) << argument.error;
+  EXPECT_EQ(argument.opMap[10], XPathExpression::opPredicatePositional);
+
+  const Compiled nested = compile("x[y[p:f()]]");
+  ASSERT_TRUE(nested.ok) << nested.error;
+  EXPECT_EQ(nested.opMap[10], XPathExpression::opPredicate);
+  EXPECT_EQ(nested.opMap[20], XPathExpression::opPredicatePositional);
+}
+
 TEST_F(XPathParserTest, AxisNamesDoNotConsultTheResolver) {
   const int before = m_resolver.lookups();
   const Compiled result = compile("child::x/descendant-or-self::node()/attribute::y");
