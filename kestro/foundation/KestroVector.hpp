@@ -249,7 +249,16 @@ public:
       if (m_size + count <= m_allocation && !isInside(&*first)) {
         // Plain data that fits: one move of the tail and one copy.
         if (offset < m_size) {
+          // m_size > 0 means there is an array; GCC's inliner loses that and warns of a
+          // null source when this is reached from an empty vector.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnonnull"
+#endif
           std::memmove(m_data + offset + count, m_data + offset, (m_size - offset) * sizeof(T));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         }
         std::memcpy(m_data + offset, &*first, count * sizeof(T));
         m_size += count;
