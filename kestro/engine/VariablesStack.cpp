@@ -14,7 +14,7 @@ void VariablesStack::reset() {
 
 void VariablesStack::pushContextMarker() {
   m_markers.push_back(m_stack.size());
-  m_stack.push_back(StackEntry{eContextMarker, nullptr, XObjectPtr(), nullptr});
+  m_stack.push_back(StackEntry{eContextMarker, 0, nullptr, XObjectPtr(), nullptr});
 }
 
 void VariablesStack::popContextMarker() {
@@ -28,18 +28,19 @@ void VariablesStack::popContextMarker() {
 
 void VariablesStack::pushVariable(const KestroQName &name, const XObjectPtr &value,
                                   const ElemTemplateElement *element) {
-  m_stack.push_back(StackEntry{eVariable, &name, value, element});
+  m_stack.push_back(StackEntry{eVariable, fingerprint(name), &name, value, element});
 }
 
 void VariablesStack::pushParam(const KestroQName &name, const XObjectPtr &value) {
-  m_stack.push_back(StackEntry{eParam, &name, value, nullptr});
+  m_stack.push_back(StackEntry{eParam, fingerprint(name), &name, value, nullptr});
 }
 
 XObjectPtr VariablesStack::claimParam(const KestroQName &name) {
   const std::size_t bottom = m_markers.empty() ? 0 : m_markers.back();
+  const std::uint64_t print = fingerprint(name);
   for (std::size_t i = m_stack.size(); i > bottom; --i) {
     StackEntry &entry = m_stack[i - 1];
-    if (entry.type == eParam && entry.name->equals(name)) {
+    if (entry.type == eParam && entry.print == print && entry.name->equals(name)) {
       entry.type = eActiveParam;
       return entry.value;
     }
@@ -57,12 +58,14 @@ void VariablesStack::popTo(std::size_t size) {
 }
 
 const XObjectPtr *VariablesStack::findLocal(const KestroQName &name) const {
+  const std::uint64_t print = fingerprint(name);
   for (std::size_t i = m_stack.size(); i > 0; --i) {
     const StackEntry &entry = m_stack[i - 1];
     if (entry.type == eContextMarker) {
       return nullptr;
     }
-    if ((entry.type == eVariable || entry.type == eActiveParam) && entry.name->equals(name)) {
+    if (entry.print == print && (entry.type == eVariable || entry.type == eActiveParam) &&
+        entry.name->equals(name)) {
       return &entry.value;
     }
   }

@@ -5,8 +5,9 @@
 #include "kestro/xpath/XObjectPtr.hpp"
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestro {
@@ -30,6 +31,9 @@ public:
 
   struct StackEntry {
     eType type;
+    /// fingerprint(*name), kept so that a lookup passes over most other names
+    /// without reading their strings.
+    std::uint64_t print;
     const KestroQName *name;
     XObjectPtr value;
     const ElemTemplateElement *element;
@@ -68,6 +72,19 @@ public:
   void addGlobalValue(const KestroQName &name, const XObjectPtr &value);
   GlobalEntry *findGlobal(const KestroQName &name);
 
+  /// A cheap digest of an expanded name: equal names have equal prints, so names
+  /// whose prints differ are known to differ without comparing their strings.
+  static std::uint64_t fingerprint(const KestroQName &name) {
+    const KestroDOMString &localPart = name.getLocalPart();
+    const std::uint64_t length = localPart.length();
+    std::uint64_t print = length | (std::uint64_t(name.getNamespace().length()) << 16);
+    if (length != 0) {
+      const KestroDOMChar *units = localPart.c_str();
+      print ^= (std::uint64_t(units[0]) << 32) ^ (std::uint64_t(units[length - 1]) << 48);
+    }
+    return print;
+  }
+
 private:
   /// The key of `name` in the globals table, built in a reused buffer so that a
   /// lookup allocates nothing in the steady state.
@@ -76,7 +93,7 @@ private:
   MemoryManager &m_memoryManager;
   std::vector<StackEntry> m_stack;
   std::vector<std::size_t> m_markers;
-  std::map<std::u16string, GlobalEntry> m_globals;
+  std::unordered_map<std::u16string, GlobalEntry> m_globals;
   std::u16string m_scratchKey;
 };
 
