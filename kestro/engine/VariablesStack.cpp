@@ -1,6 +1,40 @@
 #include "kestro/engine/VariablesStack.hpp"
 
+#include <cstring>
+
 namespace kestro {
+
+namespace {
+
+// Variable names are short, so a loop in line beats two calls out (the comparison
+// and the library's memory compare) on each hit; long names still take memcmp.
+bool sameUnits(const KestroDOMString &lhs, const KestroDOMString &rhs) {
+  const KestroDOMString::size_type length = lhs.length();
+  if (length != rhs.length()) {
+    return false;
+  }
+  const KestroDOMChar *left = lhs.c_str();
+  const KestroDOMChar *right = rhs.c_str();
+  if (left == right) {
+    return true;
+  }
+  if (length > 16) {
+    return std::memcmp(left, right, length * sizeof(KestroDOMChar)) == 0;
+  }
+  for (KestroDOMString::size_type i = 0; i < length; ++i) {
+    if (left[i] != right[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool sameName(const KestroQName &lhs, const KestroQName &rhs) {
+  return sameUnits(lhs.getLocalPart(), rhs.getLocalPart()) &&
+         sameUnits(lhs.getNamespace(), rhs.getNamespace());
+}
+
+} // namespace
 
 VariablesStack::VariablesStack(MemoryManager &manager) : m_memoryManager(manager) {}
 
@@ -40,7 +74,7 @@ XObjectPtr VariablesStack::claimParam(const KestroQName &name) {
   const std::uint64_t print = fingerprint(name);
   for (std::size_t i = m_stack.size(); i > bottom; --i) {
     StackEntry &entry = m_stack[i - 1];
-    if (entry.type == eParam && entry.print == print && entry.name->equals(name)) {
+    if (entry.type == eParam && entry.print == print && sameName(*entry.name, name)) {
       entry.type = eActiveParam;
       return entry.value;
     }
@@ -65,7 +99,7 @@ const XObjectPtr *VariablesStack::findLocal(const KestroQName &name) const {
       return nullptr;
     }
     if (entry.print == print && (entry.type == eVariable || entry.type == eActiveParam) &&
-        entry.name->equals(name)) {
+        sameName(*entry.name, name)) {
       return &entry.value;
     }
   }
