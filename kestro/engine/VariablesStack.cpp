@@ -29,9 +29,9 @@ bool sameUnits(const KestroDOMString &lhs, const KestroDOMString &rhs) {
   return true;
 }
 
-bool sameName(const KestroQName &lhs, const KestroQName &rhs) {
-  return sameUnits(lhs.getLocalPart(), rhs.getLocalPart()) &&
-         sameUnits(lhs.getNamespace(), rhs.getNamespace());
+bool sameName(const VariablesStack::StackEntry &entry, const KestroDOMString &localPart,
+              const KestroDOMString &nameSpace) {
+  return sameUnits(*entry.localPart, localPart) && sameUnits(*entry.nameSpace, nameSpace);
 }
 
 } // namespace
@@ -48,7 +48,8 @@ void VariablesStack::reset() {
 
 void VariablesStack::pushContextMarker() {
   m_markers.push_back(m_stack.size());
-  m_stack.push_back(StackEntry{eContextMarker, 0, nullptr, XObjectPtr(), nullptr});
+  m_stack.push_back(
+      StackEntry{eContextMarker, 0, nullptr, nullptr, nullptr, XObjectPtr(), nullptr});
 }
 
 void VariablesStack::popContextMarker() {
@@ -62,19 +63,27 @@ void VariablesStack::popContextMarker() {
 
 void VariablesStack::pushVariable(const KestroQName &name, const XObjectPtr &value,
                                   const ElemTemplateElement *element) {
-  m_stack.push_back(StackEntry{eVariable, fingerprint(name), &name, value, element});
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  m_stack.push_back(StackEntry{eVariable, fingerprint(localPart, nameSpace), &name, &localPart,
+                               &nameSpace, value, element});
 }
 
 void VariablesStack::pushParam(const KestroQName &name, const XObjectPtr &value) {
-  m_stack.push_back(StackEntry{eParam, fingerprint(name), &name, value, nullptr});
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  m_stack.push_back(StackEntry{eParam, fingerprint(localPart, nameSpace), &name, &localPart,
+                               &nameSpace, value, nullptr});
 }
 
 XObjectPtr VariablesStack::claimParam(const KestroQName &name) {
   const std::size_t bottom = m_markers.empty() ? 0 : m_markers.back();
-  const std::uint64_t print = fingerprint(name);
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  const std::uint64_t print = fingerprint(localPart, nameSpace);
   for (std::size_t i = m_stack.size(); i > bottom; --i) {
     StackEntry &entry = m_stack[i - 1];
-    if (entry.type == eParam && entry.print == print && sameName(*entry.name, name)) {
+    if (entry.type == eParam && entry.print == print && sameName(entry, localPart, nameSpace)) {
       entry.type = eActiveParam;
       return entry.value;
     }
@@ -92,14 +101,16 @@ void VariablesStack::popTo(std::size_t size) {
 }
 
 const XObjectPtr *VariablesStack::findLocal(const KestroQName &name) const {
-  const std::uint64_t print = fingerprint(name);
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  const std::uint64_t print = fingerprint(localPart, nameSpace);
   for (std::size_t i = m_stack.size(); i > 0; --i) {
     const StackEntry &entry = m_stack[i - 1];
     if (entry.type == eContextMarker) {
       return nullptr;
     }
     if (entry.print == print && (entry.type == eVariable || entry.type == eActiveParam) &&
-        sameName(*entry.name, name)) {
+        sameName(entry, localPart, nameSpace)) {
       return &entry.value;
     }
   }

@@ -35,6 +35,9 @@ public:
     /// without reading their strings.
     std::uint64_t print;
     const KestroQName *name;
+    /// The parts of *name, read once on the push rather than on every comparison.
+    const KestroDOMString *localPart;
+    const KestroDOMString *nameSpace;
     XObjectPtr value;
     const ElemTemplateElement *element;
   };
@@ -75,9 +78,12 @@ public:
   /// A cheap digest of an expanded name: equal names have equal prints, so names
   /// whose prints differ are known to differ without comparing their strings.
   static std::uint64_t fingerprint(const KestroQName &name) {
-    const KestroDOMString &localPart = name.getLocalPart();
+    return fingerprint(name.getLocalPart(), name.getNamespace());
+  }
+  static std::uint64_t fingerprint(const KestroDOMString &localPart,
+                                   const KestroDOMString &nameSpace) {
     const std::uint64_t length = localPart.length();
-    std::uint64_t print = length | (std::uint64_t(name.getNamespace().length()) << 16);
+    std::uint64_t print = length | (std::uint64_t(nameSpace.length()) << 16);
     if (length != 0) {
       const KestroDOMChar *units = localPart.c_str();
       print ^= (std::uint64_t(units[0]) << 32) ^ (std::uint64_t(units[length - 1]) << 48);
