@@ -1,6 +1,40 @@
 #include "kestro/engine/VariablesStack.hpp"
 
+#include <cstring>
+
 namespace kestro {
+
+namespace {
+
+// Variable names are short, so a loop in line beats two calls out (the comparison
+// and the library's memory compare) on each hit; long names still take memcmp.
+bool sameUnits(const KestroDOMString &lhs, const KestroDOMString &rhs) {
+  const KestroDOMString::size_type length = lhs.length();
+  if (length != rhs.length()) {
+    return false;
+  }
+  const KestroDOMChar *left = lhs.c_str();
+  const KestroDOMChar *right = rhs.c_str();
+  if (left == right) {
+    return true;
+  }
+  if (length > 16) {
+    return std::memcmp(left, right, length * sizeof(KestroDOMChar)) == 0;
+  }
+  for (KestroDOMString::size_type i = 0; i < length; ++i) {
+    if (left[i] != right[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool sameName(const VariablesStack::StackEntry &entry, const KestroDOMString &localPart,
+              const KestroDOMString &nameSpace) {
+  return sameUnits(*entry.localPart, localPart) && sameUnits(*entry.nameSpace, nameSpace);
+}
+
+} // namespace
 
 VariablesStack::VariablesStack(MemoryManager &manager) : m_memoryManager(manager) {}
 
@@ -14,7 +48,8 @@ void VariablesStack::reset() {
 
 void VariablesStack::pushContextMarker() {
   m_markers.push_back(m_stack.size());
-  m_stack.push_back(StackEntry{eContextMarker, nullptr, XObjectPtr(), nullptr});
+  m_stack.push_back(
+      StackEntry{eContextMarker, 0, nullptr, nullptr, nullptr, XObjectPtr(), nullptr});
 }
 
 void VariablesStack::popContextMarker() {
@@ -28,18 +63,27 @@ void VariablesStack::popContextMarker() {
 
 void VariablesStack::pushVariable(const KestroQName &name, const XObjectPtr &value,
                                   const ElemTemplateElement *element) {
-  m_stack.push_back(StackEntry{eVariable, &name, value, element});
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  m_stack.push_back(StackEntry{eVariable, fingerprint(localPart, nameSpace), &name, &localPart,
+                               &nameSpace, value, element});
 }
 
 void VariablesStack::pushParam(const KestroQName &name, const XObjectPtr &value) {
-  m_stack.push_back(StackEntry{eParam, &name, value, nullptr});
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  m_stack.push_back(StackEntry{eParam, fingerprint(localPart, nameSpace), &name, &localPart,
+                               &nameSpace, value, nullptr});
 }
 
 XObjectPtr VariablesStack::claimParam(const KestroQName &name) {
   const std::size_t bottom = m_markers.empty() ? 0 : m_markers.back();
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  const std::uint64_t print = fingerprint(localPart, nameSpace);
   for (std::size_t i = m_stack.size(); i > bottom; --i) {
     StackEntry &entry = m_stack[i - 1];
-    if (entry.type == eParam && entry.name->equals(name)) {
+    if (entry.type == eParam && entry.print == print && sameName(entry, localPart, nameSpace)) {
       entry.type = eActiveParam;
       return entry.value;
     }
@@ -57,12 +101,16 @@ void VariablesStack::popTo(std::size_t size) {
 }
 
 const XObjectPtr *VariablesStack::findLocal(const KestroQName &name) const {
+  const KestroDOMString &localPart = name.getLocalPart();
+  const KestroDOMString &nameSpace = name.getNamespace();
+  const std::uint64_t print = fingerprint(localPart, nameSpace);
   for (std::size_t i = m_stack.size(); i > 0; --i) {
     const StackEntry &entry = m_stack[i - 1];
     if (entry.type == eContextMarker) {
       return nullptr;
     }
-    if ((entry.type == eVariable || entry.type == eActiveParam) && entry.name->equals(name)) {
+    if (entry.print == print && (entry.type == eVariable || entry.type == eActiveParam) &&
+        sameName(entry, localPart, nameSpace)) {
       return &entry.value;
     }
   }

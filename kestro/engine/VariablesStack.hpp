@@ -5,8 +5,9 @@
 #include "kestro/xpath/XObjectPtr.hpp"
 
 #include <cstddef>
-#include <map>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestro {
@@ -30,7 +31,13 @@ public:
 
   struct StackEntry {
     eType type;
+    /// fingerprint(*name), kept so that a lookup passes over most other names
+    /// without reading their strings.
+    std::uint64_t print;
     const KestroQName *name;
+    /// The parts of *name, read once on the push rather than on every comparison.
+    const KestroDOMString *localPart;
+    const KestroDOMString *nameSpace;
     XObjectPtr value;
     const ElemTemplateElement *element;
   };
@@ -68,6 +75,22 @@ public:
   void addGlobalValue(const KestroQName &name, const XObjectPtr &value);
   GlobalEntry *findGlobal(const KestroQName &name);
 
+  /// A cheap digest of an expanded name: equal names have equal prints, so names
+  /// whose prints differ are known to differ without comparing their strings.
+  static std::uint64_t fingerprint(const KestroQName &name) {
+    return fingerprint(name.getLocalPart(), name.getNamespace());
+  }
+  static std::uint64_t fingerprint(const KestroDOMString &localPart,
+                                   const KestroDOMString &nameSpace) {
+    const std::uint64_t length = localPart.length();
+    std::uint64_t print = length | (std::uint64_t(nameSpace.length()) << 16);
+    if (length != 0) {
+      const KestroDOMChar *units = localPart.c_str();
+      print ^= (std::uint64_t(units[0]) << 32) ^ (std::uint64_t(units[length - 1]) << 48);
+    }
+    return print;
+  }
+
 private:
   /// The key of `name` in the globals table, built in a reused buffer so that a
   /// lookup allocates nothing in the steady state.
@@ -76,7 +99,7 @@ private:
   MemoryManager &m_memoryManager;
   std::vector<StackEntry> m_stack;
   std::vector<std::size_t> m_markers;
-  std::map<std::u16string, GlobalEntry> m_globals;
+  std::unordered_map<std::u16string, GlobalEntry> m_globals;
   std::u16string m_scratchKey;
 };
 
