@@ -21,6 +21,7 @@
 #include "tovra/framework/MemBufInputSource.hpp"
 #include "tovra/sax/SAXParseException.hpp"
 #include "tovra/sax2/Attributes.hpp"
+#include "tests/support/EmptyAttributes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -137,25 +138,7 @@ TEST_F(KestroParsedSourceTest, ASystemIdThatIsNoURLStaysAsItIs) {
   EXPECT_EQ(text(source->getURI()), u"urn:example:doc");
 }
 
-class NoAttributes : public tovra::Attributes {
-public:
-  tovra::XMLSize_t getLength() const override { return 0; }
-  const tovra::XMLCh *getURI(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getLocalName(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getQName(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getType(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getValue(const tovra::XMLSize_t) const override { return nullptr; }
-  int getIndex(const tovra::XMLCh *const, const tovra::XMLCh *const) const override { return -1; }
-  int getIndex(const tovra::XMLCh *const) const override { return -1; }
-  const tovra::XMLCh *getType(const tovra::XMLCh *const, const tovra::XMLCh *const) const override {
-    return nullptr;
-  }
-  const tovra::XMLCh *getType(const tovra::XMLCh *const) const override { return nullptr; }
-  const tovra::XMLCh *getValue(const tovra::XMLCh *const, const tovra::XMLCh *const) const override {
-    return nullptr;
-  }
-  const tovra::XMLCh *getValue(const tovra::XMLCh *const) const override { return nullptr; }
-};
+using NoAttributes = kestro::testing::EmptyAttributes;
 
 TEST_F(KestroParsedSourceTest, TheDocumentBuilderBuildsFromTheHostsEvents) {
   const Owned<KestroDefaultDocumentBuilder> builder(

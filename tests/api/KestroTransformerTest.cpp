@@ -31,6 +31,7 @@
 #include "tovra/sax/SAXException.hpp"
 #include "tovra/sax2/ContentHandler.hpp"
 #include "tovra/util/XMLException.hpp"
+#include "tests/support/EmptyAttributes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -293,25 +294,7 @@ TEST_F(KestroTransformerTest, DocumentsTheHostAlreadyHasAreTransformedInPlace) {
   EXPECT_EQ(out.str(), "doc:nobody");
 }
 
-class NoAttributes : public tovra::Attributes {
-public:
-  tovra::XMLSize_t getLength() const override { return 0; }
-  const tovra::XMLCh *getURI(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getLocalName(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getQName(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getType(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getValue(const tovra::XMLSize_t) const override { return nullptr; }
-  int getIndex(const tovra::XMLCh *const, const tovra::XMLCh *const) const override { return -1; }
-  int getIndex(const tovra::XMLCh *const) const override { return -1; }
-  const tovra::XMLCh *getType(const tovra::XMLCh *const, const tovra::XMLCh *const) const override {
-    return nullptr;
-  }
-  const tovra::XMLCh *getType(const tovra::XMLCh *const) const override { return nullptr; }
-  const tovra::XMLCh *getValue(const tovra::XMLCh *const, const tovra::XMLCh *const) const override {
-    return nullptr;
-  }
-  const tovra::XMLCh *getValue(const tovra::XMLCh *const) const override { return nullptr; }
-};
+using NoAttributes = kestro::testing::EmptyAttributes;
 
 TEST_F(KestroTransformerTest, ABuiltDocumentIsTransformedLikeAParsedOne) {
   KestroDocumentBuilder *builder = m_transformer.createDocumentBuilder(KestroDOMString());

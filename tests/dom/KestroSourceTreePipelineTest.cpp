@@ -12,6 +12,7 @@
 #include "tovra/sax/Locator.hpp"
 #include "tovra/sax/SAXParseException.hpp"
 #include "tovra/sax2/Attributes.hpp"
+#include "tests/support/EmptyAttributes.hpp"
 
 #include <gtest/gtest.h>
 
@@ -230,26 +231,7 @@ public:
   tovra::XMLFileLoc getColumnNumber() const override { return 1; }
 };
 
-class NoAttributes : public tovra::Attributes {
-public:
-  tovra::XMLSize_t getLength() const override { return 0; }
-  const tovra::XMLCh *getURI(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getLocalName(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getQName(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getType(const tovra::XMLSize_t) const override { return nullptr; }
-  const tovra::XMLCh *getValue(const tovra::XMLSize_t) const override { return nullptr; }
-  int getIndex(const tovra::XMLCh *const, const tovra::XMLCh *const) const override { return -1; }
-  int getIndex(const tovra::XMLCh *const) const override { return -1; }
-  const tovra::XMLCh *getType(const tovra::XMLCh *const, const tovra::XMLCh *const) const override {
-    return nullptr;
-  }
-  const tovra::XMLCh *getType(const tovra::XMLCh *const) const override { return nullptr; }
-  const tovra::XMLCh *getValue(const tovra::XMLCh *const,
-                               const tovra::XMLCh *const) const override {
-    return nullptr;
-  }
-  const tovra::XMLCh *getValue(const tovra::XMLCh *const) const override { return nullptr; }
-};
+using NoAttributes = kestro::testing::EmptyAttributes;
 
 TEST_F(PipelineTest, AFailureOfTheBuilderReachesTheParserSide) {
   // A second document element is refused by the builder. Built as the events arrive, the
