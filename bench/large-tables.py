@@ -14,6 +14,9 @@ Cases: the XSLTMark stylesheets identity, dbonerow, avts, alphabetize, stringsor
 patterns, and bench/key-lookup.xsl (one key() call per row). `xmllint --stream --noout`
 over the same table is timed beside them as the cost of reading the file at all.
 
+xsltproc needs a minute or more per alphabetize run at 100 000 rows (its sort grows
+quadratically there), so a full run takes over ten minutes; --only leaves it out.
+
 The report gives each case's kestro/xsltproc ratios of time and memory, and for identity
 the ratio of kestro's time to the streaming parse.
 """
