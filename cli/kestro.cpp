@@ -474,8 +474,35 @@ private:
   bool m_published = false;
 };
 
+// The program ends as soon as its one transform is done, and the system takes back a
+// process's memory at once when it exits. Freeing the documents, the compiled stylesheet
+// and the library's tables piece by piece first is work nobody waits for: about 13 ms
+// after an identity transform of 100 000 rows, and a tenth of the program's own
+// instructions on a short one. Builds that look for leaks still free everything.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool s_freeBeforeExit = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool s_freeBeforeExit = true;
+#else
+constexpr bool s_freeBeforeExit = false;
+#endif
+#else
+constexpr bool s_freeBeforeExit = false;
+#endif
+
 int run(const Options &options) {
-  KestroTransformer transformer;
+  // Everything the transformer holds (documents, stylesheets) stays until the process ends.
+  std::unique_ptr<KestroTransformer> owner(new KestroTransformer);
+  struct Keep {
+    std::unique_ptr<KestroTransformer> &owner;
+    ~Keep() {
+      if (!s_freeBeforeExit) {
+        owner.release();
+      }
+    }
+  } keep{owner};
+  KestroTransformer &transformer = *owner;
   CommandLineErrorHandler errorHandler;
   transformer.setErrorHandler(&errorHandler);
   if (options.validate) {
@@ -599,6 +626,11 @@ int main(int argc, char **argv) {
     status = eUsage;
   } else {
     status = run(options);
+  }
+  if (!s_freeBeforeExit) {
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
   KestroTransformer::terminate();
   tovra::XMLPlatformUtils::Terminate();
