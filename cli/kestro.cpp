@@ -17,6 +17,7 @@
 // command line; 3 a source or stylesheet could not be read or is not well-formed; 4 the
 // result could not be written; 5 the library or the transform thread could not be started.
 
+#include "cli/support/BlockCache.hpp"
 #include "cli/support/TransformResultStream.hpp"
 #include "cli/support/TransformThread.hpp"
 #include "kestro/api/KestroCompiledStylesheet.hpp"
@@ -55,6 +56,19 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// Builds that check memory (the address and memory sanitizers) see every allocation
+// and every free themselves.
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRO_CHECKED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KESTRO_CHECKED_MEMORY 1
+#endif
+#endif
+#ifndef KESTRO_CHECKED_MEMORY
+#define KESTRO_CHECKED_MEMORY 0
+#endif
 
 namespace {
 
@@ -479,17 +493,7 @@ private:
 // and the library's tables piece by piece first is work nobody waits for: about 13 ms
 // after an identity transform of 100 000 rows, and a tenth of the program's own
 // instructions on a short one. Builds that look for leaks still free everything.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool s_freeBeforeExit = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool s_freeBeforeExit = true;
-#else
-constexpr bool s_freeBeforeExit = false;
-#endif
-#else
-constexpr bool s_freeBeforeExit = false;
-#endif
+constexpr bool s_freeBeforeExit = KESTRO_CHECKED_MEMORY != 0;
 
 int run(const Options &options) {
   // Everything the transformer holds (documents, stylesheets) stays until the process ends.
@@ -598,6 +602,34 @@ int run(const Options &options) {
 }
 
 } // namespace
+
+// The program's allocations go through the block cache, except in builds that check
+// memory: their run time must see every allocation itself.
+#if defined(__GLIBC__) && !KESTRO_CHECKED_MEMORY
+using kestro::cli::BlockCache;
+void *operator new(std::size_t size) { return BlockCache::allocateOrThrow(size); }
+void *operator new[](std::size_t size) { return BlockCache::allocateOrThrow(size); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return BlockCache::allocateOrThrow(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept {
+  try {
+    return BlockCache::allocateOrThrow(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void *p) noexcept { BlockCache::release(p); }
+void operator delete[](void *p) noexcept { BlockCache::release(p); }
+void operator delete(void *p, std::size_t) noexcept { BlockCache::release(p); }
+void operator delete[](void *p, std::size_t) noexcept { BlockCache::release(p); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { BlockCache::release(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { BlockCache::release(p); }
+#endif
 
 int main(int argc, char **argv) {
 #if defined(M_ARENA_MAX)
