@@ -17,6 +17,17 @@ using kestro::cli::BlockCache;
 
 namespace {
 
+// Whether blocks come from the C library's own heap. The sanitised build's allocator
+// sizes blocks exactly, keeps its own count of bytes in use and ends the process on a
+// request it cannot meet, so the tests that look at those are for the plain build.
+bool plainHeap() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#else
+  return true;
+#endif
+}
+
 TEST(BlockCache, EveryBlockHoldsWhatWasAskedFor) {
   std::vector<void *> blocks;
   for (std::size_t size = 0; size <= BlockCache::s_largest + 64; ++size) {
@@ -57,6 +68,9 @@ TEST(BlockCache, ABlockIsNeverHandedOutForMoreThanItHolds) {
 }
 
 TEST(BlockCache, TakesBlocksFromTheCLibraryToo) {
+  if (!plainHeap()) {
+    GTEST_SKIP() << "blocks are not sized by the C library here";
+  }
   void *plain = std::malloc(100);
   BlockCache::release(plain);
   void *served = BlockCache::allocate(100);
@@ -70,18 +84,8 @@ TEST(BlockCache, TakesBlocksFromTheCLibraryToo) {
   BlockCache::release(nullptr);
 }
 
-// The C library's count of bytes in use, where it keeps one: the sanitised build's
-// allocator keeps its own.
-bool heapIsCounted() {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#else
-  return true;
-#endif
-}
-
 TEST(BlockCache, HoldsNoMoreThanItsLimit) {
-  if (!heapIsCounted()) {
+  if (!plainHeap()) {
     GTEST_SKIP() << "the heap's bytes in use are not the C library's here";
   }
   // Kept blocks stay in use as far as the C library can tell; past the limit, freed
@@ -117,7 +121,7 @@ TEST(BlockCache, AThreadsBlocksAreFreedWhenItEnds) {
   for (std::size_t size = 1; size < 3000; size += 7) {
     total += size;
   }
-  if (!heapIsCounted()) {
+  if (!plainHeap()) {
     GTEST_SKIP() << "the heap's bytes in use are not the C library's here";
   }
   const std::size_t before = mallinfo2().uordblks;
@@ -143,6 +147,9 @@ void handlerGivingUp() {
 }
 
 TEST(BlockCache, FailureCallsTheNewHandlerThenThrows) {
+  if (!plainHeap()) {
+    GTEST_SKIP() << "a request that cannot be met ends the process here";
+  }
   std::set_new_handler(&handlerGivingUp);
   s_handlerCalled = false;
   EXPECT_THROW(BlockCache::allocateOrThrow(~std::size_t(0) / 2), std::bad_alloc);
