@@ -10,6 +10,7 @@
 #include "kestro/dom/KestroElement.hpp"
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroProcessingInstruction.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroText.hpp"
 #include "kestro/engine/FunctionCurrent.hpp"
 #include "kestro/engine/FunctionDocument.hpp"
@@ -25,6 +26,7 @@
 #include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/TraceListener.hpp"
+#include "kestro/engine/XResultTreeFrag.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
@@ -1293,7 +1295,10 @@ void XSLTEngineImpl::cloneToResultTree(const KestroNode &node, bool ignoreStripp
     entityReference(node.getNodeName().c_str());
     break;
   case KestroNode::PROCESSING_INSTRUCTION_NODE:
-    processingInstruction(node.getNodeName().c_str(), node.getNodeValue().c_str());
+    // The marker of unescaped text in a built tree is no instruction of the result.
+    if (!KestroSourceTreeDocument::isRawTextMarker(node)) {
+      processingInstruction(node.getNodeName().c_str(), node.getNodeValue().c_str());
+    }
     break;
   case KestroNode::COMMENT_NODE:
     comment(node.getNodeValue().c_str());
@@ -1306,6 +1311,14 @@ void XSLTEngineImpl::cloneToResultTree(const KestroNode &node, bool ignoreStripp
     warn(KestroMessages::CannotCreateResultItem, nullptr, locator);
     break;
   }
+}
+
+const KestroNode *XSLTEngineImpl::rawTextAfterMarker(const KestroNode &node) {
+  if (!KestroSourceTreeDocument::isRawTextMarker(node)) {
+    return nullptr;
+  }
+  const KestroNode *next = node.getNextSibling();
+  return next != nullptr && next->getNodeType() == KestroNode::TEXT_NODE ? next : nullptr;
 }
 
 void XSLTEngineImpl::cloneSubtreeToResultTree(const KestroNode &node, bool ignoreStripping,
@@ -1322,7 +1335,16 @@ void XSLTEngineImpl::cloneSubtreeToResultTree(const KestroNode &node, bool ignor
   // Walked without recursion: deep documents cost no native stack here.
   const KestroNode *position = &node;
   while (position != nullptr) {
-    cloneToResultTree(*position, ignoreStripping, true, textOnly, locator);
+    const KestroNode *rawText = position == &node ? nullptr : rawTextAfterMarker(*position);
+    if (rawText != nullptr) {
+      // Text a built tree holds unescaped is written unescaped again, as it was
+      // written first; its marker is no node of the result.
+      const KestroDOMString &data = rawText->getNodeValue();
+      charactersRaw(data.c_str(), data.length());
+      position = rawText;
+    } else {
+      cloneToResultTree(*position, ignoreStripping, true, textOnly, locator);
+    }
     const bool container = position->getNodeType() == KestroNode::ELEMENT_NODE ||
                            position->getNodeType() == KestroNode::DOCUMENT_NODE;
     if (container && position->getFirstChild() != nullptr && !textOnly) {
@@ -1357,9 +1379,17 @@ void XSLTEngineImpl::outputToResultTree(const XObject &value, bool textOnly,
     }
     break;
   }
-  case XObject::eTypeResultTreeFrag:
-    outputResultTreeFragment(value.rtree(), textOnly, locator);
+  case XObject::eTypeResultTreeFrag: {
+    // A fragment of text alone is copied as that text, without building its tree.
+    const auto *fragment = dynamic_cast<const XResultTreeFrag *>(&value);
+    const KestroDOMString *text = fragment == nullptr ? nullptr : fragment->unbuiltText();
+    if (text == nullptr) {
+      outputResultTreeFragment(value.rtree(), textOnly, locator);
+    } else if (!text->empty()) {
+      characters(text->c_str(), text->length());
+    }
     break;
+  }
   case XObject::eTypeNull:
   case XObject::eTypeUnknown:
   case XObject::eTypeUserDefined:
@@ -1378,6 +1408,12 @@ void XSLTEngineImpl::outputResultTreeFragment(const KestroDocumentFragment &frag
                                               bool textOnly, const Locator *locator) {
   for (const KestroNode *child = fragment.getFirstChild(); child != nullptr;
        child = child->getNextSibling()) {
+    if (const KestroNode *rawText = rawTextAfterMarker(*child)) {
+      const KestroDOMString &data = rawText->getNodeValue();
+      charactersRaw(data.c_str(), data.length());
+      child = rawText;
+      continue;
+    }
     cloneSubtreeToResultTree(*child, true, textOnly, locator);
   }
 }

@@ -186,6 +186,8 @@ public:
   /// namespaces when asked), attributes join the pending element, text is written.
   void cloneToResultTree(const KestroNode &node, bool ignoreStripping, bool withAttributes,
                          bool textOnly, const Locator *locator);
+  /// The text node after `node` when `node` marks it as text to be written unescaped.
+  static const KestroNode *rawTextAfterMarker(const KestroNode &node);
   /// Copies a node with its whole subtree (xsl:copy-of of a node).
   void cloneSubtreeToResultTree(const KestroNode &node, bool ignoreStripping, bool textOnly,
                                 const Locator *locator);
