@@ -567,6 +567,7 @@ void XSLTEngineImpl::reset() {
   m_stylesheetRoot = nullptr;
   m_outputContexts.clear();
   m_outputContexts.push_back(std::make_unique<OutputContext>(nullptr, m_memoryManager));
+  m_outputDepth = 1;
   m_envSupport.reset();
   m_xpathFactory.reset();
   m_xobjectFactory.reset();
@@ -689,12 +690,19 @@ const KestroDOMString &XSLTEngineImpl::getURI() const { return m_emptyString; }
 // --- output contexts ----------------------------------------------------------------------------
 
 void XSLTEngineImpl::pushOutputContext(FormatterListener *listener) {
-  m_outputContexts.push_back(std::make_unique<OutputContext>(listener, m_memoryManager));
+  if (m_outputDepth < m_outputContexts.size()) {
+    m_outputContexts[m_outputDepth]->reuse(listener);
+  } else {
+    m_outputContexts.push_back(std::make_unique<OutputContext>(listener, m_memoryManager));
+  }
+  ++m_outputDepth;
 }
 
 void XSLTEngineImpl::popOutputContext() {
-  if (m_outputContexts.size() > 1) {
-    m_outputContexts.pop_back();
+  if (m_outputDepth > 1) {
+    --m_outputDepth;
+    // Nothing may reach the listener through a context no longer in use.
+    m_outputContexts[m_outputDepth]->m_flistener = nullptr;
   }
 }
 
@@ -724,7 +732,7 @@ void XSLTEngineImpl::startDocument() {
 
 void XSLTEngineImpl::switchToHTMLIfNeeded() {
   OutputContext &context = top();
-  if (m_htmlSwitchDone || m_outputContexts.size() != 1 || m_stylesheetRoot == nullptr ||
+  if (m_htmlSwitchDone || m_outputDepth != 1 || m_stylesheetRoot == nullptr ||
       m_stylesheetRoot->getOutputSettings().hasMethod ||
       !equalsIgnoringASCIICase(*context.m_pendingName, u"html") ||
       context.m_pendingAttributes.indexOf(u"xmlns") >= 0) {
@@ -780,7 +788,7 @@ void XSLTEngineImpl::doFlushPending() {
 }
 
 bool XSLTEngineImpl::isCDataResultElem(const KestroDOMString &name) {
-  if (m_outputContexts.size() != 1 || m_stylesheetRoot == nullptr) {
+  if (m_outputDepth != 1 || m_stylesheetRoot == nullptr) {
     return false;
   }
   const KestroDOMString prefix = prefixOf(name);
@@ -1098,7 +1106,7 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
     return;
   }
   if (m_hasCDATASectionElements && !m_cdataStack.empty() && m_cdataStack.back() &&
-      m_outputContexts.size() == 1) {
+      m_outputDepth == 1) {
     listener->cdata(text, length);
   } else {
     listener->characters(text, length);
@@ -1108,7 +1116,7 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
 void XSLTEngineImpl::tracedCharacters(FormatterListener &listener, const KestroDOMChar *text,
                                       KestroDOMString::size_type length) {
   const bool asCDATA = m_hasCDATASectionElements && !m_cdataStack.empty() &&
-                       m_cdataStack.back() && m_outputContexts.size() == 1;
+                       m_cdataStack.back() && m_outputDepth == 1;
   if (asCDATA) {
     listener.cdata(text, length);
   } else {
