@@ -1,9 +1,9 @@
 #include "kestro/engine/ResultTreeFragBuilder.hpp"
 
-#include "kestro/foundation/KestroDOMException.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
 #include "kestro/engine/XResultTreeFrag.hpp"
+#include "kestro/foundation/KestroDOMException.hpp"
 
 namespace kestro {
 
@@ -77,9 +77,7 @@ void ResultTreeFragBuilder::startElement(const KestroDOMChar *const name,
   tree().startElement(name, attrs);
 }
 
-void ResultTreeFragBuilder::endElement(const KestroDOMChar *const name) {
-  tree().endElement(name);
-}
+void ResultTreeFragBuilder::endElement(const KestroDOMChar *const name) { tree().endElement(name); }
 
 void ResultTreeFragBuilder::startDocument() {
   if (m_tree != nullptr) {

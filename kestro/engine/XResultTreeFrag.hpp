@@ -58,9 +58,7 @@ public:
 
   /// The content when it is text alone and has no tree yet, else null; copying such a
   /// fragment is writing that text.
-  const KestroDOMString *unbuiltText() const {
-    return m_fragment == nullptr ? &m_text : nullptr;
-  }
+  const KestroDOMString *unbuiltText() const { return m_fragment == nullptr ? &m_text : nullptr; }
 
 private:
   void buildTree() const;
