@@ -20,6 +20,8 @@
 #include "tovra/util/XMLURL.hpp"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -73,10 +75,14 @@ std::u16string absoluteBase(const KestroDOMString &base) {
   return std::u16string(full.get());
 }
 
+bool isAbsoluteBase(const KestroDOMString &base) {
+  return tovra::XMLURL::isURLReference(base.c_str()) || (!base.empty() && base[0] == u'/');
+}
+
 // The absolute URL of `reference` against `base` (RFC 3986, dot segments removed);
 // false when no absolute URL can be made of them.
-bool resolveReference(const KestroDOMString &reference, const KestroDOMString &base,
-                      KestroDOMString &result) {
+bool resolveReferenceOnce(const KestroDOMString &reference, const KestroDOMString &base,
+                          KestroDOMString &result) {
   try {
     tovra::XMLURL url;
     if (tovra::XMLURL::schemeLength(reference.c_str()) != 0) {
@@ -89,6 +95,43 @@ bool resolveReference(const KestroDOMString &reference, const KestroDOMString &b
     return false;
   }
   return !result.empty();
+}
+
+// Resolving costs far more than looking up, and stylesheets ask for the same few
+// documents over and over (a message catalogue for every generated word, say): the
+// resolutions that depend on their two texts alone, not on the current directory, are
+// kept, per thread, up to a bound.
+constexpr std::size_t s_resolvedLimit = 1024;
+
+bool resolveReference(const KestroDOMString &reference, const KestroDOMString &base,
+                      KestroDOMString &result) {
+  const bool hasScheme = tovra::XMLURL::schemeLength(reference.c_str()) != 0;
+  if (!hasScheme && !isAbsoluteBase(base)) {
+    return resolveReferenceOnce(reference, base, result);
+  }
+  thread_local std::unordered_map<std::u16string, std::u16string> t_resolved;
+  // The base's length comes first, so that no two pairs of texts make one key.
+  const KestroDOMString::size_type baseLength = hasScheme ? 0 : base.length();
+  std::u16string key;
+  key.reserve(2 + baseLength + reference.length());
+  key.push_back(static_cast<char16_t>(baseLength & 0xFFFF));
+  key.push_back(static_cast<char16_t>(baseLength >> 16));
+  key.append(base.c_str(), baseLength);
+  key.append(reference.c_str(), reference.length());
+  const auto found = t_resolved.find(key);
+  if (found != t_resolved.end()) {
+    // An empty text stands for a reference that resolves to nothing.
+    result.assign(found->second.c_str(),
+                  static_cast<KestroDOMString::size_type>(found->second.length()));
+    return !result.empty();
+  }
+  const bool resolved = resolveReferenceOnce(reference, base, result);
+  if (t_resolved.size() >= s_resolvedLimit) {
+    t_resolved.clear();
+  }
+  t_resolved.emplace(std::move(key),
+                     resolved ? std::u16string(result.c_str(), result.length()) : std::u16string());
+  return resolved;
 }
 
 // Reports what the parser finds in a document being loaded as warnings of the

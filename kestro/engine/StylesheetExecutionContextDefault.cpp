@@ -7,6 +7,7 @@
 #include "kestro/engine/KestroDecimalFormatSymbols.hpp"
 #include "kestro/engine/KestroDecimalFormatter.hpp"
 #include "kestro/engine/ResultTextCollector.hpp"
+#include "kestro/engine/ResultTreeFragBuilder.hpp"
 #include "kestro/engine/TraceListener.hpp"
 #include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/XResultTreeFrag.hpp"
@@ -583,23 +584,16 @@ StylesheetExecutionContextDefault::createXResultTreeFrag(const ElemTemplateEleme
   if (m_engine == nullptr) {
     noEngine();
   }
-  MemoryManager &manager = getMemoryManager();
-  // Fragments are many and mostly small (stylesheets build one per variable with
-  // content), so their string pools start small; the pools grow their tables as needed.
-  auto document = std::make_unique<KestroSourceTreeDocument>(
-      manager, false, s_fragmentPoolBlockSize, s_fragmentPoolBuckets, s_fragmentPoolBucketSize,
-      s_fragmentPoolBlockSize, s_fragmentPoolBuckets, s_fragmentPoolBucketSize);
-  auto fragment = std::make_unique<KestroSourceTreeDocumentFragment>(manager, *document);
+  ResultTreeFragBuilder builder(getMemoryManager());
+  builder.setPrefixResolver(m_engine);
   {
-    FormatterToSourceTree builder(document.get(), fragment.get(), manager);
-    builder.setPrefixResolver(m_engine);
     const OutputContextScope output(*m_engine, builder);
     const CurrentNodeScope current(*this, contextNode);
     m_engine->startDocument();
     element.executeChildren(*this);
     m_engine->endDocument();
   }
-  return XObjectPtr(new XResultTreeFrag(std::move(document), std::move(fragment), manager));
+  return builder.takeResult();
 }
 
 void StylesheetExecutionContextDefault::childrenToString(const ElemTemplateElement &element,

@@ -48,10 +48,6 @@ public:
   static constexpr std::size_t s_defaultMaxTemplateDepth = 1000000;
   /// The native stack kept free below the deepest template call, in bytes.
   static constexpr std::size_t s_stackReserve = 128 * 1024;
-  /// The string pools of a result tree fragment's document start at these sizes.
-  static constexpr std::size_t s_fragmentPoolBlockSize = 8;
-  static constexpr std::size_t s_fragmentPoolBuckets = 13;
-  static constexpr std::size_t s_fragmentPoolBucketSize = 5;
 
   StylesheetExecutionContextDefault(MemoryManager &manager, XSLTEngineImpl *engine,
                                     XPathEnvSupport *envSupport, DOMSupport *domSupport,

@@ -1,6 +1,7 @@
 #include "kestro/engine/XResultTreeFrag.hpp"
 
 #include "kestro/dom/DOMServices.hpp"
+#include "kestro/dom/FormatterToSourceTree.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeDocumentFragment.hpp"
 #include "kestro/foundation/DoubleSupport.hpp"
@@ -14,6 +15,29 @@ XResultTreeFrag::XResultTreeFrag(std::unique_ptr<KestroSourceTreeDocument> docum
                                  MemoryManager &manager)
     : XObject(eTypeResultTreeFrag, manager), m_document(std::move(document)),
       m_fragment(std::move(fragment)), m_text(manager) {}
+
+XResultTreeFrag::XResultTreeFrag(KestroDOMString &&text, MemoryManager &manager)
+    : XObject(eTypeResultTreeFrag, manager), m_text(std::move(text)), m_hasText(true) {}
+
+std::unique_ptr<KestroSourceTreeDocument> XResultTreeFrag::createDocument(MemoryManager &manager) {
+  return std::make_unique<KestroSourceTreeDocument>(manager, false, s_poolBlockSize, s_poolBuckets,
+                                                    s_poolBucketSize, s_poolBlockSize,
+                                                    s_poolBuckets, s_poolBucketSize);
+}
+
+void XResultTreeFrag::buildTree() const {
+  MemoryManager &manager = getMemoryManager();
+  std::unique_ptr<KestroSourceTreeDocument> document = createDocument(manager);
+  auto fragment = std::make_unique<KestroSourceTreeDocumentFragment>(manager, *document);
+  if (!m_text.empty()) {
+    FormatterToSourceTree builder(document.get(), fragment.get(), manager);
+    builder.startDocument();
+    builder.characters(m_text.c_str(), m_text.length());
+    builder.endDocument();
+  }
+  m_document = std::move(document);
+  m_fragment = std::move(fragment);
+}
 
 XResultTreeFrag::~XResultTreeFrag() {
   // The fragment's nodes live in the document; the fragment goes first.
@@ -65,13 +89,20 @@ double XResultTreeFrag::stringLength(XPathExecutionContext &) const {
   return static_cast<double>(str().length());
 }
 
-const KestroDocumentFragment &XResultTreeFrag::rtree() const { return *m_fragment; }
+const KestroDocumentFragment &XResultTreeFrag::rtree() const {
+  if (m_fragment == nullptr) {
+    buildTree();
+  }
+  return *m_fragment;
+}
 
 void XResultTreeFrag::ProcessXObjectTypeCallback(XObjectTypeCallback &callback) const {
+  rtree();
   callback.visitResultTreeFragment(*this, static_cast<const KestroDocumentFragment &>(*m_fragment));
 }
 
 void XResultTreeFrag::ProcessXObjectTypeCallback(XObjectTypeCallback &callback) {
+  rtree();
   callback.visitResultTreeFragment(*this, static_cast<KestroDocumentFragment &>(*m_fragment));
 }
 

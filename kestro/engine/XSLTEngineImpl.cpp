@@ -10,6 +10,7 @@
 #include "kestro/dom/KestroElement.hpp"
 #include "kestro/dom/KestroNamedNodeMap.hpp"
 #include "kestro/dom/KestroProcessingInstruction.hpp"
+#include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroText.hpp"
 #include "kestro/engine/FunctionCurrent.hpp"
 #include "kestro/engine/FunctionDocument.hpp"
@@ -25,6 +26,7 @@
 #include "kestro/engine/SelectionEvent.hpp"
 #include "kestro/engine/TracerEvent.hpp"
 #include "kestro/engine/TraceListener.hpp"
+#include "kestro/engine/XResultTreeFrag.hpp"
 #include "kestro/engine/XSLTInputSource.hpp"
 #include "kestro/engine/XSLTResultTarget.hpp"
 #include "kestro/foundation/DOMStringHelper.hpp"
@@ -565,6 +567,7 @@ void XSLTEngineImpl::reset() {
   m_stylesheetRoot = nullptr;
   m_outputContexts.clear();
   m_outputContexts.push_back(std::make_unique<OutputContext>(nullptr, m_memoryManager));
+  m_outputDepth = 1;
   m_envSupport.reset();
   m_xpathFactory.reset();
   m_xobjectFactory.reset();
@@ -687,12 +690,19 @@ const KestroDOMString &XSLTEngineImpl::getURI() const { return m_emptyString; }
 // --- output contexts ----------------------------------------------------------------------------
 
 void XSLTEngineImpl::pushOutputContext(FormatterListener *listener) {
-  m_outputContexts.push_back(std::make_unique<OutputContext>(listener, m_memoryManager));
+  if (m_outputDepth < m_outputContexts.size()) {
+    m_outputContexts[m_outputDepth]->reuse(listener);
+  } else {
+    m_outputContexts.push_back(std::make_unique<OutputContext>(listener, m_memoryManager));
+  }
+  ++m_outputDepth;
 }
 
 void XSLTEngineImpl::popOutputContext() {
-  if (m_outputContexts.size() > 1) {
-    m_outputContexts.pop_back();
+  if (m_outputDepth > 1) {
+    --m_outputDepth;
+    // Nothing may reach the listener through a context no longer in use.
+    m_outputContexts[m_outputDepth]->m_flistener = nullptr;
   }
 }
 
@@ -722,7 +732,7 @@ void XSLTEngineImpl::startDocument() {
 
 void XSLTEngineImpl::switchToHTMLIfNeeded() {
   OutputContext &context = top();
-  if (m_htmlSwitchDone || m_outputContexts.size() != 1 || m_stylesheetRoot == nullptr ||
+  if (m_htmlSwitchDone || m_outputDepth != 1 || m_stylesheetRoot == nullptr ||
       m_stylesheetRoot->getOutputSettings().hasMethod ||
       !equalsIgnoringASCIICase(*context.m_pendingName, u"html") ||
       context.m_pendingAttributes.indexOf(u"xmlns") >= 0) {
@@ -778,7 +788,7 @@ void XSLTEngineImpl::doFlushPending() {
 }
 
 bool XSLTEngineImpl::isCDataResultElem(const KestroDOMString &name) {
-  if (m_outputContexts.size() != 1 || m_stylesheetRoot == nullptr) {
+  if (m_outputDepth != 1 || m_stylesheetRoot == nullptr) {
     return false;
   }
   const KestroDOMString prefix = prefixOf(name);
@@ -1096,7 +1106,7 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
     return;
   }
   if (m_hasCDATASectionElements && !m_cdataStack.empty() && m_cdataStack.back() &&
-      m_outputContexts.size() == 1) {
+      m_outputDepth == 1) {
     listener->cdata(text, length);
   } else {
     listener->characters(text, length);
@@ -1106,7 +1116,7 @@ void XSLTEngineImpl::characters(const KestroDOMChar *text, KestroDOMString::size
 void XSLTEngineImpl::tracedCharacters(FormatterListener &listener, const KestroDOMChar *text,
                                       KestroDOMString::size_type length) {
   const bool asCDATA = m_hasCDATASectionElements && !m_cdataStack.empty() &&
-                       m_cdataStack.back() && m_outputContexts.size() == 1;
+                       m_cdataStack.back() && m_outputDepth == 1;
   if (asCDATA) {
     listener.cdata(text, length);
   } else {
@@ -1293,7 +1303,10 @@ void XSLTEngineImpl::cloneToResultTree(const KestroNode &node, bool ignoreStripp
     entityReference(node.getNodeName().c_str());
     break;
   case KestroNode::PROCESSING_INSTRUCTION_NODE:
-    processingInstruction(node.getNodeName().c_str(), node.getNodeValue().c_str());
+    // The marker of unescaped text in a built tree is no instruction of the result.
+    if (!KestroSourceTreeDocument::isRawTextMarker(node)) {
+      processingInstruction(node.getNodeName().c_str(), node.getNodeValue().c_str());
+    }
     break;
   case KestroNode::COMMENT_NODE:
     comment(node.getNodeValue().c_str());
@@ -1306,6 +1319,14 @@ void XSLTEngineImpl::cloneToResultTree(const KestroNode &node, bool ignoreStripp
     warn(KestroMessages::CannotCreateResultItem, nullptr, locator);
     break;
   }
+}
+
+const KestroNode *XSLTEngineImpl::rawTextAfterMarker(const KestroNode &node) {
+  if (!KestroSourceTreeDocument::isRawTextMarker(node)) {
+    return nullptr;
+  }
+  const KestroNode *next = node.getNextSibling();
+  return next != nullptr && next->getNodeType() == KestroNode::TEXT_NODE ? next : nullptr;
 }
 
 void XSLTEngineImpl::cloneSubtreeToResultTree(const KestroNode &node, bool ignoreStripping,
@@ -1322,7 +1343,16 @@ void XSLTEngineImpl::cloneSubtreeToResultTree(const KestroNode &node, bool ignor
   // Walked without recursion: deep documents cost no native stack here.
   const KestroNode *position = &node;
   while (position != nullptr) {
-    cloneToResultTree(*position, ignoreStripping, true, textOnly, locator);
+    const KestroNode *rawText = position == &node ? nullptr : rawTextAfterMarker(*position);
+    if (rawText != nullptr) {
+      // Text a built tree holds unescaped is written unescaped again, as it was
+      // written first; its marker is no node of the result.
+      const KestroDOMString &data = rawText->getNodeValue();
+      charactersRaw(data.c_str(), data.length());
+      position = rawText;
+    } else {
+      cloneToResultTree(*position, ignoreStripping, true, textOnly, locator);
+    }
     const bool container = position->getNodeType() == KestroNode::ELEMENT_NODE ||
                            position->getNodeType() == KestroNode::DOCUMENT_NODE;
     if (container && position->getFirstChild() != nullptr && !textOnly) {
@@ -1357,9 +1387,17 @@ void XSLTEngineImpl::outputToResultTree(const XObject &value, bool textOnly,
     }
     break;
   }
-  case XObject::eTypeResultTreeFrag:
-    outputResultTreeFragment(value.rtree(), textOnly, locator);
+  case XObject::eTypeResultTreeFrag: {
+    // A fragment of text alone is copied as that text, without building its tree.
+    const auto *fragment = dynamic_cast<const XResultTreeFrag *>(&value);
+    const KestroDOMString *text = fragment == nullptr ? nullptr : fragment->unbuiltText();
+    if (text == nullptr) {
+      outputResultTreeFragment(value.rtree(), textOnly, locator);
+    } else if (!text->empty()) {
+      characters(text->c_str(), text->length());
+    }
     break;
+  }
   case XObject::eTypeNull:
   case XObject::eTypeUnknown:
   case XObject::eTypeUserDefined:
@@ -1378,6 +1416,12 @@ void XSLTEngineImpl::outputResultTreeFragment(const KestroDocumentFragment &frag
                                               bool textOnly, const Locator *locator) {
   for (const KestroNode *child = fragment.getFirstChild(); child != nullptr;
        child = child->getNextSibling()) {
+    if (const KestroNode *rawText = rawTextAfterMarker(*child)) {
+      const KestroDOMString &data = rawText->getNodeValue();
+      charactersRaw(data.c_str(), data.length());
+      child = rawText;
+      continue;
+    }
     cloneSubtreeToResultTree(*child, true, textOnly, locator);
   }
 }

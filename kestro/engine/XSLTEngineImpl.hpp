@@ -144,7 +144,7 @@ public:
   // --- output contexts ---------------------------------------------------------------------
   void pushOutputContext(FormatterListener *listener);
   void popOutputContext();
-  std::size_t getOutputContextDepth() const { return m_outputContexts.size(); }
+  std::size_t getOutputContextDepth() const { return m_outputDepth; }
 
   // --- result events -------------------------------------------------------------------------
   void startDocument();
@@ -186,6 +186,8 @@ public:
   /// namespaces when asked), attributes join the pending element, text is written.
   void cloneToResultTree(const KestroNode &node, bool ignoreStripping, bool withAttributes,
                          bool textOnly, const Locator *locator);
+  /// The text node after `node` when `node` marks it as text to be written unescaped.
+  static const KestroNode *rawTextAfterMarker(const KestroNode &node);
   /// Copies a node with its whole subtree (xsl:copy-of of a node).
   void cloneSubtreeToResultTree(const KestroNode &node, bool ignoreStripping, bool textOnly,
                                 const Locator *locator);
@@ -232,16 +234,27 @@ private:
     bool m_mustFlushPendingStartDocument = false;
     /// The namespaces in scope in this result (each fragment has its own).
     KestroNamespacesStack m_namespaces;
+
+    /// Makes the context as new, for `listener`, keeping what it has allocated.
+    void reuse(FormatterListener *listener) {
+      m_flistener = listener;
+      m_pendingAttributes.clear();
+      m_pendingName = nullptr;
+      m_pendingElementName.clear();
+      m_hasPendingStartDocument = false;
+      m_mustFlushPendingStartDocument = false;
+      m_namespaces.clear();
+    }
   };
 
-  OutputContext &top() { return *m_outputContexts.back(); }
-  const OutputContext &top() const { return *m_outputContexts.back(); }
+  OutputContext &top() { return *m_outputContexts[m_outputDepth - 1]; }
+  const OutputContext &top() const { return *m_outputContexts[m_outputDepth - 1]; }
   void switchToHTMLIfNeeded();
   // Generate events, built out of line so that without listeners the result events
   // pay only the test of m_tracing.
   /// Whether events now go to the transform's result, not into a result tree
   /// fragment or collected text (those are not reported as generated).
-  bool writesTheResult() const { return m_outputContexts.size() == 1; }
+  bool writesTheResult() const { return m_outputDepth == 1; }
   /// characters() with listeners: the text goes out, then its event.
   [[gnu::cold, gnu::noinline]] void tracedCharacters(FormatterListener &listener,
                                                      const KestroDOMChar *text,
@@ -289,7 +302,10 @@ private:
   ParamMapType m_stylesheetParams;
   TopLevelArgVectorType m_topLevelParams;
   StylesheetExecutionContext *m_executionContext = nullptr;
+  /// The contexts in use are the first m_outputDepth; the rest were popped and wait to
+  /// be used again (every fragment and collected text pushes one).
   std::vector<std::unique_ptr<OutputContext>> m_outputContexts;
+  std::size_t m_outputDepth = 1;
   KestroNamespacesStack m_resultNamespaces;
   std::unique_ptr<FormatterListener> m_htmlListener;
   std::vector<bool> m_cdataStack;

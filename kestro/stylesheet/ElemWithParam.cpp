@@ -46,6 +46,16 @@ void ElemWithParam::execute(StylesheetExecutionContext &) const {
 
 void ElemWithParam::evaluateParams(StylesheetExecutionContext &executionContext,
                                    const ElemTemplateElement &caller, ParamVectorType &params) {
+  // Counted first, so that the values go into one allocation and not a growing one.
+  std::size_t count = 0;
+  for (const ElemTemplateElement *child = caller.getFirstChildElem(); child != nullptr;
+       child = child->getNextSiblingElem()) {
+    count += child->getXSLToken() == StylesheetConstructionContext::ELEMNAME_WITH_PARAM ? 1 : 0;
+  }
+  if (count == 0) {
+    return;
+  }
+  params.reserve(params.size() + count);
   for (const ElemTemplateElement *child = caller.getFirstChildElem(); child != nullptr;
        child = child->getNextSiblingElem()) {
     if (child->getXSLToken() != StylesheetConstructionContext::ELEMNAME_WITH_PARAM) {

@@ -47,6 +47,42 @@ bool priorityEqual(double lhs, double rhs) {
   return (std::isnan(lhs) && std::isnan(rhs)) || lhs == rhs;
 }
 
+// The key of an expanded name for a lookup during a transform, built in a buffer of
+// the thread's own: the run-time lookups (a mode, a white-space rule) come once per
+// node and would otherwise allocate a key each. Valid until the next call.
+const std::u16string &lookupKey(const KestroDOMString &uri, const KestroDOMString &local) {
+  thread_local std::u16string t_key;
+  t_key.assign(uri.c_str(), uri.length());
+  t_key.push_back(u'\x1');
+  t_key.append(local.c_str(), local.length());
+  return t_key;
+}
+
+// The xml:space attribute among `attributes`, by namespace and local name or, in a
+// tree built without namespaces, by its qualified name.
+const KestroNode *xmlSpaceAttribute(const KestroNamedNodeMap &attributes) {
+  static const KestroDOMChar s_space[] = u"space";
+  const KestroDOMString &xmlNamespace = KestroQName::getXMLNamespaceURI();
+  const KestroNamedNodeMap::size_type count = attributes.getLength();
+  for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
+    const KestroNode *attribute = attributes.item(i);
+    if (attribute->getNamespaceURI() != xmlNamespace) {
+      continue;
+    }
+    const KestroDOMString &local = attribute->getLocalName();
+    if ((local.empty() ? attribute->getNodeName() : local) == s_space) {
+      return attribute;
+    }
+  }
+  for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
+    const KestroNode *attribute = attributes.item(i);
+    if (attribute->getNodeName() == Constants::ATTRNAME_XMLSPACE) {
+      return attribute;
+    }
+  }
+  return nullptr;
+}
+
 } // namespace
 
 StylesheetRoot::StylesheetRoot(const KestroDOMString &baseIdentifier,
@@ -607,7 +643,8 @@ const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &exe
   // A name with a namespace has a local part too: the local part alone tells whether
   // this is the unnamed mode.
   if (mode != nullptr && !mode->getLocalPart().empty()) {
-    const auto tableFound = m_modeTables.find(expandedKey(*mode));
+    const auto tableFound =
+        m_modeTables.find(lookupKey(mode->getNamespace(), mode->getLocalPart()));
     found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
   }
   if (found == nullptr) {
@@ -675,7 +712,7 @@ bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {
   // element exactly, unless a wildcard rule comes before it.
   const KestroDOMString &local = parent->getLocalName();
   const auto named = m_whitespaceRuleByName.find(
-      expandedKey(parent->getNamespaceURI(), local.empty() ? parent->getNodeName() : local));
+      lookupKey(parent->getNamespaceURI(), local.empty() ? parent->getNodeName() : local));
   std::size_t best =
       named == m_whitespaceRuleByName.end() ? m_whitespaceRules.size() : named->second;
   for (const std::size_t wildcard : m_whitespaceWildcardRules) {
@@ -692,7 +729,6 @@ bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {
     return false;
   }
   // xml:space="preserve" on the nearest ancestor that says anything keeps the text.
-  static const KestroDOMChar s_space[] = u"space";
   for (const KestroNode *element = parent;
        element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
        element = element->getParentNode()) {
@@ -700,13 +736,7 @@ bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {
     if (attributes == nullptr) {
       continue;
     }
-    const KestroNode *space =
-        attributes->getNamedItemNS(KestroQName::getXMLNamespaceURI(),
-                                   KestroDOMString(s_space, textNode.getData().getMemoryManager()));
-    if (space == nullptr) {
-      space = attributes->getNamedItem(
-          KestroDOMString(Constants::ATTRNAME_XMLSPACE, textNode.getData().getMemoryManager()));
-    }
+    const KestroNode *space = xmlSpaceAttribute(*attributes);
     if (space != nullptr) {
       return space->getNodeValue() != Constants::ATTRVAL_PRESERVE;
     }

@@ -784,19 +784,19 @@ bool XPathEvaluation::logical(int position, KestroNode *node) {
   // spine and worked out from the innermost operand outwards; the right operand of
   // the outermost operator, when it is another or/and, is taken as the next round
   // instead of a call. Right operands are evaluated only when they can matter.
+  // An operator's left operand starts two cells after it, so the operators of the
+  // spine sit at at, at + 2, ... up to just before the innermost operand.
   const auto isLogical = [](int code) { return code == OpCodes::opOr || code == OpCodes::opAnd; };
-  KestroVector<int> spine(m_context.getMemoryManager());
   int at = position;
   for (;;) {
-    spine.clear();
     int innermost = at;
-    for (; isLogical(op(innermost)); innermost += 2) {
-      spine.push_back(innermost);
+    while (isLogical(op(innermost))) {
+      innermost += 2;
     }
     bool result = boolean(innermost, node);
-    for (std::size_t i = spine.size(); i-- > 1;) {
-      if (result == (op(spine[i]) == OpCodes::opAnd)) {
-        result = boolean(next(spine[i] + 2), node);
+    for (int level = innermost - 2; level > at; level -= 2) {
+      if (result == (op(level) == OpCodes::opAnd)) {
+        result = boolean(next(level + 2), node);
       }
     }
     if (result != (op(at) == OpCodes::opAnd)) {
@@ -1011,14 +1011,15 @@ bool XPathEvaluation::compare(int position, KestroNode *node) {
   }
   // 1 < 2 < 3…: the left operand of each outer relation is the boolean of the one
   // inside it, so a chain is worked out from the innermost relation outwards.
-  KestroVector<int> spine(m_context.getMemoryManager());
+  // The relations sit at position, position + 2, ... as each one's left operand
+  // starts two cells after it.
   int innermost = position;
-  for (; isComparison(op(innermost + 2)); innermost += 2) {
-    spine.push_back(innermost);
+  while (isComparison(op(innermost + 2))) {
+    innermost += 2;
   }
   bool result = compareOnce(innermost, node);
-  for (std::size_t i = spine.size(); i-- > 0;) {
-    result = compareBoolean(result, op(spine[i]), next(spine[i] + 2), node);
+  for (int at = innermost - 2; at >= position; at -= 2) {
+    result = compareBoolean(result, op(at), next(at + 2), node);
   }
   return result;
 }
@@ -1105,15 +1106,14 @@ bool XPathEvaluation::isComparison(int code) {
 double XPathEvaluation::arithmetic(int position, KestroNode *node) {
   // a+b+c… nests on the left: a chain of any length is walked down its left spine
   // and then worked out on the way back up, without a frame per operator. Operands
-  // are still taken left to right.
-  KestroVector<int> spine(m_context.getMemoryManager());
+  // are still taken left to right. Each operator's left operand starts two cells
+  // after it, so the operators sit at position, position + 2, ...
   int innermost = position;
-  for (; isArithmetic(op(innermost)); innermost += 2) {
-    spine.push_back(innermost);
+  while (isArithmetic(op(innermost))) {
+    innermost += 2;
   }
   double result = operand(innermost, node);
-  for (std::size_t i = spine.size(); i-- > 0;) {
-    const int at = spine[i];
+  for (int at = innermost - 2; at >= position; at -= 2) {
     const double r = operand(next(at + 2), node);
     switch (op(at)) {
     case OpCodes::opPlus:

@@ -246,6 +246,27 @@ TEST(DocumentFunction, EveryCallReportsItsFailedLoad) {
   EXPECT_EQ(count, 2);
 }
 
+TEST(DocumentFunction, OneReferenceResolvesAgainstEachBase) {
+  // 'c.xml' names sub/c.xml against sub/b.xml and nothing against the stylesheet, in
+  // whichever order and however often the two are asked for.
+  const std::string inSub = "count(document('c.xml', document('sub/b.xml'))/c)";
+  const std::string atTop = "count(document('c.xml'))";
+  const RunnerResult result = run(valueOf(atTop) + valueOf(inSub) + valueOf(atTop) +
+                                  valueOf(inSub) + valueOf(inSub) + valueOf(atTop));
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "010110");
+  // Each failed load reports the URL it tried, then the reference and its base.
+  const std::string tried = "The document 'file://" + kData + "c.xml' could not be loaded";
+  const std::string failed = "The document 'c.xml' could not be loaded.  (Base URI: 'file://" +
+                             kStylesheetURI + "')";
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3; ++i) {
+    expected.push_back(tried);
+    expected.push_back(failed);
+  }
+  EXPECT_EQ(result.warnings(), expected);
+}
+
 // A listening socket proves that no connection is attempted for an http: URL.
 TEST(DocumentFunction, NetworkURLIsNeverFetched) {
   const int server = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -269,6 +269,19 @@ TEST(RunTimeTest, StripSpaceHonoursXmlSpacePreserve) {
   EXPECT_EQ(result.output, "[0][0][1][0][1]");
 }
 
+TEST(RunTimeTest, StripSpaceTakesTheNearestXmlSpace) {
+  // The nearest element that says anything decides, whatever other attributes it has:
+  // default under preserve strips again, for that element's descendants too.
+  const RunnerResult result = runner().run(
+      sheet("<xsl:strip-space elements='*'/><xsl:template match='/'><xsl:for-each "
+            "select='//*'>[<xsl:value-of select='count(text())'/>]</xsl:for-each>"
+            "</xsl:template>"),
+      "<r b='1' xml:space='preserve'> <t> </t><u a='1' xml:space='default' c='2'> <v> </v>"
+      "<w xml:space='preserve'> </w></u></r>");
+  ASSERT_TRUE(result.ok) << result.failure;
+  EXPECT_EQ(result.output, "[1][1][0][0][1]");
+}
+
 TEST(RunTimeTest, StrippedWhitespaceIsNotCopiedByBuiltInRules) {
   const RunnerResult result = runner().run(sheet("<xsl:strip-space elements='r'/>"),
                                            "<r>\n <a>x</a>\n <b> y </b>\n</r>");
