@@ -14,7 +14,8 @@ after whitespace around tags is dropped (a quick check that the fast answer is a
 one; "-" when either failed).
 
 The summary gives, per group (table inputs, small inputs), the geometric mean of
-kestro's time and memory over each peer's, on the cases both completed.
+kestro's time and memory over each peer's, on the cases both completed, and then the
+table cases where kestro took longer than the faster of the peers that completed them.
 """
 import argparse, math, os, re, shutil, statistics, subprocess, sys, tempfile, time
 
@@ -164,6 +165,18 @@ def main():
             m = geomean([k[1] / max(p[1], 1e-3) for k, p in both])
             print('%s: kestro/%s over %d cases: time %.2f, peak memory %.2f (geometric means)'
                   % (group, peer, len(both), t, m))
+    # Each table case against the faster of the peers that completed it.
+    peers = [p for p in procs if p != 'kestro']
+    if peers:
+        slower = []
+        for name, table, r in rows:
+            if not table:
+                continue
+            times = [r[p][0] for p in peers if isinstance(r.get(p), tuple)]
+            if isinstance(r['kestro'], tuple) and times and r['kestro'][0] > min(times):
+                slower.append('%s (%.3f s against %.3f s)' % (name, r['kestro'][0], min(times)))
+        print('table inputs slower than the faster peer: ' +
+              (', '.join(slower) if slower else 'none'))
 
 
 if __name__ == '__main__':
