@@ -5,6 +5,7 @@
 #include "kestro/foundation/KestroVector.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kestro {
 
@@ -48,6 +49,26 @@ public:
     ArenaMemoryManager &m_manager;
   };
 
+  /// Storage of `size` bytes aligned to `alignment` (a power of two, at most what the
+  /// parent guarantees), carved whether or not the manager is open: for objects of the
+  /// owner's own, which then lie beside the strings carved around them.
+  void *carveObject(std::size_t size, std::size_t alignment) {
+    const bool usable = alignment != 0 && (alignment & (alignment - 1)) == 0 &&
+                        alignment <= alignof(std::max_align_t);
+    if (!usable) {
+      alignment = alignof(std::max_align_t);
+    }
+    // Inline while the current block has room: owners carve an object at a time, often.
+    const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(m_next);
+    const std::uintptr_t start = (next + (alignment - 1)) & ~std::uintptr_t(alignment - 1);
+    if (m_next != nullptr && size != 0 && start <= reinterpret_cast<std::uintptr_t>(m_end) &&
+        size <= reinterpret_cast<std::uintptr_t>(m_end) - start) {
+      m_next = m_next + (start - next) + size;
+      return m_next - size;
+    }
+    return carve(size, alignment);
+  }
+
   /// Whether `pointer` lies in carved memory.
   bool isCarved(const void *pointer) const noexcept;
   /// Bytes taken from the parent for blocks.
@@ -60,7 +81,7 @@ private:
     char *end;
   };
 
-  void *carve(std::size_t size);
+  void *carve(std::size_t size, std::size_t alignment);
   char *takeBlock(std::size_t size);
 
   MemoryManager &m_parent;
