@@ -178,6 +178,12 @@ public:
   static bool getPoolAllTextNodes();
   static void setPoolAllTextNodes(bool flag);
 
+  /// Where the memory of the tree takes its blocks from (borrowed; null for the memory
+  /// manager directly). Set only while no other thread builds the document.
+  void setTreeBlockSource(ArenaMemoryManager::BlockSource *source) noexcept {
+    m_treeMemory.setBlockSource(source);
+  }
+
   /// Create and free the static node names ("#document", "#comment", "#text") and the
   /// raw-text marker strings.
   static void initialize(MemoryManager &manager);

@@ -11,7 +11,6 @@ namespace {
 // The first block is small, so that a small owner stays small; each next one is twice
 // the size, up to the cap.
 constexpr std::size_t s_firstBlockSize = 4 * 1024;
-constexpr std::size_t s_largestBlockSize = 1024 * 1024;
 
 constexpr std::size_t roundUp(std::size_t size, std::size_t alignment) {
   return (size + alignment - 1) & ~(alignment - 1);
@@ -85,7 +84,10 @@ void *ArenaMemoryManager::carve(std::size_t size, std::size_t alignment) {
 char *ArenaMemoryManager::takeBlock(std::size_t size) {
   // Room in the list first, so that a failure cannot lose a block.
   m_blocks.reserve(m_blocks.size() + 1);
-  auto *const begin = static_cast<char *>(m_parent.allocate(size));
+  char *begin = m_source != nullptr ? m_source->takeBlock(size) : nullptr;
+  if (begin == nullptr) {
+    begin = static_cast<char *>(m_parent.allocate(size));
+  }
   const Block block{begin, begin + size};
   const auto at = std::upper_bound(m_blocks.begin(), m_blocks.end(), block,
                                    [](const Block &a, const Block &b) {

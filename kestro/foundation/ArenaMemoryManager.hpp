@@ -75,6 +75,24 @@ public:
   std::size_t getBlockBytes() const noexcept { return m_blockBytes; }
   MemoryManager &getParent() const noexcept { return m_parent; }
 
+  /// The size blocks grow to; a larger request gets a block of its own size.
+  static constexpr std::size_t s_largestBlockSize = 1024 * 1024;
+
+  /// Somewhere blocks may come from instead of a fresh allocation, such as blocks made
+  /// ready ahead of need. A block it gives must come from the manager's parent, which
+  /// frees it with the others.
+  class BlockSource {
+  public:
+    /// A block of `size` bytes from the parent, or null to have one allocated as usual.
+    virtual char *takeBlock(std::size_t size) noexcept = 0;
+
+  protected:
+    ~BlockSource() = default;
+  };
+  /// Asks `source` (borrowed; null for none) for every block from now on. Set only
+  /// while no other thread carves.
+  void setBlockSource(BlockSource *source) noexcept { m_source = source; }
+
 private:
   struct Block {
     char *begin;
@@ -92,6 +110,7 @@ private:
   const std::size_t m_alignment;
   std::size_t m_nextBlockSize;
   std::size_t m_blockBytes = 0;
+  BlockSource *m_source = nullptr;
   bool m_open = false;
 };
 
