@@ -172,7 +172,8 @@ private:
 // the blocks in flight stay within the cache.
 constexpr std::size_t s_blockSize = 64 * 1024;
 constexpr std::size_t s_blocksInFlight = 16;
-constexpr std::size_t s_nameSlotCount = 256;
+constexpr unsigned s_nameSlotBits = 10;
+constexpr std::size_t s_nameSlotCount = std::size_t(1) << s_nameSlotBits;
 // Blocks of tree memory kept ready ahead of the builder: a few megabytes, a little more
 // than the builder uses while a block is being made ready.
 constexpr std::size_t s_prefaultedBlocks = 4;
@@ -289,8 +290,11 @@ public:
     if (units == nullptr) {
       return nullptr;
     }
-    NameSlot &slot =
-        m_nameSlots[(reinterpret_cast<std::uintptr_t>(units) >> 3) & (s_nameSlotCount - 1)];
+    // The address mixed, so that names stored a multiple of the table's span apart (as
+    // a parser's name copies can be) do not keep taking each other's slot.
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(units)) * 0x9E3779B97F4A7C15ull;
+    NameSlot &slot = m_nameSlots[static_cast<std::size_t>(mixed >> (64 - s_nameSlotBits))];
     if (slot.source == units) {
       // The address alone proves nothing (a parser may reuse a buffer): the text decides.
       std::size_t i = 0;
