@@ -1,5 +1,6 @@
 #include "kestro/dom/KestroSourceTreeContentHandler.hpp"
 
+#include "kestro/dom/KestroSourceTreeBlockPrefaulter.hpp"
 #include "kestro/dom/KestroSourceTreeComment.hpp"
 #include "kestro/dom/KestroSourceTreeDocument.hpp"
 #include "kestro/dom/KestroSourceTreeElement.hpp"
@@ -171,7 +172,11 @@ private:
 // the blocks in flight stay within the cache.
 constexpr std::size_t s_blockSize = 64 * 1024;
 constexpr std::size_t s_blocksInFlight = 16;
-constexpr std::size_t s_nameSlotCount = 256;
+constexpr unsigned s_nameSlotBits = 10;
+constexpr std::size_t s_nameSlotCount = std::size_t(1) << s_nameSlotBits;
+// Blocks of tree memory kept ready ahead of the builder: a few megabytes, a little more
+// than the builder uses while a block is being made ready.
+constexpr std::size_t s_prefaultedBlocks = 4;
 
 void putHeader(unsigned char *&p, std::uint32_t kind, std::uint32_t count) {
   const EventHeader header{kind, count};
@@ -207,7 +212,10 @@ bool isBuiltInManager(const MemoryManager &manager) {
 class KestroSourceTreeContentHandler::Pipeline {
 public:
   explicit Pipeline(KestroSourceTreeContentHandler &handler)
-      : m_handler(handler), m_queue(s_blockSize, s_blocksInFlight) {}
+      : m_handler(handler), m_queue(s_blockSize, s_blocksInFlight),
+        m_document(*handler.m_document),
+        m_prefaulter(m_document.getMemoryManager(), ArenaMemoryManager::s_largestBlockSize,
+                     s_prefaultedBlocks) {}
 
   ~Pipeline() { abandon(); }
 
@@ -217,6 +225,13 @@ public:
   /// Starts the builder thread; throws std::system_error when no thread can be had.
   void start() {
     m_block = m_queue.take(s_blockSize);
+    try {
+      m_prefaulter.start();
+      m_document.setTreeBlockSource(&m_prefaulter);
+    } catch (const std::system_error &) {
+      // Without a third thread the builder meets its fresh pages itself, as it would
+      // have anyway.
+    }
     m_thread = std::thread([this] { run(); });
   }
 
@@ -256,6 +271,7 @@ public:
     if (m_thread.joinable()) {
       m_thread.join();
     }
+    stopPrefaulting();
     if (const std::exception_ptr failure = m_queue.failure()) {
       std::rethrow_exception(failure);
     }
@@ -266,6 +282,7 @@ public:
     if (m_thread.joinable()) {
       m_thread.join();
     }
+    stopPrefaulting();
   }
 
   /// The pipeline's own copy of a name, made on first sight.
@@ -273,8 +290,11 @@ public:
     if (units == nullptr) {
       return nullptr;
     }
-    NameSlot &slot =
-        m_nameSlots[(reinterpret_cast<std::uintptr_t>(units) >> 3) & (s_nameSlotCount - 1)];
+    // The address mixed, so that names stored a multiple of the table's span apart (as
+    // a parser's name copies can be) do not keep taking each other's slot.
+    const std::uint64_t mixed =
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(units)) * 0x9E3779B97F4A7C15ull;
+    NameSlot &slot = m_nameSlots[static_cast<std::size_t>(mixed >> (64 - s_nameSlotBits))];
     if (slot.source == units) {
       // The address alone proves nothing (a parser may reuse a buffer): the text decides.
       std::size_t i = 0;
@@ -302,6 +322,12 @@ public:
   }
 
 private:
+  /// Once the builder thread is gone, the document takes its blocks as usual again.
+  void stopPrefaulting() noexcept {
+    m_document.setTreeBlockSource(nullptr);
+    m_prefaulter.stop();
+  }
+
   void run() noexcept {
     try {
       for (;;) {
@@ -428,6 +454,9 @@ private:
 
   KestroSourceTreeContentHandler &m_handler;
   KestroSourceTreeEventQueue m_queue;
+  /// The document being built, whose memory takes its blocks from the prefaulter.
+  KestroSourceTreeDocument &m_document;
+  KestroSourceTreeBlockPrefaulter m_prefaulter;
   /// The block the parsing thread is filling.
   alignas(64) KestroSourceTreeEventQueue::Block *m_block = nullptr;
   std::thread m_thread;

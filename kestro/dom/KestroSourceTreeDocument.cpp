@@ -30,15 +30,6 @@ namespace {
 
 constexpr KestroNode::IndexType s_documentIndex = 1;
 
-// Arena block sizes (nodes per block): the first block of each arena, and the cap of the
-// doubling after it. The caps keep a block near 64 KiB.
-constexpr std::size_t s_attributeBlock = 100;
-constexpr std::size_t s_attributeNSBlock = 50;
-constexpr std::size_t s_commentBlock = 10;
-constexpr std::size_t s_elementBlock = 100;
-constexpr std::size_t s_piBlock = 10;
-constexpr std::size_t s_textBlock = 100;
-constexpr std::size_t s_largestBlock = 1024;
 constexpr std::size_t s_attributeArrayBlock = 500;
 // The namespace node arrays are carved from few large blocks: the allocator looks
 // through its blocks for room on every array.
@@ -184,16 +175,12 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
     MemoryManager &manager, bool poolAllText, size_type namesBlockSize, size_type namesBucketCount,
     size_type namesBucketSize, size_type valuesBlockSize, size_type valuesBucketCount,
     size_type valuesBucketSize)
-    : m_attributeAllocator(manager, s_attributeBlock, s_largestBlock),
-      m_attributeNSAllocator(manager, s_attributeNSBlock, s_largestBlock),
-      m_commentAllocator(manager, s_commentBlock, s_largestBlock),
-      m_elementAAllocator(manager, s_elementBlock, s_largestBlock),
-      m_elementANSAllocator(manager, s_elementBlock, s_largestBlock),
-      m_elementNAAllocator(manager, s_elementBlock, s_largestBlock),
-      m_elementNANSAllocator(manager, s_elementBlock, s_largestBlock),
-      m_piAllocator(manager, s_piBlock, s_largestBlock),
-      m_textAllocator(manager, s_textBlock, s_largestBlock),
-      m_textIWSAllocator(manager, s_textBlock, s_largestBlock),
+    : m_treeMemory(manager, alignof(KestroDOMChar)), m_attributeAllocator(m_treeMemory),
+      m_attributeNSAllocator(m_treeMemory), m_commentAllocator(m_treeMemory),
+      m_elementAAllocator(m_treeMemory), m_elementANSAllocator(m_treeMemory),
+      m_elementNAAllocator(m_treeMemory), m_elementNANSAllocator(m_treeMemory),
+      m_piAllocator(m_treeMemory), m_textAllocator(m_treeMemory),
+      m_textIWSAllocator(m_treeMemory),
       m_namesStringPool(manager, namesBlockSize, namesBucketCount, namesBucketSize),
       m_valuesStringPool(manager, valuesBlockSize, valuesBucketCount, valuesBucketSize),
       m_namesCache(manager), m_valuesCache(manager),
@@ -205,10 +192,9 @@ KestroSourceTreeDocument::KestroSourceTreeDocument(
       m_unparsedEntityURIs(
           0, ViewHash(), std::equal_to<std::u16string_view>(),
           KestroAllocator<std::pair<const std::u16string_view, const KestroDOMString *>>(manager)),
-      m_textMemory(manager, alignof(KestroDOMChar)),
-      m_textStrings(manager, s_textBlock, s_largestBlock), m_manager(manager),
-      m_documentNumber(allocateDocumentNumber()),
-      m_namespaceAllocator(manager, s_attributeNSBlock, s_largestBlock),
+      m_textStrings(m_treeMemory), m_manager(manager),
+      m_documentNumber(allocateDocumentNumber()), m_namespaceMemory(manager),
+      m_namespaceAllocator(m_namespaceMemory),
       m_namespaceArrays(manager, s_namespaceArrayBlock),
       m_namespaceNodes(
           0, std::hash<const KestroNode *>(), std::equal_to<const KestroNode *>(),
@@ -625,8 +611,8 @@ KestroSourceTreeText *KestroSourceTreeDocument::createTextNode(const KestroDOMCh
 
 inline const KestroDOMString &KestroSourceTreeDocument::ownText(const KestroDOMChar *units,
                                                                 size_type length) {
-  const ArenaMemoryManager::Scope carving(m_textMemory);
-  return *m_textStrings.construct(units, m_textMemory, length);
+  const ArenaMemoryManager::Scope carving(m_treeMemory);
+  return *m_textStrings.construct(units, m_treeMemory, length);
 }
 
 const KestroDOMString &KestroSourceTreeDocument::sharedOwnText(const KestroDOMChar *units,

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "kestro/dom/KestroDocument.hpp"
-#include "kestro/foundation/ArenaAllocator.hpp"
 #include "kestro/foundation/ArenaMemoryManager.hpp"
 #include "kestro/foundation/KestroAllocator.hpp"
 #include "kestro/foundation/KestroArrayAllocator.hpp"
@@ -179,6 +178,12 @@ public:
   static bool getPoolAllTextNodes();
   static void setPoolAllTextNodes(bool flag);
 
+  /// Where the memory of the tree takes its blocks from (borrowed; null for the memory
+  /// manager directly). Set only while no other thread builds the document.
+  void setTreeBlockSource(ArenaMemoryManager::BlockSource *source) noexcept {
+    m_treeMemory.setBlockSource(source);
+  }
+
   /// Create and free the static node names ("#document", "#comment", "#text") and the
   /// raw-text marker strings.
   static void initialize(MemoryManager &manager);
@@ -278,52 +283,35 @@ private:
   KestroSourceTreeElement *m_documentElement = nullptr;
 
 public:
-  /// Storage for the nodes of one class. The nodes own nothing (their strings belong to
-  /// the document's pools and allocators, their links point into the arenas), so their
-  /// blocks are freed without running a destructor per node. Each block is twice the size
-  /// of the one before, up to a cap: a small document stays small, and a large one needs
-  /// few allocations.
-  template <class T> class NodeArena : public ArenaAllocator<T, UndestroyedArenaBlock<T>> {
+  /// Makes the nodes of one class. The nodes own nothing (their strings belong to the
+  /// document's pools and allocators, their links point into the document's memory), so
+  /// their storage is freed with the memory they are carved from, without running a
+  /// destructor per node. Every arena of a document carves from the same memory, as do
+  /// the strings of its text: nodes and their text lie in the order they were made, which
+  /// is document order, and a walk through the tree reads memory front to back.
+  template <class T> class NodeArena {
   public:
-    using BaseType = ArenaAllocator<T, UndestroyedArenaBlock<T>>;
-    using typename BaseType::size_type;
+    explicit NodeArena(ArenaMemoryManager &memory) : m_memory(memory) {}
+    NodeArena(const NodeArena &) = delete;
+    NodeArena &operator=(const NodeArena &) = delete;
 
-    NodeArena(MemoryManager &manager, size_type firstBlockSize, size_type largestBlockSize)
-        : BaseType(manager, firstBlockSize), m_largestBlockSize(largestBlockSize) {}
-
-    /// Constructs the next node; not virtual, as the document is the only user. The block
-    /// being filled is kept at hand: reaching it through the block list costs more than
-    /// building a small node.
+    /// Constructs the next node; not virtual, as the document is the only user. Storage
+    /// for a node whose constructor throws stays unused until the memory goes.
     template <class... Args> T *construct(Args &&...args) {
-      if (m_current == nullptr || !m_current->blockAvailable()) {
-        startBlock();
-      }
-      T *const slot = m_current->allocateBlock();
-      new (slot) T(std::forward<Args>(args)...);
-      m_current->commitAllocation(slot);
-      return slot;
-    }
-
-    void reset() override {
-      m_current = nullptr;
-      BaseType::reset();
+      void *const slot = m_memory.carveObject(sizeof(T), alignof(T));
+      return new (slot) T(std::forward<Args>(args)...);
     }
 
   private:
-    void startBlock() {
-      if (m_current != nullptr && this->m_blockSize < m_largestBlockSize) {
-        this->m_blockSize =
-            this->m_blockSize > m_largestBlockSize / 2 ? m_largestBlockSize : this->m_blockSize * 2;
-      }
-      BaseType::allocateBlock();
-      m_current = this->m_blocks.back();
-    }
-
-    typename BaseType::BlockType *m_current = nullptr;
-    const size_type m_largestBlockSize;
+    ArenaMemoryManager &m_memory;
   };
 
 private:
+  /// The memory of the nodes, of the strings of text nodes that are not pooled and of
+  /// their units: one node or text is one carving here, never an allocation of its own.
+  /// Units are carved while the manager is open (see ownText); nodes and strings at any
+  /// time.
+  ArenaMemoryManager m_treeMemory;
   NodeArena<KestroSourceTreeAttr> m_attributeAllocator;
   NodeArena<KestroSourceTreeAttrNS> m_attributeNSAllocator;
   NodeArena<KestroSourceTreeComment> m_commentAllocator;
@@ -353,9 +341,7 @@ private:
   /// Keys view pooled entity names; values are pooled system identifiers.
   ViewMap<const KestroDOMString *> m_unparsedEntityURIs;
 
-  /// The strings of text nodes that are not pooled, and the memory of their units: one
-  /// text is one slot here and one carving there, never an allocation of its own.
-  ArenaMemoryManager m_textMemory;
+  /// The strings of text nodes that are not pooled.
   NodeArena<KestroDOMString> m_textStrings;
   /// Strings of recent short text nodes, by a mix of their length and units. Short texts
   /// repeat a lot (codes, names, amounts): a repeat shares the string made before instead
@@ -380,6 +366,9 @@ private:
                                            const NamespaceNodes *inherited) const;
 
   mutable std::mutex m_namespaceLock;
+  /// Namespace nodes are made on demand, under the lock, by whichever thread reads the
+  /// tree: their memory is their own, apart from the tree's.
+  mutable ArenaMemoryManager m_namespaceMemory;
   mutable NodeArena<KestroSourceTreeNamespace> m_namespaceAllocator;
   mutable KestroArrayAllocator<KestroNode *> m_namespaceArrays;
   mutable std::unordered_map<const KestroNode *, NamespaceNodes, std::hash<const KestroNode *>,

@@ -7,7 +7,10 @@ namespace kestro {
 
 KestroSourceTreeEventQueue::KestroSourceTreeEventQueue(std::size_t blockSize,
                                                        std::size_t blocksInFlight)
-    : m_blockSize(blockSize), m_blocksInFlight(std::max<std::size_t>(blocksInFlight, 1)) {}
+    : m_blockSize(blockSize), m_blocksInFlight(std::max<std::size_t>(blocksInFlight, 1)),
+      // A quarter of the blocks, so that the producer is still well ahead of its limit
+      // when the consumer wakes.
+      m_wakeBatch(std::max<std::size_t>(m_blocksInFlight / 4, 1)) {}
 
 KestroSourceTreeEventQueue::~KestroSourceTreeEventQueue() {
   for (Block *block : m_all) {
@@ -27,8 +30,16 @@ KestroSourceTreeEventQueue::Block *KestroSourceTreeEventQueue::allocate(std::siz
 
 KestroSourceTreeEventQueue::Block *KestroSourceTreeEventQueue::take(std::size_t size) {
   std::unique_lock<std::mutex> guard(m_lock);
-  m_emptied.wait(guard,
-                 [this] { return m_failure || m_cancelled || m_inFlight < m_blocksInFlight; });
+  if (!m_failure && !m_cancelled && m_inFlight >= m_blocksInFlight) {
+    // Every block is out: a consumer waiting for a whole batch must take what there is.
+    m_producerWaiting = true;
+    if (m_consumerWaiting) {
+      m_filled.notify_one();
+    }
+    m_emptied.wait(guard,
+                   [this] { return m_failure || m_cancelled || m_inFlight < m_blocksInFlight; });
+    m_producerWaiting = false;
+  }
   if (m_failure) {
     std::rethrow_exception(m_failure);
   }
@@ -48,16 +59,27 @@ KestroSourceTreeEventQueue::Block *KestroSourceTreeEventQueue::take(std::size_t 
 }
 
 void KestroSourceTreeEventQueue::submit(Block *block) {
+  bool wake = false;
   {
     const std::lock_guard<std::mutex> guard(m_lock);
     m_full.push_back(block);
+    wake = m_consumerWaiting && (m_full.size() >= m_wakeBatch || block->last);
   }
-  m_filled.notify_one();
+  if (wake) {
+    m_filled.notify_one();
+  }
 }
 
 KestroSourceTreeEventQueue::Block *KestroSourceTreeEventQueue::next() {
   std::unique_lock<std::mutex> guard(m_lock);
-  m_filled.wait(guard, [this] { return m_cancelled || !m_full.empty(); });
+  if (!m_cancelled && m_full.empty()) {
+    m_consumerWaiting = true;
+    m_filled.wait(guard, [this] {
+      return m_cancelled || m_full.size() >= m_wakeBatch ||
+             (!m_full.empty() && (m_full.back()->last || m_producerWaiting));
+    });
+    m_consumerWaiting = false;
+  }
   if (m_cancelled) {
     return nullptr;
   }

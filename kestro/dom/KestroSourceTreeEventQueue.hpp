@@ -16,6 +16,11 @@ namespace kestro {
 /// released, so a long parse runs through the same few blocks (which stay in the cache)
 /// and the producer waits when it is too far ahead. Whatever the consumer fails with is
 /// kept and thrown to the producer at its next take(); cancel() stops both sides.
+///
+/// A consumer that has caught up sleeps until a few blocks are ready (or the last one, or
+/// the producer has to wait), not just one: waking a sleeping thread costs the producer
+/// a system call, and a consumer faster than its producer would otherwise be woken for
+/// every block.
 class KestroSourceTreeEventQueue {
 public:
   struct Block {
@@ -71,6 +76,10 @@ private:
   std::vector<Block *> m_all;
   /// Blocks taken by the producer and not yet released by the consumer.
   std::size_t m_inFlight = 0;
+  /// How many full blocks wake a consumer that has caught up.
+  const std::size_t m_wakeBatch;
+  bool m_consumerWaiting = false;
+  bool m_producerWaiting = false;
   bool m_cancelled = false;
   std::exception_ptr m_failure;
 };

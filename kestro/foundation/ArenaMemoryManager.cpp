@@ -1,6 +1,7 @@
 #include "kestro/foundation/ArenaMemoryManager.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 
 namespace kestro {
@@ -10,7 +11,6 @@ namespace {
 // The first block is small, so that a small owner stays small; each next one is twice
 // the size, up to the cap.
 constexpr std::size_t s_firstBlockSize = 4 * 1024;
-constexpr std::size_t s_largestBlockSize = 1024 * 1024;
 
 constexpr std::size_t roundUp(std::size_t size, std::size_t alignment) {
   return (size + alignment - 1) & ~(alignment - 1);
@@ -37,7 +37,7 @@ MemoryManager *ArenaMemoryManager::getExceptionMemoryManager() {
 }
 
 void *ArenaMemoryManager::allocate(tovra::XMLSize_t size) {
-  return m_open ? carve(size) : m_parent.allocate(size);
+  return m_open ? carve(size, m_alignment) : m_parent.allocate(size);
 }
 
 void ArenaMemoryManager::deallocate(void *pointer) {
@@ -58,17 +58,23 @@ bool ArenaMemoryManager::isCarved(const void *pointer) const noexcept {
   return std::less<const char *>()(p, block.end);
 }
 
-void *ArenaMemoryManager::carve(std::size_t size) {
+void *ArenaMemoryManager::carve(std::size_t size, std::size_t alignment) {
   // A very large request gets a block of its own and leaves the current one in use.
   if (size > s_largestBlockSize / 4) {
     return takeBlock(size);
   }
-  const std::size_t needed = roundUp(size == 0 ? 1 : size, m_alignment);
-  if (needed > static_cast<std::size_t>(m_end - m_next)) {
-    const std::size_t blockSize = std::max(m_nextBlockSize, needed);
+  const std::size_t needed = size == 0 ? 1 : size;
+  // Padding to the alignment asked for; a new block is aligned for anything already.
+  const std::size_t padding =
+      (alignment - static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(m_next))) &
+      (alignment - 1);
+  if (m_next == nullptr || padding + needed > static_cast<std::size_t>(m_end - m_next)) {
+    const std::size_t blockSize = std::max(m_nextBlockSize, roundUp(needed, m_alignment));
     m_next = takeBlock(blockSize);
     m_end = m_next + blockSize;
     m_nextBlockSize = std::min(m_nextBlockSize * 2, s_largestBlockSize);
+  } else {
+    m_next += padding;
   }
   void *const result = m_next;
   m_next += needed;
@@ -78,7 +84,10 @@ void *ArenaMemoryManager::carve(std::size_t size) {
 char *ArenaMemoryManager::takeBlock(std::size_t size) {
   // Room in the list first, so that a failure cannot lose a block.
   m_blocks.reserve(m_blocks.size() + 1);
-  auto *const begin = static_cast<char *>(m_parent.allocate(size));
+  char *begin = m_source != nullptr ? m_source->takeBlock(size) : nullptr;
+  if (begin == nullptr) {
+    begin = static_cast<char *>(m_parent.allocate(size));
+  }
   const Block block{begin, begin + size};
   const auto at = std::upper_bound(m_blocks.begin(), m_blocks.end(), block,
                                    [](const Block &a, const Block &b) {

@@ -5,6 +5,7 @@
 #include "kestro/foundation/KestroVector.hpp"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kestro {
 
@@ -48,11 +49,49 @@ public:
     ArenaMemoryManager &m_manager;
   };
 
+  /// Storage of `size` bytes aligned to `alignment` (a power of two, at most what the
+  /// parent guarantees), carved whether or not the manager is open: for objects of the
+  /// owner's own, which then lie beside the strings carved around them.
+  void *carveObject(std::size_t size, std::size_t alignment) {
+    const bool usable = alignment != 0 && (alignment & (alignment - 1)) == 0 &&
+                        alignment <= alignof(std::max_align_t);
+    if (!usable) {
+      alignment = alignof(std::max_align_t);
+    }
+    // Inline while the current block has room: owners carve an object at a time, often.
+    const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(m_next);
+    const std::uintptr_t start = (next + (alignment - 1)) & ~std::uintptr_t(alignment - 1);
+    if (m_next != nullptr && size != 0 && start <= reinterpret_cast<std::uintptr_t>(m_end) &&
+        size <= reinterpret_cast<std::uintptr_t>(m_end) - start) {
+      m_next = m_next + (start - next) + size;
+      return m_next - size;
+    }
+    return carve(size, alignment);
+  }
+
   /// Whether `pointer` lies in carved memory.
   bool isCarved(const void *pointer) const noexcept;
   /// Bytes taken from the parent for blocks.
   std::size_t getBlockBytes() const noexcept { return m_blockBytes; }
   MemoryManager &getParent() const noexcept { return m_parent; }
+
+  /// The size blocks grow to; a larger request gets a block of its own size.
+  static constexpr std::size_t s_largestBlockSize = 1024 * 1024;
+
+  /// Somewhere blocks may come from instead of a fresh allocation, such as blocks made
+  /// ready ahead of need. A block it gives must come from the manager's parent, which
+  /// frees it with the others.
+  class BlockSource {
+  public:
+    /// A block of `size` bytes from the parent, or null to have one allocated as usual.
+    virtual char *takeBlock(std::size_t size) noexcept = 0;
+
+  protected:
+    ~BlockSource() = default;
+  };
+  /// Asks `source` (borrowed; null for none) for every block from now on. Set only
+  /// while no other thread carves.
+  void setBlockSource(BlockSource *source) noexcept { m_source = source; }
 
 private:
   struct Block {
@@ -60,7 +99,7 @@ private:
     char *end;
   };
 
-  void *carve(std::size_t size);
+  void *carve(std::size_t size, std::size_t alignment);
   char *takeBlock(std::size_t size);
 
   MemoryManager &m_parent;
@@ -71,6 +110,7 @@ private:
   const std::size_t m_alignment;
   std::size_t m_nextBlockSize;
   std::size_t m_blockBytes = 0;
+  BlockSource *m_source = nullptr;
   bool m_open = false;
 };
 

@@ -37,7 +37,16 @@ public:
       : KestroXMLSerializerBase(manager, Version, encoding, doctypeSystem, doctypePublic, xmlDecl,
                                 standalone),
         m_writer(writer, manager), m_indentHandler(m_writer, indent, manager),
-        m_indent(indent < 0 ? 0 : indent) {}
+        m_indent(indent < 0 ? 0 : indent) {
+    if constexpr (WriterType::s_copiesASCII) {
+      const bool lineFeedAsItself = m_writer.newlineIsLineFeed();
+      for (unsigned int c = 0; c < 0x80; ++c) {
+        const bool inRange = !CharPredicates::range(c);
+        m_textStops[c] = inRange && CharPredicates::content(c) && !(c == u'\n' && lineFeedAsItself);
+        m_attributeStops[c] = inRange && CharPredicates::attribute(c);
+      }
+    }
+  }
 
   ~FormatterToXMLUnicode() override = default;
 
@@ -301,9 +310,18 @@ private:
   }
 
   void writeName(const KestroDOMChar *name) {
-    if (name != nullptr) {
-      m_writer.writeStrict(name, KestroDOMString::length(name));
+    if (name == nullptr) {
+      return;
     }
+    if constexpr (WriterType::s_copiesASCII) {
+      // Names are nearly always ASCII: copied as they are read, with no length to find
+      // first; whatever follows a unit outside ASCII takes the checked path.
+      name = m_writer.appendASCIIName(name);
+      if (*name == 0) {
+        return;
+      }
+    }
+    m_writer.writeStrict(name, KestroDOMString::length(name));
   }
 
   /// A unit at or above 0xD800 at chars[i]: a valid pair or an ordinary character passes
@@ -335,6 +353,18 @@ private:
     size_type runStart = 0;
     size_type i = 0;
     while (i < length) {
+      if constexpr (WriterType::s_copiesASCII) {
+        // With nothing held back for a run, plain ASCII goes straight to the buffer; the
+        // unit it stops at is dealt with below.
+        if (i == runStart) {
+          i += m_writer.appendPlainASCII(chars + i, length - i,
+                                         InAttribute ? m_attributeStops : m_textStops);
+          runStart = i;
+          if (i == length) {
+            break;
+          }
+        }
+      }
       const unsigned int c = chars[i];
       if (!CharPredicates::range(c)) {
         const bool special =
@@ -430,6 +460,11 @@ private:
   WriterType m_writer;
   IndentHandler m_indentHandler;
   const int m_indent;
+  /// The ASCII units that text and attribute values cannot copy as they are: those the
+  /// character rules make special there (a line feed in text only when the newline
+  /// sequence is something else).
+  bool m_textStops[0x80] = {};
+  bool m_attributeStops[0x80] = {};
 };
 
 // The twelve serializers.

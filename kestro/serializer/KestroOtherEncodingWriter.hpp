@@ -27,6 +27,10 @@ public:
 
   void outputNewline() { write(getNewlineString(), getNewlineStringLength()); }
 
+  /// Whether a character can be written is the encoding's to say, even for ASCII: text
+  /// and names take the checked path.
+  static constexpr bool s_copiesASCII = false;
+
   /// One unit of markup, written as it is (markup is ASCII, which every encoding here
   /// represents).
   void write(KestroDOMChar unit) { append(unit); }

@@ -24,6 +24,14 @@ public:
 
   void outputNewline() { write(getNewlineString(), getNewlineStringLength()); }
 
+  /// ASCII goes out as itself, a unit of output per unit: the serializer may copy plain
+  /// ASCII text and names straight into the buffer.
+  static constexpr bool s_copiesASCII = true;
+  using KestroXMLWriterBase::appendASCIIName;
+  using KestroXMLWriterBase::appendPlainASCII;
+  using KestroXMLWriterBase::newlineIsLineFeed;
+  using KestroXMLWriterBase::StopTable;
+
   /// One unit of markup; must not be a surrogate.
   void write(KestroDOMChar unit) {
     if (unit < 0x80) {

@@ -74,6 +74,69 @@ protected:
   /// to here in one go.
   UnitType *bufferLimit() noexcept { return m_buffer + eBufferSize; }
 
+  /// The table appendPlainASCII stops by: true for each ASCII unit the caller must see.
+  using StopTable = bool[0x80];
+
+  /// Copies units from the front of a run into the buffer as they are, each one unit of
+  /// the output, for as long as they are ASCII and not in `stops`; returns how many it
+  /// copied. Text is mostly such units: they go out in one pass, without a run to find
+  /// first and hand over after.
+  size_type appendPlainASCII(const KestroDOMChar *units, size_type length, const StopTable &stops) {
+    size_type done = 0;
+    while (done != length) {
+      if (m_bufferEnd == m_buffer + eBufferSize) {
+        flushBuffer();
+      }
+      UnitType *const out = m_bufferEnd;
+      const KestroDOMChar *const in = units + done;
+      const size_type room = static_cast<size_type>(m_buffer + eBufferSize - out);
+      const size_type count = length - done < room ? length - done : room;
+      size_type i = 0;
+      for (; i != count; ++i) {
+        const unsigned int unit = in[i];
+        if (unit >= 0x80 || stops[unit]) {
+          break;
+        }
+        out[i] = static_cast<UnitType>(unit);
+      }
+      m_bufferEnd = out + i;
+      done += i;
+      if (i != count) {
+        break;
+      }
+    }
+    return done;
+  }
+
+  /// Copies a terminated name into the buffer up to its end or its first unit outside
+  /// ASCII, whichever comes first, and returns where it stopped (at the terminator when
+  /// the whole name was ASCII).
+  const KestroDOMChar *appendASCIIName(const KestroDOMChar *name) {
+    for (;;) {
+      if (m_bufferEnd == m_buffer + eBufferSize) {
+        flushBuffer();
+      }
+      UnitType *out = m_bufferEnd;
+      UnitType *const limit = m_buffer + eBufferSize;
+      while (out != limit) {
+        const unsigned int unit = *name;
+        if (unit == 0 || unit >= 0x80) {
+          m_bufferEnd = out;
+          return name;
+        }
+        *out++ = static_cast<UnitType>(unit);
+        ++name;
+      }
+      m_bufferEnd = out;
+    }
+  }
+
+  /// Whether the newline sequence is a single line feed, so that a line feed in text
+  /// goes out as itself.
+  bool newlineIsLineFeed() const noexcept {
+    return m_newlineStringLength == 1 && m_newlineString[0] == u'\n';
+  }
+
   /// Throws for the first lone surrogate in the run (pairs are fine).
   void checkSurrogates(const KestroDOMChar *units, size_type length) const;
   /// Throws for a surrogate code point or one above 0x10FFFF.

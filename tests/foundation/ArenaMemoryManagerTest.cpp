@@ -106,6 +106,59 @@ TEST(ArenaMemoryManager, StringsMadeOpenSurviveCopiesMadeThroughTheirManager) {
   EXPECT_EQ(parent.foreignFrees(), 0u);
 }
 
+TEST(ArenaMemoryManager, ObjectsAreCarvedOpenOrClosedBesideStrings) {
+  // Objects of several alignments, between string units carved open: each keeps its
+  // alignment and its bytes, and none of it is the parent's to free.
+  const struct {
+    std::size_t size;
+    std::size_t alignment;
+    std::size_t kept;
+  } objects[] = {{48, 8, 8},  {56, 8, 8},   {3, 1, 1},     {40, 4, 4},       {24, 16, 16},
+                 {8, 0, alignof(std::max_align_t)},    {8, 3, alignof(std::max_align_t)},
+                 {8, 1024, alignof(std::max_align_t)}, {300000, 8, 8}, {5000, 8, 8}};
+  test::CountingMemoryManager parent;
+  std::size_t live = 0;
+  {
+    ArenaMemoryManager arena(parent, alignof(KestroDOMChar));
+    std::vector<std::pair<unsigned char *, std::size_t>> carved;
+    for (int round = 0; round < 300; ++round) {
+      for (const auto &object : objects) {
+        if (object.size > 1000 && round % 100 != 0) {
+          continue;
+        }
+        auto *const p = static_cast<unsigned char *>(arena.carveObject(object.size, object.alignment));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % object.kept, 0u)
+            << "size " << object.size << ", alignment " << object.alignment;
+        std::memset(p, static_cast<int>(carved.size() % 251), object.size);
+        carved.emplace_back(p, object.size);
+        // An odd number of string units between objects, so that the next object needs
+        // padding.
+        const ArenaMemoryManager::Scope open(arena);
+        auto *const units = static_cast<unsigned char *>(arena.allocate(3 * sizeof(KestroDOMChar)));
+        std::memset(units, static_cast<int>(carved.size() % 251), 3 * sizeof(KestroDOMChar));
+        carved.emplace_back(units, 3 * sizeof(KestroDOMChar));
+      }
+    }
+    for (std::size_t i = 0; i < carved.size(); ++i) {
+      const auto &[p, size] = carved[i];
+      ASSERT_TRUE(arena.isCarved(p)) << i;
+      ASSERT_TRUE(arena.isCarved(p + size - 1)) << i;
+      for (std::size_t j = 0; j < size; ++j) {
+        ASSERT_EQ(p[j], static_cast<unsigned char>(i % 251)) << "carving " << i << " at " << j;
+      }
+    }
+    // Closed, ordinary allocations are still the parent's.
+    void *const plain = arena.allocate(24);
+    EXPECT_FALSE(arena.isCarved(plain));
+    arena.deallocate(plain);
+    EXPECT_LT(parent.allocations(), 200u);
+    live = parent.live();
+  }
+  EXPECT_GT(live, 0u);
+  EXPECT_EQ(parent.live(), 0u);
+  EXPECT_EQ(parent.foreignFrees(), 0u);
+}
+
 TEST(ArenaMemoryManager, ParentFailureLeavesTheManagerUsable) {
   test::CountingMemoryManager parent;
   ArenaMemoryManager arena(parent);

@@ -324,6 +324,81 @@ TEST_F(XmlSerializerTest, LongTextCrossesTheBuffers) {
   EXPECT_EQ(serialize(textIn(longText)), expected);
 }
 
+// Plain ASCII goes to the buffer in one pass; whatever stops that pass (a character to
+// escape, a line feed, a unit outside ASCII, the end of the buffer) must leave the text
+// as the careful path writes it.
+TEST_F(XmlSerializerTest, PlainTextMeetsEveryOtherKindOfUnit) {
+  const std::vector<Case> cases = {
+      {"escape first, last and twice in a row", textIn(u"<ab>>c&"),
+       "<r>&lt;ab&gt;&gt;c&amp;</r>"},
+      {"non-ASCII between plain runs", textIn(u"ab\u00E9cd<e\u20ACf"),
+       "<r>ab\xC3\xA9" "cd&lt;e\xE2\x82\xAC" "f</r>"},
+      {"plain after a pair", textIn(u"\U0001F600ab"), "<r>\xF0\x9F\x98\x80" "ab</r>"},
+      {"line feeds and tabs among plain text", textIn(u"\n    a\tb\n  "), "<r>\n    a\tb\n  </r>"},
+      {"carriage return after plain text", textIn(u"ab\r"), "<r>ab&#13;</r>"},
+      {"forbidden control after plain text", textIn(u"ab\u0001"),
+       "SAXException: The Unicode code point '1' is not a legal XML 1.0 character."},
+      {"lone surrogate after plain text", textIn(u"ab\xDC00"),
+       "SAXException: 'DC00' is an invalid Unicode scalar value."},
+      {"attribute stops at quote and white space",
+       [](FormatterListener &l) {
+         start(l, u"r", {{u"a", u"x\"y\tz\n\u00E9w"}});
+         end(l, u"r");
+       },
+       "<r a=\"x&quot;y&#9;z&#10;\xC3\xA9w\"/>"},
+      {"names outside ASCII, at the start and after ASCII",
+       [](FormatterListener &l) {
+         start(l, u"\u00E9t\u00E9", {{u"a\u00E9b", u"1"}});
+         start(l, u"ab\u4E2D");
+         end(l, u"ab\u4E2D");
+         end(l, u"\u00E9t\u00E9");
+       },
+       "<\xC3\xA9t\xC3\xA9 a\xC3\xA9" "b=\"1\"><ab\xE4\xB8\xAD/></\xC3\xA9t\xC3\xA9>"},
+  };
+  expectCases(cases, Options(), &XmlSerializerTest::serialize);
+}
+
+TEST_F(XmlSerializerTest, LongPlainTextAndNamesCrossTheBuffers) {
+  // Runs and names longer than the writer's buffer, starting at odd offsets in it.
+  const std::u16string name(700, u'n');
+  std::u16string plain;
+  for (int i = 0; i < 1500; ++i) {
+    plain += static_cast<char16_t>(u'a' + i % 26);
+  }
+  const std::string narrowName(name.begin(), name.end());
+  const std::string narrowPlain(plain.begin(), plain.end());
+  const std::u16string value = plain + u"\"" + plain;
+  const std::string got = serialize([&](FormatterListener &l) {
+    start(l, name.c_str(), {{name.c_str(), value.c_str()}});
+    text(l, plain + u"\n" + plain);
+    end(l, name.c_str());
+  });
+  EXPECT_EQ(got, "<" + narrowName + " " + narrowName + "=\"" + narrowPlain + "&quot;" + narrowPlain +
+                     "\">" + narrowPlain + "\n" + narrowPlain + "</" + narrowName + ">");
+}
+
+TEST_F(XmlSerializerTest, LineFeedFollowsTheNewlineInPlainText) {
+  // A line feed goes out as itself only where the newline is one; the rest of the text
+  // around it is plain either way.
+  Options crlf;
+  crlf.newline = u"\r\n";
+  Options cr;
+  cr.newline = u"\r";
+  EXPECT_EQ(serialize(textIn(u"\n  ab\ncd\n"), crlf), "<r>\r\n  ab\r\ncd\r\n</r>");
+  EXPECT_EQ(serialize(textIn(u"\n  ab\ncd\n"), cr), "<r>\r  ab\rcd\r</r>");
+  Options utf16;
+  utf16.encoding = u"UTF-16";
+  utf16.newline = u"\r\n";
+  const std::string bytes = serialize(textIn(u"a<\nb\u00E9"), utf16);
+  const std::u16string expected = u"<r>a&lt;\r\nb\u00E9</r>";
+  std::string littleEndian = "\xFF\xFE";
+  for (char16_t unit : expected) {
+    littleEndian += static_cast<char>(unit & 0xFF);
+    littleEndian += static_cast<char>(unit >> 8);
+  }
+  EXPECT_EQ(bytes, littleEndian);
+}
+
 TEST_F(XmlSerializerTest, RawTextMarkerOnlyWhenTheLibraryMadeIt) {
   const std::vector<Case> cases = {
       {"marker then text",

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace tovra;
 
@@ -100,6 +102,46 @@ TEST(InputSource, LocalFileResolvesAgainstBaseAndOpens) {
 
   LocalFileInputSource missing(u"/nonexistent/dir/x.xml");
   EXPECT_THROW(delete missing.makeStream(), IOException);
+}
+
+TEST(InputSource, FileStreamHandsOverEveryByteWhateverThePieces) {
+  // Longer than the stream's buffer and no multiple of it, with bytes that differ along
+  // the way, read in pieces smaller than, equal to and larger than the buffer.
+  std::string bytes;
+  for (std::size_t i = 0; i < 200003; ++i) {
+    bytes += static_cast<char>((i * 7919 + i / 251) & 0xFF);
+  }
+  const std::string path = testing::TempDir() + "/input-source-pieces.bin";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::vector<std::vector<XMLSize_t>> patterns = {
+      {1}, {3}, {4000}, {65535}, {65536}, {65537}, {300000}, {10, 70000, 1, 65536, 5}};
+  for (const auto &pattern : patterns) {
+    CountingManager mm;
+    {
+      BinFileInputStream in(path.c_str(), &mm);
+      ASSERT_TRUE(in.getIsOpen());
+      std::string got;
+      std::vector<XMLByte> piece(300000);
+      for (std::size_t k = 0;; ++k) {
+        const XMLSize_t asked = pattern[k % pattern.size()];
+        const XMLSize_t n = in.readBytes(piece.data(), asked);
+        ASSERT_LE(n, asked);
+        if (n == 0) {
+          break;
+        }
+        got.append(reinterpret_cast<const char *>(piece.data()), n);
+        ASSERT_EQ(got.size(), in.curPos());
+      }
+      EXPECT_EQ(got, bytes) << "first piece " << pattern[0];
+      EXPECT_EQ(0u, in.readBytes(piece.data(), 1));
+      EXPECT_EQ(0u, in.readBytes(piece.data(), 0));
+    }
+    EXPECT_EQ(0, mm.live) << "first piece " << pattern[0];
+  }
+  std::remove(path.c_str());
 }
 
 TEST(InputSource, UrlSourceOpensFileUrlsOnly) {

@@ -12,14 +12,15 @@
 namespace tovra {
 
 namespace {
-MemoryManagerImpl &builtinManager() {
-  static MemoryManagerImpl manager;
-  return manager;
-}
+// Made before any file's dynamic initialisers run (it needs none of its own), so that the
+// default manager below is already set for the static strings other files make while the
+// program starts.
+MemoryManagerImpl gBuiltinManager;
+MemoryManagerImpl &builtinManager() { return gBuiltinManager; }
 int gInitCount = 0;
 } // namespace
 
-MemoryManager *XMLPlatformUtils::fgMemoryManager = &builtinManager();
+MemoryManager *XMLPlatformUtils::fgMemoryManager = &gBuiltinManager;
 XMLTransService *XMLPlatformUtils::fgTransService = nullptr;
 
 void *MemoryManagerImpl::allocate(XMLSize_t size) {
