@@ -48,7 +48,9 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
     executionContext.fireTraceEvent(*this);
   }
   ElemWithParam::ParamVectorType params;
-  ElemWithParam::evaluateParams(executionContext, *this, params);
+  if (getFirstChildElem() != nullptr) {
+    ElemWithParam::evaluateParams(executionContext, *this, params);
+  }
   KestroNode *const current = executionContext.getCurrentNode();
   if (m_select == nullptr) {
     XPathExecutionContext::GetCachedNodeList children(executionContext);
@@ -94,10 +96,22 @@ void ElemApplyTemplates::transformNodes(StylesheetExecutionContext &executionCon
   }
   const StylesheetExecutionContext::ModeScope modeScope(executionContext, mode);
   const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
+  // Text with no rule of its own and elements under one rule for all are the bulk of
+  // most lists: the mode's rules are asked about them once, not for every node.
+  const StylesheetRoot::RuleShortcuts shortcuts =
+      importsOf == nullptr ? executionContext.getStylesheetRoot()->getRuleShortcuts(mode)
+                           : StylesheetRoot::RuleShortcuts();
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
     KestroNode *const node = nodes.item(i);
     const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
-    transformNode(executionContext, caller, *node, mode, params, importsOf);
+    const KestroNode::NodeType type = node->getNodeType();
+    if (type == KestroNode::TEXT_NODE && shortcuts.builtInText) {
+      executionContext.copyTextNode(*node);
+    } else if (type == KestroNode::ELEMENT_NODE && shortcuts.everyElement != nullptr) {
+      runTemplate(executionContext, *shortcuts.everyElement, params, true);
+    } else {
+      transformNode(executionContext, caller, *node, mode, params, importsOf);
+    }
   }
 }
 

@@ -636,17 +636,37 @@ const ElemTemplate *StylesheetRoot::chooseAmong(StylesheetExecutionContext &exec
   return score == XPath::eMatchScoreNone ? nullptr : only.tmpl;
 }
 
+const StylesheetRoot::ModeTable *StylesheetRoot::findModeTable(const KestroQName *mode) const {
+  // A name with a namespace has a local part too: the local part alone tells whether
+  // this is the unnamed mode.
+  if (mode == nullptr || mode->getLocalPart().empty()) {
+    return m_defaultModeTable;
+  }
+  const auto found = m_modeTables.find(lookupKey(mode->getNamespace(), mode->getLocalPart()));
+  return found == m_modeTables.end() ? nullptr : &found->second;
+}
+
+StylesheetRoot::RuleShortcuts StylesheetRoot::getRuleShortcuts(const KestroQName *mode) const {
+  RuleShortcuts shortcuts;
+  const ModeTable *table = findModeTable(mode);
+  if (table == nullptr) {
+    shortcuts.builtInText = true;
+    return shortcuts;
+  }
+  shortcuts.builtInText = table->text.empty();
+  // With no rule filed by name and one for any element whose kind alone decides, that
+  // rule is the best one for every element, as findTemplate would rank it.
+  if (table->elementsByName.empty() && table->anyElement.size() == 1 &&
+      table->anyElement.front().quick == XPath::eQuickAnyElement) {
+    shortcuts.everyElement = table->anyElement.front().tmpl;
+  }
+  return shortcuts;
+}
+
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
-  const ModeTable *found = m_defaultModeTable;
-  // A name with a namespace has a local part too: the local part alone tells whether
-  // this is the unnamed mode.
-  if (mode != nullptr && !mode->getLocalPart().empty()) {
-    const auto tableFound =
-        m_modeTables.find(lookupKey(mode->getNamespace(), mode->getLocalPart()));
-    found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
-  }
+  const ModeTable *found = findModeTable(mode);
   if (found == nullptr) {
     return nullptr;
   }

@@ -100,6 +100,15 @@ public:
   const ElemTemplate *findTemplate(StylesheetExecutionContext &executionContext, KestroNode &node,
                                    const KestroQName *mode,
                                    const Stylesheet *importsOf = nullptr) const;
+  /// What the rules of one mode decide for the commonest nodes without matching: a list
+  /// of nodes asks once instead of once a node.
+  struct RuleShortcuts {
+    /// No rule of the mode can match a text node: text gets the built-in rule.
+    bool builtInText = false;
+    /// The one rule of the mode for elements, when it matches every element; else null.
+    const ElemTemplate *everyElement = nullptr;
+  };
+  RuleShortcuts getRuleShortcuts(const KestroQName *mode) const;
   const ElemTemplate *findNamedTemplate(const KestroQName &name) const;
   const std::vector<ElemTemplate *> &getAllTemplates() const { return m_allTemplates; }
 
@@ -205,6 +214,7 @@ private:
   static void sortEntries(EntryList &list);
   static void fileByName(ModeTable &table, NameMap &map, const KestroDOMChar *name,
                          const MatchEntry &entry);
+  const ModeTable *findModeTable(const KestroQName *mode) const;
   const ElemTemplate *chooseAmong(StylesheetExecutionContext &executionContext, KestroNode &node,
                                   const EntryList *first, const EntryList *second) const;
   const ElemTemplate *chooseFrom(StylesheetExecutionContext &executionContext, KestroNode &node,
