@@ -1075,17 +1075,18 @@ void XSLTEngineImpl::copyNamespaceDeclaration(const KestroNode &attribute) {
 }
 
 void XSLTEngineImpl::checkDefaultNamespace(const KestroNode &element) {
+  const KestroDOMString &own = element.getNamespaceURI();
+  const KestroNamespacesStack &namespaces = top().m_namespaces;
+  if (namespaces.empty() && own.empty()) {
+    // Nothing is declared in the result, so no default namespace can be in the way. Asked
+    // first: it settles most copies without reading the name.
+    return;
+  }
   const KestroDOMString &name = element.getNodeName();
   for (KestroDOMString::size_type i = 1; i < name.length(); ++i) {
     if (name[i] == u':') {
       return;
     }
-  }
-  const KestroDOMString &own = element.getNamespaceURI();
-  const KestroNamespacesStack &namespaces = top().m_namespaces;
-  if (namespaces.empty() && own.empty()) {
-    // Nothing is declared in the result, so no default namespace can be in the way.
-    return;
   }
   const KestroDOMString *current = namespaces.getNamespaceForPrefix(m_emptyString);
   const bool differs = current == nullptr ? !own.empty() : *current != own;

@@ -55,6 +55,10 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
   if (m_select == nullptr) {
     XPathExecutionContext::GetCachedNodeList children(executionContext);
     collectChildren(executionContext, *current, children.get());
+    if (m_sorts.empty()) {
+      transformNodes(executionContext, this, children.get(), &m_mode, params, nullptr);
+      return;
+    }
     SortedList sorted(executionContext);
     transformNodes(executionContext, this, sortedNodes(executionContext, children.get(), sorted),
                    &m_mode, params, nullptr);

@@ -509,6 +509,13 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     sortEntries(table.text);
     sortEntries(table.comment);
     sortEntries(table.root);
+    table.shortcuts.builtInText = table.text.empty();
+    // With no rule filed by name and one for any element whose kind alone decides, that
+    // rule is the best one for every element, as findTemplate would rank it.
+    if (table.elementsByName.empty() && table.anyElement.size() == 1 &&
+        table.anyElement.front().quick == XPath::eQuickAnyElement) {
+      table.shortcuts.everyElement = table.anyElement.front().tmpl;
+    }
   }
 
   const auto defaultTable = m_modeTables.find(expandedKey(m_emptyMode));
@@ -647,20 +654,14 @@ const StylesheetRoot::ModeTable *StylesheetRoot::findModeTable(const KestroQName
 }
 
 StylesheetRoot::RuleShortcuts StylesheetRoot::getRuleShortcuts(const KestroQName *mode) const {
-  RuleShortcuts shortcuts;
   const ModeTable *table = findModeTable(mode);
   if (table == nullptr) {
-    shortcuts.builtInText = true;
-    return shortcuts;
+    // A mode with no rules at all: every node gets the built-in rule.
+    RuleShortcuts none;
+    none.builtInText = true;
+    return none;
   }
-  shortcuts.builtInText = table->text.empty();
-  // With no rule filed by name and one for any element whose kind alone decides, that
-  // rule is the best one for every element, as findTemplate would rank it.
-  if (table->elementsByName.empty() && table->anyElement.size() == 1 &&
-      table->anyElement.front().quick == XPath::eQuickAnyElement) {
-    shortcuts.everyElement = table->anyElement.front().tmpl;
-  }
-  return shortcuts;
+  return table->shortcuts;
 }
 
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,

@@ -190,6 +190,7 @@ private:
     EntryList text;
     EntryList comment;
     EntryList root;
+    RuleShortcuts shortcuts;
   };
   struct WhitespaceRule {
     std::unique_ptr<XPath::NodeTester> tester;
