@@ -100,21 +100,39 @@ void ElemApplyTemplates::transformNodes(StylesheetExecutionContext &executionCon
   }
   const StylesheetExecutionContext::ModeScope modeScope(executionContext, mode);
   const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
-  // Text with no rule of its own and elements under one rule for all are the bulk of
-  // most lists: the mode's rules are asked about them once, not for every node.
-  const StylesheetRoot::RuleShortcuts shortcuts =
-      importsOf == nullptr ? executionContext.getStylesheetRoot()->getRuleShortcuts(mode)
-                           : StylesheetRoot::RuleShortcuts();
+  if (importsOf != nullptr) {
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode *const node = nodes.item(i);
+      const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
+      transformNode(executionContext, caller, *node, mode, params, importsOf);
+    }
+    return;
+  }
+  // The mode's rules are looked up once for the list. Text with no rule of its own and
+  // elements under one rule for all, the bulk of most lists, need no matching at all.
+  const StylesheetRoot &root = *executionContext.getStylesheetRoot();
+  const StylesheetRoot::ModeTable *const table = root.findModeTable(mode);
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
     KestroNode *const node = nodes.item(i);
     const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
+    if (table == nullptr) {
+      applyBuiltInRule(executionContext, caller, *node, mode);
+      continue;
+    }
     const KestroNode::NodeType type = node->getNodeType();
-    if (type == KestroNode::TEXT_NODE && shortcuts.builtInText) {
+    if (type == KestroNode::TEXT_NODE && table->shortcuts.builtInText) {
       executionContext.copyTextNode(*node);
-    } else if (type == KestroNode::ELEMENT_NODE && shortcuts.everyElement != nullptr) {
-      runTemplate(executionContext, *shortcuts.everyElement, params, true);
+      continue;
+    }
+    const ElemTemplate *tmpl = type == KestroNode::ELEMENT_NODE ? table->shortcuts.everyElement
+                                                                : nullptr;
+    if (tmpl == nullptr) {
+      tmpl = root.findTemplateIn(*table, executionContext, *node, type);
+    }
+    if (tmpl == nullptr) {
+      applyBuiltInRule(executionContext, caller, *node, mode);
     } else {
-      transformNode(executionContext, caller, *node, mode, params, importsOf);
+      runTemplate(executionContext, *tmpl, params, true);
     }
   }
 }

@@ -653,25 +653,39 @@ const StylesheetRoot::ModeTable *StylesheetRoot::findModeTable(const KestroQName
   return found == m_modeTables.end() ? nullptr : &found->second;
 }
 
-StylesheetRoot::RuleShortcuts StylesheetRoot::getRuleShortcuts(const KestroQName *mode) const {
-  const ModeTable *table = findModeTable(mode);
-  if (table == nullptr) {
-    // A mode with no rules at all: every node gets the built-in rule.
-    RuleShortcuts none;
-    none.builtInText = true;
-    return none;
-  }
-  return table->shortcuts;
-}
-
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
-  const ModeTable *found = findModeTable(mode);
-  if (found == nullptr) {
+  const ModeTable *table = findModeTable(mode);
+  if (table == nullptr) {
     return nullptr;
   }
-  const ModeTable &table = *found;
+  if (importsOf == nullptr) {
+    return findTemplateIn(*table, executionContext, node, node.getNodeType());
+  }
+  const EntryList *first = nullptr;
+  const EntryList *second = nullptr;
+  if (!findCandidates(*table, node, node.getNodeType(), first, second)) {
+    return nullptr;
+  }
+  return chooseFrom(executionContext, node, first, second, importsOf);
+}
+
+const ElemTemplate *StylesheetRoot::findTemplateIn(const ModeTable &table,
+                                                   StylesheetExecutionContext &executionContext,
+                                                   KestroNode &node,
+                                                   KestroNode::NodeType type) const {
+  const EntryList *first = nullptr;
+  const EntryList *second = nullptr;
+  if (!findCandidates(table, node, type, first, second)) {
+    return nullptr;
+  }
+  return chooseAmong(executionContext, node, first, second);
+}
+
+bool StylesheetRoot::findCandidates(const ModeTable &table, const KestroNode &node,
+                                    KestroNode::NodeType type, const EntryList *&first,
+                                    const EntryList *&second) {
   const auto byName = [&node](const NameMap &map,
                               const NameFilter &filter) -> const EntryList * {
     if (map.empty()) {
@@ -685,36 +699,32 @@ const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &exe
     const auto found = map.find(std::u16string_view(local.c_str(), local.length()));
     return found == map.end() ? nullptr : &found->second;
   };
-  const EntryList *first = nullptr;
-  const EntryList *second = nullptr;
-  switch (node.getNodeType()) {
+  switch (type) {
   case KestroNode::ELEMENT_NODE:
     first = byName(table.elementsByName, table.elementNames);
     second = &table.anyElement;
-    break;
+    return true;
   case KestroNode::ATTRIBUTE_NODE:
     first = byName(table.attributesByName, table.attributeNames);
     second = &table.anyAttribute;
-    break;
+    return true;
   case KestroNode::TEXT_NODE:
   case KestroNode::CDATA_SECTION_NODE:
     first = &table.text;
-    break;
+    return true;
   case KestroNode::COMMENT_NODE:
     first = &table.comment;
-    break;
+    return true;
   case KestroNode::PROCESSING_INSTRUCTION_NODE:
     first = &table.anyPI;
-    break;
+    return true;
   case KestroNode::DOCUMENT_NODE:
   case KestroNode::DOCUMENT_FRAGMENT_NODE:
     first = &table.root;
-    break;
+    return true;
   default:
-    return nullptr;
+    return false;
   }
-  return importsOf == nullptr ? chooseAmong(executionContext, node, first, second)
-                              : chooseFrom(executionContext, node, first, second, importsOf);
 }
 
 bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {
