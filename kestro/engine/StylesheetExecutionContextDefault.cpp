@@ -640,7 +640,7 @@ void StylesheetExecutionContextDefault::fireGenerateEvent(const GenerateEvent &e
 }
 
 bool StylesheetExecutionContextDefault::hasTraceListeners() const {
-  return m_engine != nullptr && m_engine->getTraceListeners() != 0;
+  return m_engine != nullptr && m_engine->isTracing();
 }
 
 XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,

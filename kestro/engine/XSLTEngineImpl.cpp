@@ -966,26 +966,35 @@ void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
   // and the prefix is one reused string, so nothing is allocated here.
   std::vector<const KestroDOMString *> &seen = m_visitedNames;
   seen.clear();
-  for (const KestroNode *element = &node;
-       element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
-       element = element->getParentNode()) {
-    if (element != &node) {
-      // Siblings copied one after another share everything above them: the walk from
-      // the parent up is done once per parent.
-      if (const InheritedDeclarations *inherited = inheritedDeclarations(*element)) {
-        for (const KestroNode *attribute : inherited->declarations) {
-          copyNamespaceDeclaration(*attribute);
-        }
-        return;
-      }
-    }
-    const KestroNamedNodeMap *attributes = element->getAttributes();
+  if (node.getNodeType() != KestroNode::ELEMENT_NODE) {
+    return;
+  }
+  const auto copyOwn = [this](const KestroNode &element) {
+    const KestroNamedNodeMap *attributes = element.getAttributes();
     if (attributes == nullptr) {
-      continue;
+      return;
     }
-    for (KestroNamedNodeMap::size_type i = 0; i < attributes->getLength(); ++i) {
+    const KestroNamedNodeMap::size_type count = attributes->getLength();
+    for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
       copyNamespaceDeclaration(*attributes->item(i));
     }
+  };
+  copyOwn(node);
+  const KestroNode *element = node.getParentNode();
+  if (element == nullptr || element->getNodeType() != KestroNode::ELEMENT_NODE) {
+    return;
+  }
+  // Siblings copied one after another share everything above them: the walk from the
+  // parent up is done once per parent.
+  if (const InheritedDeclarations *inherited = inheritedDeclarations(*element)) {
+    for (const KestroNode *attribute : inherited->declarations) {
+      copyNamespaceDeclaration(*attribute);
+    }
+    return;
+  }
+  for (; element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
+       element = element->getParentNode()) {
+    copyOwn(*element);
   }
 }
 

@@ -103,6 +103,8 @@ public:
   FormatterListener *getFormatterListener() const override;
   void setFormatterListener(FormatterListener *listener) override;
   std::size_t getTraceListeners() const override { return m_traceListeners.size(); }
+  /// Whether any trace listener is registered, asked without a virtual call.
+  bool isTracing() const { return m_tracing; }
   void addTraceListener(TraceListener *listener) override;
   void removeTraceListener(TraceListener *listener) override;
   bool getTraceSelects() const override { return m_traceSelects; }
