@@ -758,7 +758,7 @@ void XSLTEngineImpl::switchToHTMLIfNeeded() {
   m_hasCDATASectionElements = false;
 }
 
-void XSLTEngineImpl::flushPending() {
+void XSLTEngineImpl::flushPendingEvents() {
   OutputContext &context = top();
   if (context.m_hasPendingStartDocument && context.m_pendingName != nullptr) {
     switchToHTMLIfNeeded();
@@ -780,11 +780,6 @@ void XSLTEngineImpl::flushPending() {
     context.m_pendingAttributes.clear();
     context.m_pendingName = nullptr;
   }
-}
-
-void XSLTEngineImpl::doFlushPending() {
-  top().m_mustFlushPendingStartDocument = true;
-  flushPending();
 }
 
 bool XSLTEngineImpl::isCDataResultElem(const KestroDOMString &name) {
