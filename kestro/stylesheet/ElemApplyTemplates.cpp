@@ -161,7 +161,9 @@ void ElemApplyTemplates::runTemplate(StylesheetExecutionContext &executionContex
     return;
   }
   const StylesheetExecutionContext::ContextMarkerScope marker(executionContext);
-  ElemWithParam::pushParams(executionContext, params);
+  if (!params.empty()) {
+    ElemWithParam::pushParams(executionContext, params);
+  }
   tmpl.runTemplate(executionContext, asRule);
 }
 
