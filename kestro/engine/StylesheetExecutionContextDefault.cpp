@@ -726,14 +726,6 @@ bool StylesheetExecutionContextDefault::isNodeAfter(const KestroNode &node1,
   return m_xpathContext.isNodeAfter(node1, node2);
 }
 
-void StylesheetExecutionContextDefault::pushContextNodeList(const NodeRefListBase &list) {
-  m_xpathContext.pushContextNodeList(list);
-}
-
-void StylesheetExecutionContextDefault::popContextNodeList() {
-  m_xpathContext.popContextNodeList();
-}
-
 const NodeRefListBase &StylesheetExecutionContextDefault::getContextNodeList() const {
   return m_xpathContext.getContextNodeList();
 }

@@ -143,16 +143,6 @@ bool XPathExecutionContextDefault::isNodeAfter(const KestroNode &node1,
                                  : DOMServices::isNodeAfter(node1, node2);
 }
 
-void XPathExecutionContextDefault::pushContextNodeList(const NodeRefListBase &list) {
-  clearPositionCache();
-  m_contextNodeListStack.push_back(&list);
-}
-
-void XPathExecutionContextDefault::popContextNodeList() {
-  clearPositionCache();
-  m_contextNodeListStack.pop_back();
-}
-
 const NodeRefListBase &XPathExecutionContextDefault::getContextNodeList() const {
   return *m_contextNodeListStack.back();
 }

@@ -76,8 +76,16 @@ public:
 
   bool isNodeAfter(const KestroNode &node1, const KestroNode &node2) const override;
 
-  void pushContextNodeList(const NodeRefListBase &list) override;
-  void popContextNodeList() override;
+  // Once for every list templates are applied to: in line, with the vector's own quick
+  // append.
+  void pushContextNodeList(const NodeRefListBase &list) override {
+    clearPositionCache();
+    m_contextNodeListStack.emplace_back(&list);
+  }
+  void popContextNodeList() override {
+    clearPositionCache();
+    m_contextNodeListStack.pop_back();
+  }
   const NodeRefListBase &getContextNodeList() const override;
   size_type getContextNodeListLength() const override;
   size_type getContextNodeListPosition(const KestroNode &node) const override;
