@@ -112,14 +112,23 @@ void ElemApplyTemplates::transformNodes(StylesheetExecutionContext &executionCon
   // elements under one rule for all, the bulk of most lists, need no matching at all.
   const StylesheetRoot &root = *executionContext.getStylesheetRoot();
   const StylesheetRoot::ModeTable *const table = root.findModeTable(mode);
+  // Text copied by the built-in rule runs nothing that could ask for the current node,
+  // so it is not made current; trace listeners may ask, and see it made current.
+  const bool copiesTextAside =
+      table != nullptr && table->shortcuts.builtInText && !executionContext.hasTraceListeners();
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
     KestroNode *const node = nodes.item(i);
-    const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
     if (table == nullptr) {
+      const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
       applyBuiltInRule(executionContext, caller, *node, mode);
       continue;
     }
     const KestroNode::NodeType type = node->getNodeType();
+    if (type == KestroNode::TEXT_NODE && copiesTextAside) {
+      executionContext.copyTextNode(*node);
+      continue;
+    }
+    const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
     if (type == KestroNode::TEXT_NODE && table->shortcuts.builtInText) {
       executionContext.copyTextNode(*node);
       continue;
