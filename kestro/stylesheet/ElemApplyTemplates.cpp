@@ -53,6 +53,24 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
   }
   KestroNode *const current = executionContext.getCurrentNode();
   if (m_select == nullptr) {
+    KestroNode *const first = current->getFirstChild();
+    if (first == nullptr) {
+      return;
+    }
+    // Most elements of a table hold one text. Under the built-in rule it is copied as
+    // applying templates to the list of it would copy it, without building the list.
+    if (first->getNextSibling() == nullptr && first->getNodeType() == KestroNode::TEXT_NODE &&
+        !executionContext.hasTraceListeners()) {
+      const StylesheetRoot::ModeTable *const table =
+          executionContext.getStylesheetRoot()->findModeTable(&m_mode);
+      if (table == nullptr || table->shortcuts.builtInText) {
+        if (!executionContext.hasPreserveOrStripSpaceConditions() ||
+            !executionContext.shouldStripSourceNode(static_cast<const KestroText &>(*first))) {
+          executionContext.copyTextNode(*first);
+        }
+        return;
+      }
+    }
     XPathExecutionContext::GetCachedNodeList children(executionContext);
     collectChildren(executionContext, *current, children.get());
     if (m_sorts.empty()) {

@@ -144,6 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:apply-templates mode='m'/>;<xsl:apply-templates mode='none'/></xsl:template>"
              "<xsl:template match='text()' mode='m'>[<xsl:value-of select='.'/>]</xsl:template>",
              "<a>x<b>y</b></a>", "xy;[x][y];xy"},
+        // apply-templates over one text child: copied by the built-in rule unless it is
+        // stripped or the mode has a rule for text; a mode with no rules copies it too.
+        Case{"LoneTextChild",
+             "<xsl:strip-space elements='s'/>"
+             "<xsl:template match='*'>(<xsl:apply-templates/>)</xsl:template>"
+             "<xsl:template match='t'>[<xsl:apply-templates/>|<xsl:apply-templates mode='m'/>|"
+             "<xsl:apply-templates mode='none'/>]</xsl:template>"
+             "<xsl:template match='text()' mode='m'>T</xsl:template>",
+             "<r><a>x</a><s> </s><p> </p><e/><t>y</t></r>", "((x)()( )()[y|T|y])"},
         Case{"ExplicitPriorityWins",
              "<xsl:template match='a/b'>a/b;</xsl:template>"
              "<xsl:template match='*' priority='1'>star;</xsl:template>"
