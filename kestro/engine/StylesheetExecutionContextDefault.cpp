@@ -640,7 +640,7 @@ void StylesheetExecutionContextDefault::fireGenerateEvent(const GenerateEvent &e
 }
 
 bool StylesheetExecutionContextDefault::hasTraceListeners() const {
-  return m_engine != nullptr && m_engine->getTraceListeners() != 0;
+  return m_engine != nullptr && m_engine->isTracing();
 }
 
 XObjectPtr StylesheetExecutionContextDefault::selectNodes(const XPath &path,
@@ -724,14 +724,6 @@ void StylesheetExecutionContextDefault::reset() {
 bool StylesheetExecutionContextDefault::isNodeAfter(const KestroNode &node1,
                                                     const KestroNode &node2) const {
   return m_xpathContext.isNodeAfter(node1, node2);
-}
-
-void StylesheetExecutionContextDefault::pushContextNodeList(const NodeRefListBase &list) {
-  m_xpathContext.pushContextNodeList(list);
-}
-
-void StylesheetExecutionContextDefault::popContextNodeList() {
-  m_xpathContext.popContextNodeList();
 }
 
 const NodeRefListBase &StylesheetExecutionContextDefault::getContextNodeList() const {

@@ -204,8 +204,10 @@ public:
   void pushCurrentNode(KestroNode *node) override { m_xpathContext.pushCurrentNode(node); }
   void popCurrentNode() override { m_xpathContext.popCurrentNode(); }
   bool isNodeAfter(const KestroNode &node1, const KestroNode &node2) const override;
-  void pushContextNodeList(const NodeRefListBase &list) override;
-  void popContextNodeList() override;
+  void pushContextNodeList(const NodeRefListBase &list) override {
+    m_xpathContext.pushContextNodeList(list);
+  }
+  void popContextNodeList() override { m_xpathContext.popContextNodeList(); }
   const NodeRefListBase &getContextNodeList() const override;
   size_type getContextNodeListLength() const override;
   size_type getContextNodeListPosition(const KestroNode &node) const override;

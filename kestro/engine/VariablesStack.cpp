@@ -46,21 +46,6 @@ void VariablesStack::reset() {
   m_globals.clear();
 }
 
-void VariablesStack::pushContextMarker() {
-  m_markers.push_back(m_stack.size());
-  m_stack.push_back(
-      StackEntry{eContextMarker, 0, nullptr, nullptr, nullptr, XObjectPtr(), nullptr});
-}
-
-void VariablesStack::popContextMarker() {
-  if (m_markers.empty()) {
-    return;
-  }
-  const std::size_t marker = m_markers.back();
-  m_markers.pop_back();
-  popTo(marker);
-}
-
 void VariablesStack::pushVariable(const KestroQName &name, const XObjectPtr &value,
                                   const ElemTemplateElement *element) {
   const KestroDOMString &localPart = name.getLocalPart();

@@ -54,9 +54,28 @@ public:
 
   void reset();
 
-  void pushContextMarker();
+  // A frame is opened and closed for every template run, most of them binding nothing:
+  // both are kept in line.
+  void pushContextMarker() {
+    m_markers.push_back(m_stack.size());
+    // A value-initialised entry is a marker (eContextMarker is zero) with no value.
+    m_stack.emplace_back();
+  }
   /// Pops everything above and including the topmost context marker.
-  void popContextMarker();
+  void popContextMarker() {
+    if (m_markers.empty()) {
+      return;
+    }
+    const std::size_t marker = m_markers.back();
+    m_markers.pop_back();
+    if (m_stack.size() == marker + 1 &&
+        (m_markers.empty() || m_markers.back() < marker)) {
+      // Nothing was bound in the frame: only its marker goes.
+      m_stack.pop_back();
+      return;
+    }
+    popTo(marker);
+  }
   void pushVariable(const KestroQName &name, const XObjectPtr &value,
                     const ElemTemplateElement *element);
   void pushParam(const KestroQName &name, const XObjectPtr &value);

@@ -758,7 +758,7 @@ void XSLTEngineImpl::switchToHTMLIfNeeded() {
   m_hasCDATASectionElements = false;
 }
 
-void XSLTEngineImpl::flushPending() {
+void XSLTEngineImpl::flushPendingEvents() {
   OutputContext &context = top();
   if (context.m_hasPendingStartDocument && context.m_pendingName != nullptr) {
     switchToHTMLIfNeeded();
@@ -780,11 +780,6 @@ void XSLTEngineImpl::flushPending() {
     context.m_pendingAttributes.clear();
     context.m_pendingName = nullptr;
   }
-}
-
-void XSLTEngineImpl::doFlushPending() {
-  top().m_mustFlushPendingStartDocument = true;
-  flushPending();
 }
 
 bool XSLTEngineImpl::isCDataResultElem(const KestroDOMString &name) {
@@ -966,26 +961,35 @@ void XSLTEngineImpl::copyNamespaceAttributes(const KestroNode &node) {
   // and the prefix is one reused string, so nothing is allocated here.
   std::vector<const KestroDOMString *> &seen = m_visitedNames;
   seen.clear();
-  for (const KestroNode *element = &node;
-       element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
-       element = element->getParentNode()) {
-    if (element != &node) {
-      // Siblings copied one after another share everything above them: the walk from
-      // the parent up is done once per parent.
-      if (const InheritedDeclarations *inherited = inheritedDeclarations(*element)) {
-        for (const KestroNode *attribute : inherited->declarations) {
-          copyNamespaceDeclaration(*attribute);
-        }
-        return;
-      }
-    }
-    const KestroNamedNodeMap *attributes = element->getAttributes();
+  if (node.getNodeType() != KestroNode::ELEMENT_NODE) {
+    return;
+  }
+  const auto copyOwn = [this](const KestroNode &element) {
+    const KestroNamedNodeMap *attributes = element.getAttributes();
     if (attributes == nullptr) {
-      continue;
+      return;
     }
-    for (KestroNamedNodeMap::size_type i = 0; i < attributes->getLength(); ++i) {
+    const KestroNamedNodeMap::size_type count = attributes->getLength();
+    for (KestroNamedNodeMap::size_type i = 0; i < count; ++i) {
       copyNamespaceDeclaration(*attributes->item(i));
     }
+  };
+  copyOwn(node);
+  const KestroNode *element = node.getParentNode();
+  if (element == nullptr || element->getNodeType() != KestroNode::ELEMENT_NODE) {
+    return;
+  }
+  // Siblings copied one after another share everything above them: the walk from the
+  // parent up is done once per parent.
+  if (const InheritedDeclarations *inherited = inheritedDeclarations(*element)) {
+    for (const KestroNode *attribute : inherited->declarations) {
+      copyNamespaceDeclaration(*attribute);
+    }
+    return;
+  }
+  for (; element != nullptr && element->getNodeType() == KestroNode::ELEMENT_NODE;
+       element = element->getParentNode()) {
+    copyOwn(*element);
   }
 }
 
@@ -1075,17 +1079,18 @@ void XSLTEngineImpl::copyNamespaceDeclaration(const KestroNode &attribute) {
 }
 
 void XSLTEngineImpl::checkDefaultNamespace(const KestroNode &element) {
+  const KestroDOMString &own = element.getNamespaceURI();
+  const KestroNamespacesStack &namespaces = top().m_namespaces;
+  if (namespaces.empty() && own.empty()) {
+    // Nothing is declared in the result, so no default namespace can be in the way. Asked
+    // first: it settles most copies without reading the name.
+    return;
+  }
   const KestroDOMString &name = element.getNodeName();
   for (KestroDOMString::size_type i = 1; i < name.length(); ++i) {
     if (name[i] == u':') {
       return;
     }
-  }
-  const KestroDOMString &own = element.getNamespaceURI();
-  const KestroNamespacesStack &namespaces = top().m_namespaces;
-  if (namespaces.empty() && own.empty()) {
-    // Nothing is declared in the result, so no default namespace can be in the way.
-    return;
   }
   const KestroDOMString *current = namespaces.getNamespaceForPrefix(m_emptyString);
   const bool differs = current == nullptr ? !own.empty() : *current != own;

@@ -103,6 +103,8 @@ public:
   FormatterListener *getFormatterListener() const override;
   void setFormatterListener(FormatterListener *listener) override;
   std::size_t getTraceListeners() const override { return m_traceListeners.size(); }
+  /// Whether any trace listener is registered, asked without a virtual call.
+  bool isTracing() const { return m_tracing; }
   void addTraceListener(TraceListener *listener) override;
   void removeTraceListener(TraceListener *listener) override;
   bool getTraceSelects() const override { return m_traceSelects; }
@@ -157,9 +159,21 @@ public:
   bool isElementPending() const;
   const KestroDOMString &getPendingElementName() const;
   const ResultAttributeList &getPendingAttributes() const;
-  void flushPending();
+  // Every result event flushes first, and most find nothing pending: that test is in line.
+  void flushPending() {
+    const OutputContext &context = top();
+    if (context.m_hasPendingStartDocument || context.m_pendingName != nullptr) {
+      flushPendingEvents();
+    }
+  }
   /// Sets the must-flush flag, then flushes.
-  void doFlushPending();
+  void doFlushPending() {
+    OutputContext &context = top();
+    context.m_mustFlushPendingStartDocument = true;
+    if (context.m_hasPendingStartDocument || context.m_pendingName != nullptr) {
+      flushPendingEvents();
+    }
+  }
 
   void addResultAttribute(const KestroDOMString &name, const KestroDOMString &value, bool isCopy,
                           const Locator *locator = nullptr);
@@ -250,6 +264,8 @@ private:
   OutputContext &top() { return *m_outputContexts[m_outputDepth - 1]; }
   const OutputContext &top() const { return *m_outputContexts[m_outputDepth - 1]; }
   void switchToHTMLIfNeeded();
+  /// The pending start of the document and of an element, as far as they are due.
+  void flushPendingEvents();
   // Generate events, built out of line so that without listeners the result events
   // pay only the test of m_tracing.
   /// Whether events now go to the transform's result, not into a result tree

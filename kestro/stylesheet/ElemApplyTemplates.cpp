@@ -48,11 +48,35 @@ void ElemApplyTemplates::execute(StylesheetExecutionContext &executionContext) c
     executionContext.fireTraceEvent(*this);
   }
   ElemWithParam::ParamVectorType params;
-  ElemWithParam::evaluateParams(executionContext, *this, params);
+  if (getFirstChildElem() != nullptr) {
+    ElemWithParam::evaluateParams(executionContext, *this, params);
+  }
   KestroNode *const current = executionContext.getCurrentNode();
   if (m_select == nullptr) {
+    KestroNode *const first = current->getFirstChild();
+    if (first == nullptr) {
+      return;
+    }
+    // Most elements of a table hold one text. Under the built-in rule it is copied as
+    // applying templates to the list of it would copy it, without building the list.
+    if (first->getNextSibling() == nullptr && first->getNodeType() == KestroNode::TEXT_NODE &&
+        !executionContext.hasTraceListeners()) {
+      const StylesheetRoot::ModeTable *const table =
+          executionContext.getStylesheetRoot()->findModeTable(&m_mode);
+      if (table == nullptr || table->shortcuts.builtInText) {
+        if (!executionContext.hasPreserveOrStripSpaceConditions() ||
+            !executionContext.shouldStripSourceNode(static_cast<const KestroText &>(*first))) {
+          executionContext.copyTextNode(*first);
+        }
+        return;
+      }
+    }
     XPathExecutionContext::GetCachedNodeList children(executionContext);
     collectChildren(executionContext, *current, children.get());
+    if (m_sorts.empty()) {
+      transformNodes(executionContext, this, children.get(), &m_mode, params, nullptr);
+      return;
+    }
     SortedList sorted(executionContext);
     transformNodes(executionContext, this, sortedNodes(executionContext, children.get(), sorted),
                    &m_mode, params, nullptr);
@@ -94,10 +118,49 @@ void ElemApplyTemplates::transformNodes(StylesheetExecutionContext &executionCon
   }
   const StylesheetExecutionContext::ModeScope modeScope(executionContext, mode);
   const StylesheetExecutionContext::ContextNodeListScope list(executionContext, nodes);
+  if (importsOf != nullptr) {
+    for (NodeRefListBase::size_type i = 0; i < length; ++i) {
+      KestroNode *const node = nodes.item(i);
+      const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
+      transformNode(executionContext, caller, *node, mode, params, importsOf);
+    }
+    return;
+  }
+  // The mode's rules are looked up once for the list. Text with no rule of its own and
+  // elements under one rule for all, the bulk of most lists, need no matching at all.
+  const StylesheetRoot &root = *executionContext.getStylesheetRoot();
+  const StylesheetRoot::ModeTable *const table = root.findModeTable(mode);
+  // Text copied by the built-in rule runs nothing that could ask for the current node,
+  // so it is not made current; trace listeners may ask, and see it made current.
+  const bool copiesTextAside =
+      table != nullptr && table->shortcuts.builtInText && !executionContext.hasTraceListeners();
   for (NodeRefListBase::size_type i = 0; i < length; ++i) {
     KestroNode *const node = nodes.item(i);
+    if (table == nullptr) {
+      const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
+      applyBuiltInRule(executionContext, caller, *node, mode);
+      continue;
+    }
+    const KestroNode::NodeType type = node->getNodeType();
+    if (type == KestroNode::TEXT_NODE && copiesTextAside) {
+      executionContext.copyTextNode(*node);
+      continue;
+    }
     const StylesheetExecutionContext::CurrentNodeScope current(executionContext, node);
-    transformNode(executionContext, caller, *node, mode, params, importsOf);
+    if (type == KestroNode::TEXT_NODE && table->shortcuts.builtInText) {
+      executionContext.copyTextNode(*node);
+      continue;
+    }
+    const ElemTemplate *tmpl = type == KestroNode::ELEMENT_NODE ? table->shortcuts.everyElement
+                                                                : nullptr;
+    if (tmpl == nullptr) {
+      tmpl = root.findTemplateIn(*table, executionContext, *node, type);
+    }
+    if (tmpl == nullptr) {
+      applyBuiltInRule(executionContext, caller, *node, mode);
+    } else {
+      runTemplate(executionContext, *tmpl, params, true);
+    }
   }
 }
 
@@ -125,7 +188,9 @@ void ElemApplyTemplates::runTemplate(StylesheetExecutionContext &executionContex
     return;
   }
   const StylesheetExecutionContext::ContextMarkerScope marker(executionContext);
-  ElemWithParam::pushParams(executionContext, params);
+  if (!params.empty()) {
+    ElemWithParam::pushParams(executionContext, params);
+  }
   tmpl.runTemplate(executionContext, asRule);
 }
 

@@ -509,6 +509,13 @@ void StylesheetRoot::postConstruction(StylesheetConstructionContext &constructio
     sortEntries(table.text);
     sortEntries(table.comment);
     sortEntries(table.root);
+    table.shortcuts.builtInText = table.text.empty();
+    // With no rule filed by name and one for any element whose kind alone decides, that
+    // rule is the best one for every element, as findTemplate would rank it.
+    if (table.elementsByName.empty() && table.anyElement.size() == 1 &&
+        table.anyElement.front().quick == XPath::eQuickAnyElement) {
+      table.shortcuts.everyElement = table.anyElement.front().tmpl;
+    }
   }
 
   const auto defaultTable = m_modeTables.find(expandedKey(m_emptyMode));
@@ -636,21 +643,49 @@ const ElemTemplate *StylesheetRoot::chooseAmong(StylesheetExecutionContext &exec
   return score == XPath::eMatchScoreNone ? nullptr : only.tmpl;
 }
 
+const StylesheetRoot::ModeTable *StylesheetRoot::findModeTable(const KestroQName *mode) const {
+  // A name with a namespace has a local part too: the local part alone tells whether
+  // this is the unnamed mode.
+  if (mode == nullptr || mode->getLocalPart().empty()) {
+    return m_defaultModeTable;
+  }
+  const auto found = m_modeTables.find(lookupKey(mode->getNamespace(), mode->getLocalPart()));
+  return found == m_modeTables.end() ? nullptr : &found->second;
+}
+
 const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &executionContext,
                                                  KestroNode &node, const KestroQName *mode,
                                                  const Stylesheet *importsOf) const {
-  const ModeTable *found = m_defaultModeTable;
-  // A name with a namespace has a local part too: the local part alone tells whether
-  // this is the unnamed mode.
-  if (mode != nullptr && !mode->getLocalPart().empty()) {
-    const auto tableFound =
-        m_modeTables.find(lookupKey(mode->getNamespace(), mode->getLocalPart()));
-    found = tableFound == m_modeTables.end() ? nullptr : &tableFound->second;
-  }
-  if (found == nullptr) {
+  const ModeTable *table = findModeTable(mode);
+  if (table == nullptr) {
     return nullptr;
   }
-  const ModeTable &table = *found;
+  if (importsOf == nullptr) {
+    return findTemplateIn(*table, executionContext, node, node.getNodeType());
+  }
+  const EntryList *first = nullptr;
+  const EntryList *second = nullptr;
+  if (!findCandidates(*table, node, node.getNodeType(), first, second)) {
+    return nullptr;
+  }
+  return chooseFrom(executionContext, node, first, second, importsOf);
+}
+
+const ElemTemplate *StylesheetRoot::findTemplateIn(const ModeTable &table,
+                                                   StylesheetExecutionContext &executionContext,
+                                                   KestroNode &node,
+                                                   KestroNode::NodeType type) const {
+  const EntryList *first = nullptr;
+  const EntryList *second = nullptr;
+  if (!findCandidates(table, node, type, first, second)) {
+    return nullptr;
+  }
+  return chooseAmong(executionContext, node, first, second);
+}
+
+bool StylesheetRoot::findCandidates(const ModeTable &table, const KestroNode &node,
+                                    KestroNode::NodeType type, const EntryList *&first,
+                                    const EntryList *&second) {
   const auto byName = [&node](const NameMap &map,
                               const NameFilter &filter) -> const EntryList * {
     if (map.empty()) {
@@ -664,36 +699,32 @@ const ElemTemplate *StylesheetRoot::findTemplate(StylesheetExecutionContext &exe
     const auto found = map.find(std::u16string_view(local.c_str(), local.length()));
     return found == map.end() ? nullptr : &found->second;
   };
-  const EntryList *first = nullptr;
-  const EntryList *second = nullptr;
-  switch (node.getNodeType()) {
+  switch (type) {
   case KestroNode::ELEMENT_NODE:
     first = byName(table.elementsByName, table.elementNames);
     second = &table.anyElement;
-    break;
+    return true;
   case KestroNode::ATTRIBUTE_NODE:
     first = byName(table.attributesByName, table.attributeNames);
     second = &table.anyAttribute;
-    break;
+    return true;
   case KestroNode::TEXT_NODE:
   case KestroNode::CDATA_SECTION_NODE:
     first = &table.text;
-    break;
+    return true;
   case KestroNode::COMMENT_NODE:
     first = &table.comment;
-    break;
+    return true;
   case KestroNode::PROCESSING_INSTRUCTION_NODE:
     first = &table.anyPI;
-    break;
+    return true;
   case KestroNode::DOCUMENT_NODE:
   case KestroNode::DOCUMENT_FRAGMENT_NODE:
     first = &table.root;
-    break;
+    return true;
   default:
-    return nullptr;
+    return false;
   }
-  return importsOf == nullptr ? chooseAmong(executionContext, node, first, second)
-                              : chooseFrom(executionContext, node, first, second, importsOf);
 }
 
 bool StylesheetRoot::shouldStripSourceNode(const KestroText &textNode) const {

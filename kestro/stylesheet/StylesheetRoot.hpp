@@ -1,6 +1,7 @@
 // The compiled stylesheet: the root module and the stylesheet-wide tables.
 #pragma once
 
+#include "kestro/dom/KestroNode.hpp"
 #include "kestro/stylesheet/Stylesheet.hpp"
 #include "kestro/xpath/KestroQNameByValue.hpp"
 #include "kestro/xpath/XPath.hpp"
@@ -100,6 +101,14 @@ public:
   const ElemTemplate *findTemplate(StylesheetExecutionContext &executionContext, KestroNode &node,
                                    const KestroQName *mode,
                                    const Stylesheet *importsOf = nullptr) const;
+  /// What the rules of one mode decide for the commonest nodes without matching: a list
+  /// of nodes asks once instead of once a node.
+  struct RuleShortcuts {
+    /// No rule of the mode can match a text node: text gets the built-in rule.
+    bool builtInText = false;
+    /// The one rule of the mode for elements, when it matches every element; else null.
+    const ElemTemplate *everyElement = nullptr;
+  };
   const ElemTemplate *findNamedTemplate(const KestroQName &name) const;
   const std::vector<ElemTemplate *> &getAllTemplates() const { return m_allTemplates; }
 
@@ -168,6 +177,9 @@ private:
       return ((lengths >> (length & 63U)) & (firsts >> (first & 63U)) & 1U) != 0;
     }
   };
+
+public:
+  /// The rules of one mode, filed by the kind and name of the nodes they can match.
   struct ModeTable {
     std::deque<std::u16string> names;
     NameMap elementsByName;
@@ -181,7 +193,17 @@ private:
     EntryList text;
     EntryList comment;
     EntryList root;
+    RuleShortcuts shortcuts;
   };
+  /// The rules of `mode`; null when it has none. A list of nodes looks it up once.
+  const ModeTable *findModeTable(const KestroQName *mode) const;
+  /// The best template of `table` for `node`, which is of kind `type` (findTemplate
+  /// without imports, the mode's rules in hand).
+  const ElemTemplate *findTemplateIn(const ModeTable &table,
+                                     StylesheetExecutionContext &executionContext,
+                                     KestroNode &node, KestroNode::NodeType type) const;
+
+private:
   struct WhitespaceRule {
     std::unique_ptr<XPath::NodeTester> tester;
     bool strip;
@@ -205,6 +227,11 @@ private:
   static void sortEntries(EntryList &list);
   static void fileByName(ModeTable &table, NameMap &map, const KestroDOMChar *name,
                          const MatchEntry &entry);
+  /// The lists of `table` holding the rules that may match `node`, of kind `type`;
+  /// false when no rule can match a node of that kind.
+  static bool findCandidates(const ModeTable &table, const KestroNode &node,
+                             KestroNode::NodeType type, const EntryList *&first,
+                             const EntryList *&second);
   const ElemTemplate *chooseAmong(StylesheetExecutionContext &executionContext, KestroNode &node,
                                   const EntryList *first, const EntryList *second) const;
   const ElemTemplate *chooseFrom(StylesheetExecutionContext &executionContext, KestroNode &node,

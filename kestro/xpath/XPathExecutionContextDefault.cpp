@@ -43,6 +43,7 @@ XPathExecutionContextDefault::XPathExecutionContextDefault(XPathEnvSupport &envS
       m_scratchQName(xobjectFactory.getMemoryManager()) {
   m_nodeListCache.reserve(eNodeListCacheListSize);
   m_currentNodeStack.push_back(currentNode);
+  m_currentNodeDepth = 1;
   m_contextNodeListStack.push_back(contextNodeList == nullptr ? &s_dummyList : contextNodeList);
 }
 
@@ -57,6 +58,7 @@ XPathExecutionContextDefault::XPathExecutionContextDefault(MemoryManager &manage
       m_cachedPosition(0), m_scratchQName(manager) {
   m_nodeListCache.reserve(eNodeListCacheListSize);
   m_currentNodeStack.push_back(currentNode);
+  m_currentNodeDepth = 1;
   m_contextNodeListStack.push_back(contextNodeList == nullptr ? &s_dummyList : contextNodeList);
 }
 
@@ -127,6 +129,7 @@ void XPathExecutionContextDefault::reset() {
   }
   m_currentNodeStack.clear();
   m_currentNodeStack.push_back(nullptr);
+  m_currentNodeDepth = 1;
   m_contextNodeListStack.clear();
   m_contextNodeListStack.push_back(&s_dummyList);
   m_prefixResolver = nullptr;
@@ -134,30 +137,10 @@ void XPathExecutionContextDefault::reset() {
   clearPositionCache();
 }
 
-KestroNode *XPathExecutionContextDefault::getCurrentNode() const {
-  return m_currentNodeStack.back();
-}
-
-void XPathExecutionContextDefault::pushCurrentNode(KestroNode *node) {
-  m_currentNodeStack.push_back(node);
-}
-
-void XPathExecutionContextDefault::popCurrentNode() { m_currentNodeStack.pop_back(); }
-
 bool XPathExecutionContextDefault::isNodeAfter(const KestroNode &node1,
                                                const KestroNode &node2) const {
   return m_domSupport != nullptr ? m_domSupport->isNodeAfter(node1, node2)
                                  : DOMServices::isNodeAfter(node1, node2);
-}
-
-void XPathExecutionContextDefault::pushContextNodeList(const NodeRefListBase &list) {
-  clearPositionCache();
-  m_contextNodeListStack.push_back(&list);
-}
-
-void XPathExecutionContextDefault::popContextNodeList() {
-  clearPositionCache();
-  m_contextNodeListStack.pop_back();
 }
 
 const NodeRefListBase &XPathExecutionContextDefault::getContextNodeList() const {

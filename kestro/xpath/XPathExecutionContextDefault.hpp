@@ -61,14 +61,31 @@ public:
 
   void reset() override;
 
-  KestroNode *getCurrentNode() const override;
-  void pushCurrentNode(KestroNode *node) override;
-  void popCurrentNode() override;
+  // Every node a template is applied to is pushed and popped here: the stack keeps its
+  // slots and counts its depth apart, so that a push within them is a store.
+  KestroNode *getCurrentNode() const override { return m_currentNodeStack[m_currentNodeDepth - 1]; }
+  void pushCurrentNode(KestroNode *node) override {
+    if (m_currentNodeDepth == m_currentNodeStack.size()) {
+      m_currentNodeStack.push_back(node);
+    } else {
+      m_currentNodeStack[m_currentNodeDepth] = node;
+    }
+    ++m_currentNodeDepth;
+  }
+  void popCurrentNode() override { --m_currentNodeDepth; }
 
   bool isNodeAfter(const KestroNode &node1, const KestroNode &node2) const override;
 
-  void pushContextNodeList(const NodeRefListBase &list) override;
-  void popContextNodeList() override;
+  // Once for every list templates are applied to: in line, with the vector's own quick
+  // append.
+  void pushContextNodeList(const NodeRefListBase &list) override {
+    clearPositionCache();
+    m_contextNodeListStack.emplace_back(&list);
+  }
+  void popContextNodeList() override {
+    clearPositionCache();
+    m_contextNodeListStack.pop_back();
+  }
   const NodeRefListBase &getContextNodeList() const override;
   size_type getContextNodeListLength() const override;
   size_type getContextNodeListPosition(const KestroNode &node) const override;
@@ -160,6 +177,7 @@ private:
   XPathEnvSupport *m_xpathEnvSupport;
   DOMSupport *m_domSupport;
   CurrentNodeStackType m_currentNodeStack;
+  CurrentNodeStackType::size_type m_currentNodeDepth = 0;
   ContextNodeListStackType m_contextNodeListStack;
   const PrefixResolver *m_prefixResolver;
   KestroDOMString m_currentPattern;

@@ -128,6 +128,16 @@ INSTANTIATE_TEST_SUITE_P(
              "<out><c xmlns:q=\"urn:q\" xmlns:p=\"urn:p\"/>"
              "<c xmlns:q=\"urn:own\" xmlns:p=\"urn:p\"/><c xmlns:p=\"urn:p2\"/>"
              "<c xmlns:p=\"urn:p\"/><c xmlns:q=\"urn:q\" xmlns:p=\"urn:p\"/></out>"},
+        // xsl:copy inside a default namespace of the result: a copy in no namespace
+        // undeclares it, a prefixed one or one in that namespace has nothing to say.
+        Case{"CopyUnderAResultDefaultNamespace",
+             "<xsl:stylesheet version='1.0' " + kXSL +
+                 "><xsl:template match='/'><out xmlns='urn:o'><xsl:for-each select='r/*'>"
+                 "<xsl:copy><xsl:apply-templates/></xsl:copy></xsl:for-each></out>"
+                 "</xsl:template></xsl:stylesheet>",
+             "<r><b>t</b><p:c xmlns:p='urn:p'/><d xmlns='urn:o'/><e xmlns='urn:e'/></r>",
+             "<out xmlns=\"urn:o\"><b xmlns=\"\">t</b><p:c xmlns:p=\"urn:p\"/><d/>"
+             "<e xmlns=\"urn:e\"/></out>"},
         Case{"CopyOfAnElementInADefaultNamespace",
              "<xsl:stylesheet version='1.0' " + kXSL +
                  "><xsl:template match='/'><out xmlns='urn:o'><xsl:copy-of select='//b'/></out>"

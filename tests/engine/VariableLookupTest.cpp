@@ -105,6 +105,19 @@ const LookupCase kCases[] = {
      "<xsl:call-template name='t'/></xsl:template>"
      "<xsl:template name='t'><xsl:value-of select='$v'/></xsl:template>",
      "g"},
+    // Rules applied inside a frame that binds a name: those that bind nothing, those
+    // that take a parameter and their children in turn see the global, their own
+    // parameter, and never the binding of the rule that applied them.
+    {"AppliedRulesSeeNoCallerLocals",
+     "<xsl:variable name='v' select='\"g\"'/>"
+     "<xsl:template match='/'><xsl:variable name='v' select='\"caller\"'/>"
+     "<xsl:apply-templates/><xsl:apply-templates><xsl:with-param name='v' select='\"p\"'/>"
+     "</xsl:apply-templates><xsl:value-of select='$v'/></xsl:template>"
+     "<xsl:template match='doc'><xsl:param name='v' select='\"d\"'/>"
+     "<xsl:value-of select='$v'/><xsl:apply-templates select='@*'/>"
+     "<xsl:call-template name='t'/></xsl:template>"
+     "<xsl:template name='t'><xsl:value-of select='$v'/>;</xsl:template>",
+     "dg;pg;caller"},
     {"UnclaimedParamIsNotSeen",
      "<xsl:variable name='v' select='\"g\"'/>"
      "<xsl:template match='/'><xsl:call-template name='t'>"

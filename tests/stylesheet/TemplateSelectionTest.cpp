@@ -117,6 +117,42 @@ INSTANTIATE_TEST_SUITE_P(
              "<xsl:value-of select=\"concat($p:v, 'a:b')\" xmlns:p='urn:1'/>"
              "</xsl:template>",
              "<a/>", "onea:b;twoa:b;onea:b"},
+        // One rule for every element and none for text: elements take the rule and text
+        // the built-in copy, each at its own place in the list of children.
+        Case{"OneRuleForAllElementsAndBuiltInText",
+             "<xsl:template match='*'>[<xsl:value-of select='local-name()'/>:"
+             "<xsl:value-of select='position()'/>/<xsl:value-of select='last()'/>]"
+             "<xsl:apply-templates/></xsl:template>",
+             "<r>a<p:q xmlns:p='urn:p'>b</p:q><!--c--><?pi x?>d<s/></r>",
+             "[r:1/1]a[q:2/6]bd[s:6/6]"},
+        // A second rule for any element, a rule by name or a namespace wildcard each
+        // take their share of the elements beside or instead of `*`.
+        Case{"StarBesideAnotherRuleForAnyElement",
+             "<xsl:template match='*'>s;<xsl:apply-templates/></xsl:template>"
+             "<xsl:template match='*[@x]'>x;</xsl:template>",
+             "<r><a x='1'/><b/></r>", "s;x;s;"},
+        Case{"StarBesideARuleByName",
+             "<xsl:template match='*'>s;<xsl:apply-templates/></xsl:template>"
+             "<xsl:template match='b'>b;</xsl:template>",
+             "<r><a/><b/>t</r>", "s;s;b;t"},
+        Case{"NamespaceWildcardAlone",
+             "<xsl:template match='p:*' xmlns:p='urn:p'>p;</xsl:template>",
+             "<r xmlns:p='urn:p'><p:a>no</p:a><b>t</b></r>", "p;t"},
+        // Text has a rule in one mode only; a mode without rules copies all text.
+        Case{"TextRuleInOneModeOnly",
+             "<xsl:template match='/'><xsl:apply-templates/>;"
+             "<xsl:apply-templates mode='m'/>;<xsl:apply-templates mode='none'/></xsl:template>"
+             "<xsl:template match='text()' mode='m'>[<xsl:value-of select='.'/>]</xsl:template>",
+             "<a>x<b>y</b></a>", "xy;[x][y];xy"},
+        // apply-templates over one text child: copied by the built-in rule unless it is
+        // stripped or the mode has a rule for text; a mode with no rules copies it too.
+        Case{"LoneTextChild",
+             "<xsl:strip-space elements='s'/>"
+             "<xsl:template match='*'>(<xsl:apply-templates/>)</xsl:template>"
+             "<xsl:template match='t'>[<xsl:apply-templates/>|<xsl:apply-templates mode='m'/>|"
+             "<xsl:apply-templates mode='none'/>]</xsl:template>"
+             "<xsl:template match='text()' mode='m'>T</xsl:template>",
+             "<r><a>x</a><s> </s><p> </p><e/><t>y</t></r>", "((x)()( )()[y|T|y])"},
         Case{"ExplicitPriorityWins",
              "<xsl:template match='a/b'>a/b;</xsl:template>"
              "<xsl:template match='*' priority='1'>star;</xsl:template>"
