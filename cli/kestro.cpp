@@ -491,8 +491,8 @@ private:
 // The program ends as soon as its one transform is done, and the system takes back a
 // process's memory at once when it exits. Freeing the documents, the compiled stylesheet
 // and the library's tables piece by piece first is work nobody waits for: about 13 ms
-// after an identity transform of 100 000 rows, and a tenth of the program's own
-// instructions on a short one. Builds that look for leaks still free everything.
+// after an identity transform of 100 000 rows, and a few per cent of a short run's
+// instructions. Builds that look for leaks still free everything.
 constexpr bool s_freeBeforeExit = KESTRO_CHECKED_MEMORY != 0;
 
 int run(const Options &options) {
@@ -633,9 +633,10 @@ void operator delete[](void *p, const std::nothrow_t &) noexcept { BlockCache::r
 
 int main(int argc, char **argv) {
 #if defined(M_ARENA_MAX)
-  // Only one thread allocates at a time (the main thread waits for the transform
-  // thread), so the transform thread shares the main heap: a heap of its own is set up
-  // with several system calls and then grown a page or two per system call.
+  // Every thread shares the main heap: a heap of its own is set up with several system
+  // calls and then grown a page or two per system call. The transform thread runs while
+  // the main thread waits; the threads that build a large source tree beside the parser
+  // take most of their small blocks from the block cache, not the heap.
   mallopt(M_ARENA_MAX, 1);
 #endif
   // A closed pipe is a write error with a status of its own, not a silent death.
